@@ -1,0 +1,30 @@
+# Tests of the Windows build run through Wine, in a private prefix inside the build tree.
+#
+# The emulator script creates the prefix on first use (under a lock, so parallel tests wait for
+# one creation), keeps Wine quiet and stops it from asking for Mono or Gecko.
+
+set(GAMIFICATION_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(GAMIFICATION_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+
+set(GAMIFICATION_WINE_PATH "")
+foreach(dir ${MINGW_RUNTIME_DIRS})
+  string(REPLACE "/" "\\\\" windows_dir "Z:${dir}")
+  list(APPEND GAMIFICATION_WINE_PATH "${windows_dir}")
+endforeach()
+string(JOIN ";" GAMIFICATION_WINE_PATH ${GAMIFICATION_WINE_PATH})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${GAMIFICATION_WINE_RUN}
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE
+               @ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${GAMIFICATION_WINE_RUN})
+
+# The shared C++ runtime lies beside the binaries: exceptions and shared pointers cross DLLs, so
+# every binary of the build must use the same one.
+foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+  find_file(GAMIFICATION_RUNTIME_${dll} ${dll} PATHS ${MINGW_RUNTIME_DIRS} NO_DEFAULT_PATH
+            NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT GAMIFICATION_RUNTIME_${dll})
+    message(FATAL_ERROR "mingw runtime ${dll} not found in ${MINGW_RUNTIME_DIRS}; run scripts/setup")
+  endif()
+  file(COPY ${GAMIFICATION_RUNTIME_${dll}} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+endforeach()

@@ -1,0 +1,26 @@
+#include "platform/backends.h"
+
+#include <atomic>
+
+namespace vtx::platform {
+namespace {
+
+std::atomic<const Backends*> current_backends{nullptr};
+
+}  // namespace
+
+const Backends& Current() {
+  const Backends* current = current_backends.load(std::memory_order_acquire);
+  return current != nullptr ? *current : RealBackends();
+}
+
+ScopedBackends::ScopedBackends(const Backends& backends)
+    : installed_(Current()), previous_(current_backends.load(std::memory_order_acquire)) {
+  if (backends.modules != nullptr) installed_.modules = backends.modules;
+  if (backends.sync != nullptr) installed_.sync = backends.sync;
+  current_backends.store(&installed_, std::memory_order_release);
+}
+
+ScopedBackends::~ScopedBackends() { current_backends.store(previous_, std::memory_order_release); }
+
+}  // namespace vtx::platform

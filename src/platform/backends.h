@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/modules_port.h"
+#include "platform/sync_port.h"
+
+namespace vtx::platform {
+
+// The set of ports through which the module reaches the system.
+struct Backends {
+  ModulesPort* modules = nullptr;
+  SyncPort* sync = nullptr;
+};
+
+// The real system of this platform. The objects live for the whole process.
+const Backends& RealBackends();
+
+// The process-wide current set: the real one unless a ScopedBackends is active.
+const Backends& Current();
+
+// Installs another set of backends (a fake for one port, or a whole emulated machine) for the
+// life of this object and puts the previous set back at its end. Ports left null in `backends`
+// keep the current ones. Scopes nest; they are meant for tests and for start-up, not for
+// switching while other threads use the ports.
+class ScopedBackends {
+ public:
+  explicit ScopedBackends(const Backends& backends);
+  ScopedBackends(const ScopedBackends&) = delete;
+  ScopedBackends& operator=(const ScopedBackends&) = delete;
+  ~ScopedBackends();
+
+ private:
+  Backends installed_;
+  const Backends* previous_;
+};
+
+}  // namespace vtx::platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vtx::platform {
+
+// The ports report Win32 error codes; 0 is success. These are the ones the module and the
+// backends name.
+using Status = std::uint32_t;
+
+inline constexpr Status kErrorSuccess = 0;
+inline constexpr Status kErrorFileNotFound = 2;
+inline constexpr Status kErrorPathNotFound = 3;
+inline constexpr Status kErrorAccessDenied = 5;
+inline constexpr Status kErrorInvalidHandle = 6;
+inline constexpr Status kErrorNotEnoughMemory = 8;
+inline constexpr Status kErrorInvalidParameter = 87;
+inline constexpr Status kErrorInsufficientBuffer = 122;
+inline constexpr Status kErrorModNotFound = 126;
+inline constexpr Status kErrorProcNotFound = 127;
+inline constexpr Status kErrorNoUnicodeTranslation = 1113;
+
+}  // namespace vtx::platform

@@ -1,0 +1,134 @@
+#include "platform/portable/utf_codec.h"
+
+#include <cstdint>
+
+namespace vtx::platform::portable {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Writes through a sink that counts when it has no buffer and fails when the buffer is full.
+template <class Unit>
+class Sink {
+ public:
+  Sink(Unit* out, int capacity) : out_(out), capacity_(capacity) {}
+
+  bool put(Unit unit) {
+    if (capacity_ != 0) {
+      if (written_ >= capacity_) return false;
+      out_[written_] = unit;
+    }
+    ++written_;
+    return true;
+  }
+  [[nodiscard]] int written() const { return written_; }
+
+ private:
+  Unit* out_;
+  int capacity_;
+  int written_ = 0;
+};
+
+bool PutUtf8(Sink<char>& sink, char32_t code_point) {
+  auto put = [&sink](std::uint32_t byte) { return sink.put(static_cast<char>(static_cast<unsigned char>(byte))); };
+  if (code_point < 0x80) return put(code_point);
+  if (code_point < 0x800) return put(0xC0 | (code_point >> 6)) && put(0x80 | (code_point & 0x3F));
+  if (code_point < 0x10000)
+    return put(0xE0 | (code_point >> 12)) && put(0x80 | ((code_point >> 6) & 0x3F)) &&
+           put(0x80 | (code_point & 0x3F));
+  return put(0xF0 | (code_point >> 18)) && put(0x80 | ((code_point >> 12) & 0x3F)) &&
+         put(0x80 | ((code_point >> 6) & 0x3F)) && put(0x80 | (code_point & 0x3F));
+}
+
+bool PutUtf16(Sink<char16_t>& sink, char32_t code_point) {
+  if (code_point < 0x10000) return sink.put(static_cast<char16_t>(code_point));
+  code_point -= 0x10000;
+  return sink.put(static_cast<char16_t>(0xD800 + (code_point >> 10))) &&
+         sink.put(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+}
+
+// Decodes one sequence starting at text[0]. Answers the code point, or kReplacement for an
+// ill-formed sequence, and the number of bytes taken: an ill-formed sequence takes its longest
+// prefix that could have begun a well-formed one (at least one byte), so the byte that broke it
+// starts the next sequence.
+char32_t DecodeUtf8(const unsigned char* text, const unsigned char* end, int& taken) {
+  const unsigned char lead = text[0];
+  taken = 1;
+  if (lead < 0x80) return lead;
+
+  int trail_count = 0;
+  unsigned char second_low = 0x80;  // allowed range of the first trail byte
+  unsigned char second_high = 0xBF;
+  char32_t code_point = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trail_count = 1;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trail_count = 2;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
+    if (lead == 0xED) second_high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trail_count = 3;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) second_low = 0x90;   // no overlong forms
+    if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return kReplacement;
+  }
+
+  for (int i = 1; i <= trail_count; ++i) {
+    if (text + i >= end) return kReplacement;
+    const unsigned char trail = text[i];
+    const unsigned char low = i == 1 ? second_low : 0x80;
+    const unsigned char high = i == 1 ? second_high : 0xBF;
+    if (trail < low || trail > high) return kReplacement;
+    code_point = (code_point << 6) | (trail & 0x3F);
+    taken = i + 1;
+  }
+  return code_point;
+}
+
+}  // namespace
+
+int WideToUtf8(const char16_t* text, int length, char* out, int capacity) {
+  if (length < 0 || capacity < 0 || (text == nullptr && length != 0)) return 0;
+  if (capacity != 0 && out == nullptr) return 0;
+  Sink<char> sink(out, capacity);
+  for (int i = 0; i < length; ++i) {
+    char32_t unit = text[i];
+    char32_t code_point = unit;
+    if (IsHighSurrogate(unit)) {
+      if (i + 1 < length && IsLowSurrogate(text[i + 1])) {
+        code_point = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      } else {
+        code_point = kReplacement;
+      }
+    } else if (IsLowSurrogate(unit)) {
+      code_point = kReplacement;
+    }
+    if (!PutUtf8(sink, code_point)) return 0;
+  }
+  return sink.written();
+}
+
+int Utf8ToWide(const char* text, int length, char16_t* out, int capacity) {
+  if (length < 0 || capacity < 0 || (text == nullptr && length != 0)) return 0;
+  if (capacity != 0 && out == nullptr) return 0;
+  Sink<char16_t> sink(out, capacity);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = bytes + length;
+  while (bytes < end) {
+    int taken = 0;
+    const char32_t code_point = DecodeUtf8(bytes, end, taken);
+    if (!PutUtf16(sink, code_point)) return 0;
+    bytes += taken;
+  }
+  return sink.written();
+}
+
+}  // namespace vtx::platform::portable

@@ -1,0 +1,88 @@
+#include "platform/posix/posix_modules.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/library_names.h"
+#include "platform/portable/utf_codec.h"
+#include "platform/posix/executable_path.h"
+
+namespace vtx::platform::posix {
+namespace {
+
+std::string Utf8(const char16_t* text) {
+  int length = 0;
+  while (text[length] != 0) ++length;
+  std::string out(static_cast<std::size_t>(length) * 3, '\0');
+  const int written = portable::WideToUtf8(text, length, out.data(), static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+Status PosixModules::GetModuleHandleExW(std::uint32_t flags, const void* address, ModuleHandle& module) {
+  if ((flags & kGetModuleHandleExFlagFromAddress) == 0) return kErrorInvalidParameter;
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr)
+    return kErrorModNotFound;
+  module = map;
+  return kErrorSuccess;
+}
+
+Status PosixModules::GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size,
+                                        std::uint32_t& length) {
+  if (size == 0 || buffer == nullptr) return kErrorInsufficientBuffer;
+  // The executable's own link map has an empty name, as has the null module.
+  const char* name = module == nullptr ? "" : static_cast<link_map*>(module)->l_name;
+  std::string file_name = name != nullptr && name[0] != '\0' ? std::string(name) : ExecutablePath();
+  if (file_name.empty()) return kErrorFileNotFound;
+  if (file_name.size() >= size) {
+    std::memcpy(buffer, file_name.data(), size - 1);
+    buffer[size - 1] = '\0';
+    length = size;
+    return kErrorInsufficientBuffer;
+  }
+  std::memcpy(buffer, file_name.c_str(), file_name.size() + 1);
+  length = static_cast<std::uint32_t>(file_name.size());
+  return kErrorSuccess;
+}
+
+Status PosixModules::LoadLibraryW(const char16_t* file_name, ModuleHandle& module) {
+  if (file_name == nullptr || file_name[0] == 0) return kErrorInvalidParameter;
+  const std::string name = LinuxLibraryName(Utf8(file_name));
+  void* loaded = nullptr;
+  if (name.find('/') == std::string::npos) {
+    const std::string beside_executable = FolderOf(ExecutablePath()) + name;
+    loaded = ::dlopen(beside_executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  if (loaded == nullptr) loaded = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (loaded == nullptr) return kErrorModNotFound;
+  module = loaded;
+  return kErrorSuccess;
+}
+
+Status PosixModules::GetProcAddress(ModuleHandle module, const char* name, void*& address) {
+  if (module == nullptr || name == nullptr) return kErrorInvalidHandle;
+  ::dlerror();
+  void* found = ::dlsym(module, name);
+  if (found == nullptr) return kErrorProcNotFound;
+  address = found;
+  return kErrorSuccess;
+}
+
+Status PosixModules::FreeLibrary(ModuleHandle module) {
+  if (module == nullptr) return kErrorInvalidHandle;
+  return ::dlclose(module) == 0 ? kErrorSuccess : kErrorInvalidHandle;
+}
+
+}  // namespace vtx::platform::posix

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/sync_port.h"
+
+namespace vtx::platform::posix {
+
+// Events as a mutex, a condition variable and a flag on the heap; the handle is that object.
+class PosixSync final : public SyncPort {
+ public:
+  Status CreateEventW(bool manual_reset, bool initially_signalled, EventHandle& event) override;
+  Status SetEvent(EventHandle event) override;
+  std::uint32_t WaitForSingleObject(EventHandle event, std::uint32_t milliseconds) override;
+  Status CloseHandle(EventHandle event) override;
+};
+
+}  // namespace vtx::platform::posix

@@ -1,0 +1,43 @@
+#include "module_session.h"
+
+#include "module/text_conversion.h"
+#include "module/version_check.h"
+
+namespace vtx::host {
+namespace {
+
+std::string Describe(platform::Status status) {
+  switch (status) {
+    case platform::kErrorModNotFound:
+      return "the library or one it needs was not found (error 126)";
+    case platform::kErrorProcNotFound:
+      return "no such export (error 127)";
+    default:
+      return "error " + std::to_string(status);
+  }
+}
+
+template <class Function>
+Function Find(const platform::LoadedLibrary& library, const char* symbol, const std::string& module_name) {
+  platform::Status status = platform::kErrorSuccess;
+  void* address = platform::FindSymbol(library, symbol, status);
+  if (address == nullptr)
+    throw HostError("module " + module_name + " has no export " + symbol + ": " + Describe(status));
+  return reinterpret_cast<Function>(address);
+}
+
+}  // namespace
+
+ModuleSession::ModuleSession(const std::u16string& file_name) {
+  const std::string requested = to_narrow(file_name);
+  platform::Status status = platform::kErrorSuccess;
+  library_ = platform::LoadLibraryByName(file_name.c_str(), status);
+  if (!library_) throw HostError("cannot load module " + requested + ": " + Describe(status));
+  create_module_ = Find<gamification::detail::CreateModuleFunction>(
+      library_, gamification::detail::kCreateModuleSymbol, requested);
+  create_module_raw_ = Find<gamification::detail::CreateModuleRawFunction>(
+      library_, gamification::detail::kCreateModuleRawSymbol, requested);
+  file_name_ = ifc::ModuleFileName(reinterpret_cast<const void*>(create_module_raw_));
+}
+
+}  // namespace vtx::host
