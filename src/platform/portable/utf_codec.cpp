@@ -50,18 +50,19 @@ bool PutUtf16(Sink<char16_t>& sink, char32_t code_point) {
          sink.put(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
 }
 
-// Decodes one sequence starting at text[0]. Answers the code point, or kReplacement for an
-// ill-formed sequence, and the number of bytes taken: an ill-formed sequence takes its longest
-// prefix that could have begun a well-formed one (at least one byte), so the byte that broke it
-// starts the next sequence.
+// Decodes one sequence starting at text[0]: answers the code point, or kReplacement for an
+// ill-formed sequence, and the number of bytes taken. This follows the system's decoder byte for
+// byte, including where it differs from the Unicode recommendation:
+//  - a lead byte whose sequence would run past the end takes everything that is left;
+//  - otherwise a sequence ends at the first byte that is not a trail byte, which starts the next;
+//  - overlong forms, surrogates and values above U+10FFFF are caught on the first trail byte,
+//    which then belongs to the refused sequence.
 char32_t DecodeUtf8(const unsigned char* text, const unsigned char* end, int& taken) {
   const unsigned char lead = text[0];
   taken = 1;
   if (lead < 0x80) return lead;
 
   int trail_count = 0;
-  unsigned char second_low = 0x80;  // allowed range of the first trail byte
-  unsigned char second_high = 0xBF;
   char32_t code_point = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
     trail_count = 1;
@@ -69,25 +70,29 @@ char32_t DecodeUtf8(const unsigned char* text, const unsigned char* end, int& ta
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     trail_count = 2;
     code_point = lead & 0x0F;
-    if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
-    if (lead == 0xED) second_high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     trail_count = 3;
     code_point = lead & 0x07;
-    if (lead == 0xF0) second_low = 0x90;   // no overlong forms
-    if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
   } else {
+    return kReplacement;  // a trail byte, C0, C1 or F5 to FF
+  }
+
+  if (end - text - 1 < trail_count) {
+    taken = static_cast<int>(end - text);
     return kReplacement;
   }
 
   for (int i = 1; i <= trail_count; ++i) {
-    if (text + i >= end) return kReplacement;
-    const unsigned char trail = text[i];
-    const unsigned char low = i == 1 ? second_low : 0x80;
-    const unsigned char high = i == 1 ? second_high : 0xBF;
-    if (trail < low || trail > high) return kReplacement;
-    code_point = (code_point << 6) | (trail & 0x3F);
+    const unsigned char trail = text[i] ^ 0x80;
+    if (trail >= 0x40) return kReplacement;
+    code_point = (code_point << 6) | trail;
     taken = i + 1;
+    if (i == 1) {
+      // The lead and the first trail byte give the top bits of the value.
+      if (trail_count == 3 && (code_point < 0x10 || code_point >= 0x110)) return kReplacement;
+      if (trail_count == 2 && (code_point < 0x20 || (code_point >= 0x360 && code_point < 0x380)))
+        return kReplacement;
+    }
   }
   return code_point;
 }
