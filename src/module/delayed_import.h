@@ -13,10 +13,11 @@ namespace vtx::gamification::detail {
 // is kept for the life of the process and the sibling stays loaded, like a delay-loaded import.
 // A failure is not kept: the next call tries again, since the file may have appeared.
 //
-// Constant-initialisable, so a process-wide instance needs no start-up code.
+// Keep process-wide instances as function-local statics: the mutex is not constant-initialisable
+// with every runtime.
 class DelayedImport {
  public:
-  constexpr DelayedImport(const char16_t* library_name, const char* symbol_name)
+  DelayedImport(const char16_t* library_name, const char* symbol_name)
       : library_name_(library_name), symbol_name_(symbol_name) {}
   DelayedImport(const DelayedImport&) = delete;
   DelayedImport& operator=(const DelayedImport&) = delete;
