@@ -15,6 +15,7 @@ else()
   find_package(Boost 1.74 REQUIRED COMPONENTS thread)
   add_library(gamification_boost INTERFACE)
   target_link_libraries(gamification_boost INTERFACE Boost::thread)
+  find_package(ICU REQUIRED COMPONENTS uc)
 endif()
 
 if(GAMIFICATION_TESTS)

@@ -18,6 +18,8 @@ ScopedBackends::ScopedBackends(const Backends& backends)
     : installed_(Current()), previous_(current_backends.load(std::memory_order_acquire)) {
   if (backends.modules != nullptr) installed_.modules = backends.modules;
   if (backends.sync != nullptr) installed_.sync = backends.sync;
+  if (backends.files != nullptr) installed_.files = backends.files;
+  if (backends.locale != nullptr) installed_.locale = backends.locale;
   current_backends.store(&installed_, std::memory_order_release);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files_port.h"
+#include "platform/locale_port.h"
 #include "platform/modules_port.h"
 #include "platform/sync_port.h"
 
@@ -9,6 +11,8 @@ namespace vtx::platform {
 struct Backends {
   ModulesPort* modules = nullptr;
   SyncPort* sync = nullptr;
+  FilesPort* files = nullptr;
+  LocalePort* locale = nullptr;
 };
 
 // The real system of this platform. The objects live for the whole process.

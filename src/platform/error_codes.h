@@ -19,5 +19,8 @@ inline constexpr Status kErrorInsufficientBuffer = 122;
 inline constexpr Status kErrorModNotFound = 126;
 inline constexpr Status kErrorProcNotFound = 127;
 inline constexpr Status kErrorNoUnicodeTranslation = 1113;
+inline constexpr Status kErrorLockViolation = 33;
+inline constexpr Status kErrorFileTooLarge = 223;
+inline constexpr Status kErrorInvalidFlags = 1004;
 
 }  // namespace vtx::platform

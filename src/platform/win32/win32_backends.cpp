@@ -1,5 +1,7 @@
 #include "platform/backends.h"
 #include "platform/no_destructor.h"
+#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_locale.h"
 #include "platform/win32/win32_modules.h"
 #include "platform/win32/win32_sync.h"
 
@@ -8,7 +10,9 @@ namespace vtx::platform {
 const Backends& RealBackends() {
   static NoDestructor<win32::Win32Modules> modules;
   static NoDestructor<win32::Win32Sync> sync;
-  static const Backends real{&modules.get(), &sync.get()};
+  static NoDestructor<win32::Win32Files> files;
+  static NoDestructor<win32::Win32Locale> locale;
+  static const Backends real{&modules.get(), &sync.get(), &files.get(), &locale.get()};
   return real;
 }
 

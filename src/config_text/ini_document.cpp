@@ -1,0 +1,168 @@
+#include "config_text/ini_document.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "config_text/ini_text.h"
+#include "config_text/number_conversion.h"
+#include "platform/backends.h"
+#include "platform/last_error.h"
+#include "platform/unique_file.h"
+
+namespace vtx {
+namespace {
+
+constexpr std::uint32_t kShareAll = platform::kFileShareRead | platform::kFileShareWrite | platform::kFileShareDelete;
+// The shared lock covers the first 4 GiB, as every product process that writes these files locks
+// them.
+constexpr std::uint64_t kLockOffset = 0;
+constexpr std::uint32_t kLockLengthLow = 0xFFFFFFFF;
+constexpr std::uint32_t kLockLengthHigh = 0;
+constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFF;
+
+template <class Map>
+std::vector<std::u16string> NamesOf(const Map& map) {
+  std::vector<std::u16string> names;
+  names.reserve(map.size());
+  for (const auto& entry : map) names.push_back(entry.first);
+  return names;
+}
+
+std::size_t DepthOf(std::u16string_view name) {
+  return static_cast<std::size_t>(std::count(name.begin(), name.end(), u'.')) + 1;
+}
+
+void StoreValue(IniDocument::ValueMap& values, std::u16string_view key, std::u16string_view value) {
+  const auto found = values.lower_bound(key);
+  if (found != values.end() && !values.key_comp()(key, found->first)) {
+    found->second.assign(value);
+    return;
+  }
+  values.emplace_hint(found, std::u16string(key), std::u16string(value));
+}
+
+// Reads the locked file and parses it into `document`.
+platform::Status ReadLocked(platform::FilesPort& files, platform::FileHandle file, IniDocument& document) {
+  std::uint64_t size = 0;
+  if (const platform::Status status = files.GetFileSizeEx(file, size); status != platform::kErrorSuccess)
+    return status;
+  if (size > kMaxFileSize) return platform::kErrorFileTooLarge;
+  try {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
+    std::uint32_t read = 0;
+    if (size > 0) {
+      const platform::Status status = files.ReadFile(file, buffer.data(), static_cast<std::uint32_t>(size), read);
+      if (status != platform::kErrorSuccess) return status;
+    }
+    IniDocument parsed;
+    parsed.Parse(std::span<const std::uint8_t>(buffer.data(), std::min<std::size_t>(read, buffer.size())));
+    document = std::move(parsed);
+  } catch (const std::bad_alloc&) {
+    return platform::kErrorNotEnoughMemory;
+  } catch (const std::length_error&) {
+    // A size that the address space cannot hold (a 32-bit process).
+    return platform::kErrorNotEnoughMemory;
+  }
+  return platform::kErrorSuccess;
+}
+
+platform::Status LoadFile(const std::u16string& path, IniDocument& document) {
+  platform::FilesPort& files = *platform::Current().files;
+  platform::FileHandle handle = nullptr;
+  platform::Status status = files.CreateFileW(path.c_str(), platform::kFileReadData, kShareAll, platform::kOpenExisting,
+                                              platform::kFileFlagSequentialScan, handle);
+  if (status != platform::kErrorSuccess) return status;
+  const platform::UniqueFile file(platform::OpenFile{&files, handle});
+
+  status = files.LockFileEx(handle, 0, kLockOffset, kLockLengthLow, kLockLengthHigh);
+  if (status != platform::kErrorSuccess) return status;
+  const platform::UniqueFileLock lock(platform::FileLock{&files, handle, kLockOffset, kLockLengthLow, kLockLengthHigh});
+
+  return ReadLocked(files, handle, document);
+}
+
+}  // namespace
+
+bool IniDocument::Load(const std::u16string& path) {
+  const platform::Status status = LoadFile(path, *this);
+  platform::SetLastError(status);
+  return status == platform::kErrorSuccess;
+}
+
+void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
+  // Built aside and moved in, so that running out of memory leaves the old content whole.
+  IniDocument parsed;
+  const std::u16string text = DecodeIniText(bytes);
+  const std::u16string_view rest_of_text(text);
+  IniDocument* current = nullptr;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t line_feed = rest_of_text.find(u'\n', start);
+    if (line_feed == std::u16string_view::npos) break;
+    std::u16string_view line = rest_of_text.substr(start, line_feed - start);
+    start = line_feed + 1;
+
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
+    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+      const std::u16string_view name = line.substr(1, line.size() - 2);
+      current = DepthOf(name) <= kMaxSectionDepth ? &parsed.Section(name) : nullptr;
+      continue;
+    }
+    const std::size_t equals = line.find(u'=');
+    if (equals == std::u16string_view::npos || current == nullptr) continue;
+    StoreValue(current->values, line.substr(0, equals), line.substr(equals + 1));
+  }
+  *this = std::move(parsed);
+}
+
+IniDocument& IniDocument::Section(std::u16string_view name) {
+  IniDocument* section = this;
+  for (;;) {
+    const std::size_t dot = name.find(u'.');
+    section = &section->Child(name.substr(0, dot));
+    if (dot == std::u16string_view::npos) return *section;
+    name.remove_prefix(dot + 1);
+  }
+}
+
+IniDocument& IniDocument::Child(std::u16string_view name) {
+  const auto found = sections.lower_bound(name);
+  if (found != sections.end() && !sections.key_comp()(name, found->first)) return found->second;
+  return sections.emplace_hint(found, std::u16string(name), IniDocument())->second;
+}
+
+std::u16string IniDocument::GetString(std::u16string_view key, std::u16string_view fallback) const {
+  const auto found = values.find(key);
+  return found != values.end() ? found->second : std::u16string(fallback);
+}
+
+std::int32_t IniDocument::GetInt(std::u16string_view key, std::int32_t fallback) const {
+  const auto found = values.find(key);
+  if (found == values.end()) return fallback;
+  try {
+    return StrictInt32(found->second);
+  } catch (const std::invalid_argument&) {
+  } catch (const std::out_of_range&) {
+  }
+  return fallback;
+}
+
+std::int64_t IniDocument::GetInt64(std::u16string_view key) const {
+  const auto found = values.find(key);
+  if (found == values.end()) return 0;
+  try {
+    return StrictInt64(found->second);
+  } catch (const std::invalid_argument&) {
+  } catch (const std::out_of_range&) {
+  }
+  return 0;
+}
+
+std::vector<std::u16string> IniDocument::SectionNames() const { return NamesOf(sections); }
+
+std::vector<std::u16string> IniDocument::KeyNames() const { return NamesOf(values); }
+
+}  // namespace vtx

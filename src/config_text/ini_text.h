@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vtx {
+
+// The text of an ini file's bytes. A UTF-16 byte-order mark (FF FE little-endian, FE FF
+// big-endian) selects UTF-16 from the next unit on, dropping an odd last byte; anything else is
+// UTF-8, after a UTF-8 byte-order mark when there is one, converted as to_wide converts it
+// (U+FFFD for what is ill-formed). No other code page is tried.
+std::u16string DecodeIniText(std::span<const std::uint8_t> bytes);
+
+namespace detail {
+
+// UTF-8 to UTF-16 in pieces of at most `max_piece` bytes (at least 4), cut where the conversion
+// cannot tell the difference: the system's conversion takes an int length, which a file of
+// 2 GiB or more exceeds.
+std::u16string DecodeUtf8InPieces(std::span<const std::uint8_t> bytes, std::size_t max_piece);
+
+}  // namespace detail
+}  // namespace vtx

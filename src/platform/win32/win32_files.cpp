@@ -1,0 +1,57 @@
+#include "platform/win32/win32_files.h"
+
+#include <windows.h>
+
+#include "platform/win32/wide_text.h"
+
+namespace vtx::platform::win32 {
+namespace {
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+}  // namespace
+
+Status Win32Files::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
+                               std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
+                               FileHandle& file) {
+  HANDLE opened = ::CreateFileW(AsWide(path), access, share_mode, nullptr, creation_disposition,
+                                flags_and_attributes, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return ::GetLastError();
+  file = opened;
+  return kErrorSuccess;
+}
+
+Status Win32Files::LockFileEx(FileHandle file, std::uint32_t flags, std::uint64_t offset, std::uint32_t length_low,
+                              std::uint32_t length_high) {
+  OVERLAPPED overlapped = At(offset);
+  return ::LockFileEx(file, flags, 0, length_low, length_high, &overlapped) ? kErrorSuccess : ::GetLastError();
+}
+
+Status Win32Files::UnlockFileEx(FileHandle file, std::uint64_t offset, std::uint32_t length_low,
+                                std::uint32_t length_high) {
+  OVERLAPPED overlapped = At(offset);
+  return ::UnlockFileEx(file, 0, length_low, length_high, &overlapped) ? kErrorSuccess : ::GetLastError();
+}
+
+Status Win32Files::GetFileSizeEx(FileHandle file, std::uint64_t& size) {
+  LARGE_INTEGER answer{};
+  if (!::GetFileSizeEx(file, &answer)) return ::GetLastError();
+  size = static_cast<std::uint64_t>(answer.QuadPart);
+  return kErrorSuccess;
+}
+
+Status Win32Files::ReadFile(FileHandle file, void* buffer, std::uint32_t size, std::uint32_t& read) {
+  DWORD count = 0;
+  if (!::ReadFile(file, buffer, size, &count, nullptr)) return ::GetLastError();
+  read = count;
+  return kErrorSuccess;
+}
+
+Status Win32Files::CloseHandle(FileHandle file) { return ::CloseHandle(file) ? kErrorSuccess : ::GetLastError(); }
+
+}  // namespace vtx::platform::win32

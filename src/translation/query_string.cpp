@@ -1,0 +1,72 @@
+#include "translation/query_string.h"
+
+#include <array>
+#include <cstddef>
+
+namespace vtx::event_manager::google_analytics {
+namespace {
+
+// The bytes that pass unescaped: the classic locale's letters and digits and the other
+// unreserved characters of RFC 3986.
+constexpr std::array<bool, 256> kPassesUnescaped = [] {
+  std::array<bool, 256> passes{};
+  for (int c = 'A'; c <= 'Z'; ++c) passes[static_cast<std::size_t>(c)] = true;
+  for (int c = 'a'; c <= 'z'; ++c) passes[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) passes[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("-._~")) passes[static_cast<unsigned char>(c)] = true;
+  return passes;
+}();
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::size_t EncodedSize(std::string_view text) {
+  std::size_t size = text.size();
+  for (const char c : text)
+    if (!kPassesUnescaped[static_cast<unsigned char>(c)]) size += 2;
+  return size;
+}
+
+// Writes the escaped text at `out` (EncodedSize bytes) and answers where it ends.
+char* EncodeInto(std::string_view text, char* out) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (kPassesUnescaped[byte]) {
+      *out++ = c;
+    } else {
+      out[0] = '%';
+      out[1] = kHexDigits[byte >> 4];
+      out[2] = kHexDigits[byte & 0x0F];
+      out += 3;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PercentEncode(std::string_view text) {
+  std::string encoded(EncodedSize(text), '\0');
+  EncodeInto(text, encoded.data());
+  return encoded;
+}
+
+std::string EncodeQueryString(const QueryParameters& parameters) {
+  // Sized exactly first, so that the text is written once, without growing.
+  std::size_t size = 0;
+  for (const auto& [key, value] : parameters) size += EncodedSize(key) + 1 + EncodedSize(value) + 1;
+  if (size > 0) --size;  // one "&" fewer than pairs
+
+  std::string query(size, '\0');
+  char* out = query.data();
+  bool first = true;
+  for (const auto& [key, value] : parameters) {
+    if (!first) *out++ = '&';
+    first = false;
+    out = EncodeInto(key, out);
+    *out++ = '=';
+    out = EncodeInto(value, out);
+  }
+  return query;
+}
+
+}  // namespace vtx::event_manager::google_analytics

@@ -1,0 +1,214 @@
+// IniDocument::Parse and the lookups, from raw bytes.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "config_text/ini_document.h"
+#include "config_text/ini_text.h"
+#include "ini_dump.h"
+#include "module/text_conversion.h"
+
+namespace vtx {
+namespace {
+
+using test::Bytes;
+using test::DumpIni;
+
+struct ParseCase {
+  std::string bytes;
+  std::string expected;
+  const char* comment;
+};
+
+TEST(IniParse, LineRules) {
+  using namespace std::string_literals;
+  const ParseCase cases[] = {
+      {"", "", "an empty file"},
+      {"[A]\nk=v", "[A]\n", "a last line without a line feed is not read"},
+      {"[A]\nk=v\n", "[A]\nk=v\n", "with the line feed it is"},
+      {"[A]\r\nk=v\r\n", "[A]\nk=v\n", "carriage return and line feed"},
+      {"[A]\nk=v\r\r\n", "[A]\nk=v\r\n", "only one carriage return is dropped"},
+      {"[A]\r\r\nk=v\n", "", "a header followed by a carriage return is no header"},
+      {"[common]\nKey=1\n[COMMON]\nKEY=2\nother=3\n", "[common]\nKey=2\nother=3\n",
+       "names in other case: the same section and key, the first spelling, the last value"},
+      {"[A]\na=b=c\n=empty key\n", "[A]\n=empty key\na=b=c\n", "split at the first =; the empty key"},
+      {"[A]\n;x=1\n#y=2\n\n\r\nk=v\n", "[A]\nk=v\n", "comments and empty lines"},
+      {"k=before\n[A]\nk=v\n", "[A]\nk=v\n", "a key line before the first header"},
+      {"[A]\nno equals sign\n[x\n", "[A]\n", "lines without = are ignored"},
+      {"[A]\n[x=1\n", "[A]\n[x=1\n", "an unclosed header with = is a key line"},
+      {"[ A ]\n k = v \n", "[ A ]\n k = v \n", "nothing is trimmed"},
+      {"[]\nk=v\n", "[]\nk=v\n", "[] names the section called by the empty text"},
+      {"[a.b]\nx=1\n[a]\ny=2\n", "[a]\ny=2\n[a.b]\nx=1\n", "dots nest"},
+      {"[a..b]\nx=1\n", "[a]\n[a.]\n[a..b]\nx=1\n", "an empty piece between dots"},
+      {"[A]\nk=1\n[B]\n[A]\nk2=2\n", "[A]\nk=1\nk2=2\n[B]\n", "a repeated header continues its section"},
+      {"[A]\nk=v\0w\n"s, "[A]\nk=v\0w\n"s, "a NUL is an ordinary character"},
+      {"[A]\nk=\xC3\n", "[A]\nk=\xEF\xBF\xBD\n", "ill-formed UTF-8 becomes U+FFFD"},
+      {"\xEF\xBB\xBF[A]\nk=v\n", "[A]\nk=v\n", "a UTF-8 byte-order mark is skipped"},
+      {"\xEF\xBB[A]\nk=v\n", "", "half a byte-order mark is text: the header is no header"},
+  };
+  for (const ParseCase& c : cases) {
+    IniDocument document;
+    document.Parse(Bytes(c.bytes));
+    EXPECT_EQ(DumpIni(document), c.expected) << c.comment;
+  }
+}
+
+std::string Utf16Bytes(const std::u16string& text, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+TEST(IniParse, TheFourEncodingsGiveTheSameDocument) {
+  const std::u16string text = u"[Common]\r\nName=Caf\u00E9 \U0001F600\r\n[product.parts.current]\r\nprogram=12.0.1\r\n";
+  const std::string utf8 = to_narrow(text);
+  const std::string encodings[] = {utf8, "\xEF\xBB\xBF" + utf8, Utf16Bytes(text, false), Utf16Bytes(text, true),
+                                   Utf16Bytes(text, false) + "X", Utf16Bytes(text, true) + "X"};
+  IniDocument expected;
+  expected.Parse(Bytes(utf8));
+  ASSERT_EQ(expected.Section(u"common").GetString(u"name", u""), u"Caf\u00E9 \U0001F600");
+  for (const std::string& bytes : encodings) {
+    IniDocument document;
+    document.Parse(Bytes(bytes));
+    EXPECT_EQ(DumpIni(document), DumpIni(expected)) << "first bytes " << std::hex << (bytes[0] & 0xFF);
+  }
+}
+
+TEST(IniParse, ShortBuffersAreEightBitText) {
+  for (const std::string bytes : {"", "\xFF", "\xFE", "[", "\xFF\xFE", "\xFE\xFF"}) {
+    IniDocument document;
+    document.Parse(Bytes(bytes));
+    EXPECT_TRUE(document.sections.empty());
+  }
+}
+
+TEST(IniParse, ParseReplacesTheContent) {
+  IniDocument document;
+  document.Parse(Bytes("[A]\nk=v\n"));
+  document.Parse(Bytes("[B]\nx=y\n"));
+  EXPECT_EQ(DumpIni(document), "[B]\nx=y\n");
+}
+
+TEST(IniParse, HeadersNestedTooDeepAreIgnoredWithTheirKeys) {
+  const auto header_of_depth = [](std::size_t depth) {
+    std::string name = "s";
+    for (std::size_t i = 1; i < depth; ++i) name += ".s";
+    return "[" + name + "]\n";
+  };
+  IniDocument document;
+  document.Parse(Bytes(header_of_depth(IniDocument::kMaxSectionDepth) + "k=deepest\n" +
+                       header_of_depth(IniDocument::kMaxSectionDepth + 1) + "k=too deep\n[top]\nk=v\n"));
+  const IniDocument* section = &document;
+  for (std::size_t i = 0; i < IniDocument::kMaxSectionDepth; ++i) {
+    ASSERT_EQ(section->sections.count(u"s"), 1u) << "depth " << i;
+    section = &section->sections.at(u"s");
+  }
+  EXPECT_EQ(section->GetString(u"k", u""), u"deepest");
+  EXPECT_TRUE(section->sections.empty());
+  EXPECT_EQ(document.Section(u"top").GetString(u"k", u""), u"v");
+}
+
+TEST(IniDocument, DottedNamesAddressNestedSectionsInLookupsToo) {
+  IniDocument document;
+  document.Parse(Bytes("[a.b]\nx=1\n"));
+  EXPECT_EQ(document.Section(u"a").Section(u"b").GetInt(u"x", 0), 1);
+  EXPECT_EQ(document.Section(u"A.B").GetInt(u"X", 0), 1);
+  EXPECT_EQ(document.SectionNames(), std::vector<std::u16string>{u"a"});
+  // A lookup of a missing section creates it empty: later SectionNames show it.
+  EXPECT_EQ(document.Section(u"c.d").GetString(u"x", u"default"), u"default");
+  EXPECT_EQ(document.SectionNames(), (std::vector<std::u16string>{u"a", u"c"}));
+  EXPECT_EQ(document.Section(u"").SectionNames(), std::vector<std::u16string>{});
+}
+
+TEST(IniDocument, LookupsAndTheirDefaults) {
+  IniDocument document;
+  document.Parse(Bytes("[n]\nblank= 12\nletters=12abc\nword=abc\neleven=12345678901\nnegative=-3\nempty=\n"
+                       "Zeta=1\nalpha=2\n"));
+  const IniDocument& n = document.Section(u"n");
+  struct IntCase {
+    const char16_t* key;
+    std::int32_t int_value;
+    std::int64_t int64_value;
+  };
+  const IntCase cases[] = {
+      {u"blank", 12, 12}, {u"letters", 12, 12}, {u"word", -99, 0}, {u"eleven", -99, 12345678901},
+      {u"negative", -3, -3}, {u"empty", -99, 0}, {u"missing", -99, 0},
+  };
+  for (const IntCase& c : cases) {
+    EXPECT_EQ(n.GetInt(c.key, -99), c.int_value) << to_narrow(c.key);
+    EXPECT_EQ(n.GetInt64(c.key), c.int64_value) << to_narrow(c.key);
+  }
+  EXPECT_EQ(n.GetString(u"EMPTY", u"default"), u"");
+  EXPECT_EQ(n.GetString(u"missing", u"default"), u"default");
+  EXPECT_EQ(n.GetString(u"blan", u"default"), u"default");  // the whole key must match
+  EXPECT_EQ(n.KeyNames(), (std::vector<std::u16string>{u"alpha", u"blank", u"eleven", u"empty", u"letters",
+                                                       u"negative", u"word", u"Zeta"}));
+}
+
+TEST(IniDocument, CopiesAreIndependentValues) {
+  IniDocument original;
+  original.Parse(Bytes("[a.b]\nx=1\n"));
+  IniDocument copy = original;
+  copy.Section(u"a.b").values.at(u"x") = std::u16string(u"2");
+  EXPECT_EQ(original.Section(u"a.b").GetInt(u"x", 0), 1);
+  EXPECT_EQ(copy.Section(u"a.b").GetInt(u"x", 0), 2);
+}
+
+// The system's conversion takes an int length; longer texts are decoded in pieces, which must
+// not change a single unit. Small pieces here stand for the 2 GiB ones.
+TEST(IniText, DecodingInPiecesMatchesDecodingAtOnce) {
+  const std::string texts[] = {
+      "plain ascii text, long enough to be cut several times",
+      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 mixed",
+      "\xE2\x82\xE2\x82\xAC\xF0\x9F\x98\xC3",                        // truncated sequences before leads
+      "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\xBF\xBF",            // only stray continuation bytes
+      "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98",  // four-byte forms back to back
+      "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xFE",                // overlong, surrogate, beyond U+10FFFF
+  };
+  for (const std::string& text : texts) {
+    const std::u16string at_once = to_wide(text);
+    for (std::size_t piece = 4; piece <= 9; ++piece)
+      EXPECT_EQ(detail::DecodeUtf8InPieces(test::Bytes(text), piece), at_once) << "pieces of " << piece;
+  }
+}
+
+// Whatever the bytes, parsing finishes, and what it stores keeps the line rules: no name holds a
+// line feed, no key an "=", no section name a dot.
+void ExpectWellFormed(const IniDocument& document) {
+  for (const auto& [key, value] : document.values) {
+    EXPECT_EQ(key.find(u'\n'), std::u16string::npos);
+    EXPECT_EQ(key.find(u'='), std::u16string::npos);
+    EXPECT_EQ(value.find(u'\n'), std::u16string::npos);
+  }
+  for (const auto& [name, section] : document.sections) {
+    EXPECT_EQ(name.find_first_of(u"\n."), std::u16string::npos);
+    ExpectWellFormed(section);
+  }
+}
+
+TEST(IniParse, ArbitraryBytesParseSafely) {
+  std::mt19937 random(20240611);
+  const std::string seed = "\xFF\xFE[Common]\r\nkey=value\r\n[a.b.c]\nx==y\n;c\n#d\n[\n]\n=\n\xEF\xBB\xBF\xC3\n";
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    if (round % 2 == 0) {
+      bytes.resize(random() % 64);
+      for (char& byte : bytes) byte = static_cast<char>(random());
+    } else {
+      bytes = seed.substr(random() % 3, std::string::npos);
+      for (int flips = 0; flips < 4; ++flips) bytes[random() % bytes.size()] = "[]=.\n\r;#\xFE\xFF\0a"[random() % 12];
+    }
+    IniDocument document;
+    document.Parse(Bytes(bytes));
+    ExpectWellFormed(document);
+  }
+}
+
+}  // namespace
+}  // namespace vtx

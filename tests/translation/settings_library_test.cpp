@@ -1,0 +1,101 @@
+// The stand-in settings library as a real library beside this program: its exported
+// GetProperty, found by the name the module looks for, over a store in a machine folder, and
+// MakeLanguageTag on top of it with the system's own locale names.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/loaded_library.h"
+#include "scoped_environment.h"
+#include "temp_folder.h"
+#include "translation/language_tag.h"
+#include "translation/settings_library.h"
+
+namespace vtx::settings {
+namespace {
+
+constexpr char16_t kEngineLanguage[] = u"vantorcfg://vantor5/Languages/Engine";
+constexpr std::int32_t kUntouched = -4242;
+
+class SettingsLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Status status = platform::kErrorSuccess;
+    library = platform::LoadLibraryByName(kLibraryName, status);
+    ASSERT_TRUE(library) << "status " << status;
+    get_property = reinterpret_cast<GetPropertyFunction>(platform::FindSymbol(library, kGetPropertySymbol, status));
+    ASSERT_NE(get_property, nullptr) << "status " << status;
+  }
+
+  void WriteStore(std::string_view text) { machine.Write("settings.txt", text); }
+
+  // GetProperty's status and what it left in a value that started as kUntouched.
+  std::pair<std::uint32_t, std::int32_t> Get(const char16_t* name) {
+    std::int32_t value = kUntouched;
+    const std::uint32_t status = get_property(name, &value);
+    return {status, value};
+  }
+
+  test::TempFolder machine;
+  test::ScopedEnvironment machine_setting{"GAMIFICATION_MACHINE", machine.path().string()};
+  platform::LoadedLibrary library;
+  GetPropertyFunction get_property = nullptr;
+};
+
+TEST_F(SettingsLibraryTest, AnswersStoredIntegersAndLeavesTheValueAloneOtherwise) {
+  const struct {
+    const char* store;
+    std::uint32_t status;
+    std::int32_t value;
+    const char* comment;
+  } cases[] = {
+      {"vantorcfg://vantor5/Languages/Engine=1036\n", kPropertyFound, 1036, "a stored value"},
+      {"# engine\r\n  vantorcfg://vantor5/Languages/Engine \t=  +1031  \r\n", kPropertyFound, 1031,
+       "comments, blanks around name and value, a plus sign, CRLF"},
+      {"vantorcfg://vantor5/Languages/Engine=1036\nvantorcfg://vantor5/Languages/Engine=-7", kPropertyFound, -7,
+       "the last line wins, with or without a final line feed"},
+      {"vantorcfg://vantor5/Languages/Other=1036\n", kPropertyMissing, kUntouched, "another property"},
+      {"VANTORCFG://vantor5/Languages/Engine=1036\n", kPropertyMissing, kUntouched, "names are exact"},
+      {"vantorcfg://vantor5/Languages/Engine=French\n", kPropertyInvalid, kUntouched, "not a number"},
+      {"vantorcfg://vantor5/Languages/Engine=12x\n", kPropertyInvalid, kUntouched, "trailing letters"},
+      {"vantorcfg://vantor5/Languages/Engine=\n", kPropertyInvalid, kUntouched, "empty"},
+      {"vantorcfg://vantor5/Languages/Engine=2147483648\n", kPropertyInvalid, kUntouched, "beyond 32 bits"},
+      {"", kPropertyMissing, kUntouched, "an empty store"},
+  };
+  for (const auto& c : cases) {
+    WriteStore(c.store);
+    EXPECT_EQ(Get(kEngineLanguage), std::make_pair(c.status, c.value)) << c.comment;
+  }
+}
+
+TEST_F(SettingsLibraryTest, AMissingStoreAndNullArguments) {
+  EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kStoreMissing, kUntouched)) << "no store file";
+  {
+    test::ScopedEnvironment no_machine("GAMIFICATION_MACHINE", std::nullopt);
+    WriteStore("vantorcfg://vantor5/Languages/Engine=1036\n");
+    EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kStoreMissing, kUntouched)) << "no machine setting";
+  }
+  EXPECT_EQ(get_property(nullptr, nullptr), kInvalidArgument);
+  std::int32_t value = kUntouched;
+  EXPECT_EQ(get_property(nullptr, &value), kInvalidArgument);
+  EXPECT_EQ(value, kUntouched);
+  EXPECT_EQ(get_property(kEngineLanguage, nullptr), kInvalidArgument);
+}
+
+TEST_F(SettingsLibraryTest, TheLanguageTagFollowsTheStore) {
+  using event_manager::google_analytics::MakeLanguageTag;
+  EXPECT_EQ(MakeLanguageTag(), "en-US") << "no store";
+  WriteStore("vantorcfg://vantor5/Languages/Engine=1036\n");
+  EXPECT_EQ(MakeLanguageTag(), "fr-FR");
+  WriteStore("vantorcfg://vantor5/Languages/Engine=1031\n");
+  EXPECT_EQ(MakeLanguageTag(), "de-DE");
+  WriteStore("vantorcfg://vantor5/Languages/Engine=4660\n");  // 0x1234, unknown to the system
+  EXPECT_EQ(MakeLanguageTag(), "");
+  WriteStore("vantorcfg://vantor5/Languages/Engine=none\n");
+  EXPECT_EQ(MakeLanguageTag(), "en-US");
+}
+
+}  // namespace
+}  // namespace vtx::settings
