@@ -1,6 +1,7 @@
 #include "config_text/ini_document.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -34,8 +35,16 @@ std::size_t DepthOf(std::u16string_view name) {
   return static_cast<std::size_t>(std::count(name.begin(), name.end(), u'.')) + 1;
 }
 
+// Where `name` belongs in `map`: the first entry not before it. Files are mostly written in
+// name order, so the end is tried before a search.
+template <class Map>
+typename Map::iterator PlaceOf(Map& map, std::u16string_view name) {
+  if (map.empty() || map.key_comp()(std::prev(map.end())->first, name)) return map.end();
+  return map.lower_bound(name);
+}
+
 void StoreValue(IniDocument::ValueMap& values, std::u16string_view key, std::u16string_view value) {
-  const auto found = values.lower_bound(key);
+  const auto found = PlaceOf(values, key);
   if (found != values.end() && !values.key_comp()(key, found->first)) {
     found->second.assign(value);
     return;
@@ -129,7 +138,7 @@ IniDocument& IniDocument::Section(std::u16string_view name) {
 }
 
 IniDocument& IniDocument::Child(std::u16string_view name) {
-  const auto found = sections.lower_bound(name);
+  const auto found = PlaceOf(sections, name);
   if (found != sections.end() && !sections.key_comp()(name, found->first)) return found->second;
   return sections.emplace_hint(found, std::u16string(name), IniDocument())->second;
 }

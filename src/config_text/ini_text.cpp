@@ -1,9 +1,9 @@
 #include "config_text/ini_text.h"
 
+#include <cstddef>
 #include <limits>
-#include <string_view>
 
-#include "module/text_conversion.h"
+#include "platform/text_codec.h"
 
 namespace vtx {
 namespace {
@@ -25,30 +25,50 @@ std::u16string Utf16(std::span<const std::uint8_t> units, bool big_endian) {
 
 bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// Where a piece of at most `limit` bytes may end: before an ASCII byte, which never belongs to
-// another character and ends any unfinished one; failing that, before a byte that cannot
-// continue a character; failing that (only stray continuation bytes, each one replacement
+// Where a piece of at most `limit` bytes of a run without ASCII may end: before a byte that
+// cannot continue a character; failing that (only stray continuation bytes, each one replacement
 // character), anywhere.
 std::size_t PieceEnd(std::span<const std::uint8_t> bytes, std::size_t limit) {
   if (bytes.size() <= limit) return bytes.size();
-  for (std::size_t end = limit; end > 0; --end)
-    if (bytes[end] < 0x80) return end;
   for (std::size_t end = limit; end > 0; --end)
     if (!IsContinuation(bytes[end])) return end;
   return limit;
 }
 
-std::u16string Utf8(std::span<const std::uint8_t> bytes, std::size_t max_piece) {
-  const auto as_text = [](std::span<const std::uint8_t> piece) {
-    return std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size());
-  };
-  if (bytes.size() <= max_piece) return to_wide(as_text(bytes));
-  std::u16string text;
+// Converts `bytes` (no ASCII among them) at `out`, in pieces of at most `max_piece` bytes; the
+// units written, or -1 when the system cannot convert them.
+std::ptrdiff_t ConvertRun(std::span<const std::uint8_t> bytes, char16_t* out, std::size_t max_piece) {
+  std::ptrdiff_t written = 0;
   while (!bytes.empty()) {
     const std::size_t end = PieceEnd(bytes, max_piece);
-    text += to_wide(as_text(bytes.first(end)));
+    // No UTF-8 form takes more UTF-16 units than it has bytes, so `end` units always suffice.
+    const int units = platform::Utf8ToWide(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(end),
+                                           out + written, static_cast<int>(end));
+    if (units <= 0) return -1;
+    written += units;
     bytes = bytes.subspan(end);
   }
+  return written;
+}
+
+// UTF-8 as to_wide converts it, through the same system conversion, but in runs: an ASCII byte
+// never belongs to another character and ends any unfinished one, so ASCII runs widen unit by
+// unit (most files hold nothing else) and only the runs between them go to the system, each on
+// its own, with the same result as the whole text at once. Undecodable text is empty.
+std::u16string Utf8(std::span<const std::uint8_t> bytes, std::size_t max_piece) {
+  std::u16string text(bytes.size(), u'\0');
+  char16_t* out = text.data();
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    while (i < bytes.size() && bytes[i] < 0x80) *out++ = static_cast<char16_t>(bytes[i++]);
+    const std::size_t run_start = i;
+    while (i < bytes.size() && bytes[i] >= 0x80) ++i;
+    if (i == run_start) continue;
+    const std::ptrdiff_t units = ConvertRun(bytes.subspan(run_start, i - run_start), out, max_piece);
+    if (units < 0) return {};
+    out += units;
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
 }
 

@@ -15,9 +15,9 @@ std::u16string DecodeIniText(std::span<const std::uint8_t> bytes);
 
 namespace detail {
 
-// UTF-8 to UTF-16 in pieces of at most `max_piece` bytes (at least 4), cut where the conversion
-// cannot tell the difference: the system's conversion takes an int length, which a file of
-// 2 GiB or more exceeds.
+// The UTF-8 conversion of DecodeIniText, handing the system's conversion at most `max_piece`
+// bytes (at least 4) at a time, cut where the conversion cannot tell the difference: it takes an
+// int length, which a file of 2 GiB or more exceeds.
 std::u16string DecodeUtf8InPieces(std::span<const std::uint8_t> bytes, std::size_t max_piece);
 
 }  // namespace detail

@@ -15,6 +15,7 @@ int CompareFolded(const char16_t* left, std::size_t left_length, const char16_t*
                   auto fold) {
   const std::size_t common = std::min(left_length, right_length);
   for (std::size_t i = 0; i < common; ++i) {
+    if (left[i] == right[i]) continue;
     const char16_t a = fold(left[i]);
     const char16_t b = fold(right[i]);
     if (a != b) return a < b ? -1 : 1;

@@ -19,14 +19,11 @@ constexpr std::array<bool, 256> kPassesUnescaped = [] {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::size_t EncodedSize(std::string_view text) {
-  std::size_t size = text.size();
-  for (const char c : text)
-    if (!kPassesUnescaped[static_cast<unsigned char>(c)]) size += 2;
-  return size;
-}
+// An escaped byte takes three.
+constexpr std::size_t kMaxEscapedSize = 3;
 
-// Writes the escaped text at `out` (EncodedSize bytes) and answers where it ends.
+// Writes the escaped text at `out`, which has room for kMaxEscapedSize bytes per byte of `text`,
+// and answers where it ends.
 char* EncodeInto(std::string_view text, char* out) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -45,18 +42,17 @@ char* EncodeInto(std::string_view text, char* out) {
 }  // namespace
 
 std::string PercentEncode(std::string_view text) {
-  std::string encoded(EncodedSize(text), '\0');
-  EncodeInto(text, encoded.data());
+  std::string encoded(text.size() * kMaxEscapedSize, '\0');
+  encoded.resize(static_cast<std::size_t>(EncodeInto(text, encoded.data()) - encoded.data()));
   return encoded;
 }
 
 std::string EncodeQueryString(const QueryParameters& parameters) {
-  // Sized exactly first, so that the text is written once, without growing.
-  std::size_t size = 0;
-  for (const auto& [key, value] : parameters) size += EncodedSize(key) + 1 + EncodedSize(value) + 1;
-  if (size > 0) --size;  // one "&" fewer than pairs
+  // Room for the worst case, cut to size at the end: one pass over the bytes, no growing.
+  std::size_t room = 0;
+  for (const auto& [key, value] : parameters) room += (key.size() + value.size()) * kMaxEscapedSize + 2;
 
-  std::string query(size, '\0');
+  std::string query(room, '\0');
   char* out = query.data();
   bool first = true;
   for (const auto& [key, value] : parameters) {
@@ -66,6 +62,7 @@ std::string EncodeQueryString(const QueryParameters& parameters) {
     *out++ = '=';
     out = EncodeInto(value, out);
   }
+  query.resize(static_cast<std::size_t>(out - query.data()));
   return query;
 }
 

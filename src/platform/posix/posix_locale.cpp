@@ -62,21 +62,23 @@ std::string CountryOf(const std::string& icu_locale) {
   return U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING ? std::string(country) : std::string();
 }
 
+// The name of `type` for the locale; empty when Windows would not know the locale.
+std::string NameOf(Lcid locale, std::uint32_t type) {
+  const bool language = type == kLocaleSIso639LangName;
+  if (locale == kLocaleInvariant) return language ? kInvariantLanguage : kInvariantCountry;
+  const std::string icu_locale = IcuLocaleOf(locale);
+  if (icu_locale.empty()) return {};
+  return language ? LanguageOf(icu_locale) : CountryOf(icu_locale);
+}
+
 }  // namespace
 
 Status PosixLocale::GetLocaleInfoA(Lcid locale, std::uint32_t type, char* data, int size, int& written) {
   if (type != kLocaleSIso639LangName && type != kLocaleSIso3166CtryName) return kErrorInvalidFlags;
   if (size < 0 || (size > 0 && data == nullptr)) return kErrorInvalidParameter;
 
-  std::string name;
-  if (locale == kLocaleInvariant) {
-    name = type == kLocaleSIso639LangName ? kInvariantLanguage : kInvariantCountry;
-  } else {
-    const std::string icu_locale = IcuLocaleOf(locale);
-    if (icu_locale.empty()) return kErrorInvalidParameter;
-    name = type == kLocaleSIso639LangName ? LanguageOf(icu_locale) : CountryOf(icu_locale);
-    if (name.empty()) return kErrorInvalidParameter;
-  }
+  const std::string name = NameOf(locale, type);
+  if (name.empty()) return kErrorInvalidParameter;
 
   const int needed = static_cast<int>(name.size()) + 1;
   if (size == 0) {
