@@ -31,10 +31,6 @@ std::vector<std::u16string> NamesOf(const Map& map) {
   return names;
 }
 
-std::size_t DepthOf(std::u16string_view name) {
-  return static_cast<std::size_t>(std::count(name.begin(), name.end(), u'.')) + 1;
-}
-
 // Where `name` belongs in `map`: the first entry not before it. Files are mostly written in
 // name order, so the end is tried before a search.
 template <class Map>
@@ -116,8 +112,7 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      const std::u16string_view name = line.substr(1, line.size() - 2);
-      current = DepthOf(name) <= kMaxSectionDepth ? &parsed.Section(name) : nullptr;
+      current = &parsed.Section(line.substr(1, line.size() - 2));
       continue;
     }
     const std::size_t equals = line.find(u'=');
@@ -129,8 +124,8 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
 
 IniDocument& IniDocument::Section(std::u16string_view name) {
   IniDocument* section = this;
-  for (;;) {
-    const std::size_t dot = name.find(u'.');
+  for (std::size_t depth = 1;; ++depth) {
+    const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
     section = &section->Child(name.substr(0, dot));
     if (dot == std::u16string_view::npos) return *section;
     name.remove_prefix(dot + 1);

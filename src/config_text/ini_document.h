@@ -20,8 +20,9 @@ class IniDocument {
   using SectionMap = std::map<std::u16string, IniDocument, nocase::less>;
   using ValueMap = std::map<std::u16string, std::u16string, nocase::less>;
 
-  // Headers nested deeper than this ("[a.b.c...]") are ignored with the lines below them: the
-  // tree is copied and destroyed recursively, and a hostile file must not exhaust the stack.
+  // How deep names nest: the piece of a name at this depth keeps the rest of the name, dots and
+  // all. The tree is copied and destroyed recursively, and neither a hostile header nor a lookup
+  // by a name taken from a file may exhaust the stack.
   static constexpr std::size_t kMaxSectionDepth = 64;
 
   SectionMap sections;
@@ -43,8 +44,8 @@ class IniDocument {
   void Parse(std::span<const std::uint8_t> bytes);
 
   // The section below this one named by `name`, created empty when missing. Dots in the name
-  // address nested sections; an empty name, or an empty piece between dots, names a section
-  // called by the empty text.
+  // address nested sections (down to kMaxSectionDepth); an empty name, or an empty piece between
+  // dots, names a section called by the empty text.
   IniDocument& Section(std::u16string_view name);
 
   [[nodiscard]] std::u16string GetString(std::u16string_view key, std::u16string_view fallback) const;

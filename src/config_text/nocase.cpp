@@ -49,10 +49,7 @@ int compare(const char16_t* left, int left_length, const char16_t* right, int ri
   const auto& ctype = std::use_facet<std::ctype<wchar_t>>(locale);
   const auto fold = [&ctype](char16_t unit) {
     const wchar_t folded = ctype.tolower(static_cast<wchar_t>(unit));
-    if constexpr (sizeof(wchar_t) > sizeof(char16_t)) {
-      if (static_cast<std::uint32_t>(folded) > 0xFFFF) return unit;
-    }
-    return static_cast<char16_t>(folded);
+    return (static_cast<std::uint32_t>(folded) >> 16) == 0 ? static_cast<char16_t>(folded) : unit;
   };
   return CompareFolded(left, left_size, right, right_size, fold);
 }

@@ -95,23 +95,33 @@ TEST(IniParse, ParseReplacesTheContent) {
   EXPECT_EQ(DumpIni(document), "[B]\nx=y\n");
 }
 
-TEST(IniParse, HeadersNestedTooDeepAreIgnoredWithTheirKeys) {
-  const auto header_of_depth = [](std::size_t depth) {
-    std::string name = "s";
-    for (std::size_t i = 1; i < depth; ++i) name += ".s";
-    return "[" + name + "]\n";
+TEST(IniParse, NamesNestNoDeeperThanTheLimit) {
+  const auto name_of_depth = [](std::size_t depth) {
+    std::u16string name = u"s";
+    for (std::size_t i = 1; i < depth; ++i) name += u".s";
+    return name;
   };
+  const std::u16string deepest = name_of_depth(IniDocument::kMaxSectionDepth);
+  const std::u16string too_deep = name_of_depth(IniDocument::kMaxSectionDepth + 2);
   IniDocument document;
-  document.Parse(Bytes(header_of_depth(IniDocument::kMaxSectionDepth) + "k=deepest\n" +
-                       header_of_depth(IniDocument::kMaxSectionDepth + 1) + "k=too deep\n[top]\nk=v\n"));
+  document.Parse(Bytes(to_narrow(u"[" + deepest + u"]\nk=deepest\n[" + too_deep + u"]\nk=too deep\n")));
+
   const IniDocument* section = &document;
-  for (std::size_t i = 0; i < IniDocument::kMaxSectionDepth; ++i) {
-    ASSERT_EQ(section->sections.count(u"s"), 1u) << "depth " << i;
+  for (std::size_t depth = 1; depth < IniDocument::kMaxSectionDepth; ++depth) {
+    ASSERT_EQ(section->SectionNames(), std::vector<std::u16string>{u"s"}) << "depth " << depth;
     section = &section->sections.at(u"s");
   }
-  EXPECT_EQ(section->GetString(u"k", u""), u"deepest");
-  EXPECT_TRUE(section->sections.empty());
-  EXPECT_EQ(document.Section(u"top").GetString(u"k", u""), u"v");
+  // The last level holds the deepest section and the rest of the longer name, dots and all.
+  EXPECT_EQ(section->SectionNames(), (std::vector<std::u16string>{u"s", u"s.s.s"}));
+  EXPECT_EQ(section->sections.at(u"s").GetString(u"k", u""), u"deepest");
+  EXPECT_EQ(section->sections.at(u"s.s.s").GetString(u"k", u""), u"too deep");
+  // A lookup by the long name finds what its header stored.
+  EXPECT_EQ(document.Section(too_deep).GetString(u"k", u""), u"too deep");
+
+  // A name of a hundred thousand dots, as a lookup might take from a hostile value.
+  IniDocument copy = document;
+  copy.Section(std::u16string(100000, u'.'));
+  EXPECT_EQ(copy.SectionNames(), (std::vector<std::u16string>{u"", u"s"}));
 }
 
 TEST(IniDocument, DottedNamesAddressNestedSectionsInLookupsToo) {
