@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <stdexcept>
 
 namespace vtx::event_manager::google_analytics {
 namespace {
@@ -39,10 +40,18 @@ char* EncodeInto(std::string_view text, char* out) {
   return out;
 }
 
+// Room for `size` more bytes escaped on top of `room`; std::length_error when no string can hold
+// it, rather than a count that wrapped around.
+std::size_t AddRoom(std::size_t room, std::size_t size) {
+  const std::size_t limit = std::string().max_size();
+  if (size > (limit - room) / kMaxEscapedSize) throw std::length_error("EncodeQueryString");
+  return room + size * kMaxEscapedSize;
+}
+
 }  // namespace
 
 std::string PercentEncode(std::string_view text) {
-  std::string encoded(text.size() * kMaxEscapedSize, '\0');
+  std::string encoded(AddRoom(0, text.size()), '\0');
   encoded.resize(static_cast<std::size_t>(EncodeInto(text, encoded.data()) - encoded.data()));
   return encoded;
 }
@@ -50,7 +59,7 @@ std::string PercentEncode(std::string_view text) {
 std::string EncodeQueryString(const QueryParameters& parameters) {
   // Room for the worst case, cut to size at the end: one pass over the bytes, no growing.
   std::size_t room = 0;
-  for (const auto& [key, value] : parameters) room += (key.size() + value.size()) * kMaxEscapedSize + 2;
+  for (const auto& [key, value] : parameters) room = AddRoom(AddRoom(room, key.size()), value.size() + 1);
 
   std::string query(room, '\0');
   char* out = query.data();
