@@ -34,8 +34,6 @@ class ModuleBinding {
   // ones this library was built against, with WrongIfcVersion.
   const std::shared_ptr<event_manager::zorbel::IModule>& Open();
 
-  [[nodiscard]] const char16_t* library_name() const { return factory_->library_name(); }
-
  private:
   void Load();
 
