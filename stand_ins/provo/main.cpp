@@ -4,6 +4,7 @@
 // "provo-state.ini" beside it. "provo.ini" beside it selects a variant for tests, and every start
 // adds a line to "provo.runs" beside it, so that tests can count the runs.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +88,8 @@ int main(int, char** argv) {
   Settings settings;
   if (const std::optional<std::string> text = ReadWholeFile(folder / kSettingsFile)) {
     std::string error;
-    const std::optional<Settings> parsed = vtx::provo_stand_in::ParseSettings(*text, error);
+    const std::optional<Settings> parsed = vtx::provo_stand_in::ParseSettings(
+        {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, error);
     if (!parsed) {
       std::fprintf(stderr, "provo: %s: %s\n", kSettingsFile, error.c_str());
       return kExitBadSettings;

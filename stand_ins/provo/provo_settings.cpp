@@ -1,6 +1,7 @@
 #include "provo_settings.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace vtx::provo_stand_in {
 namespace {
@@ -23,7 +24,8 @@ bool SameName(std::string_view left, std::string_view right) {
 
 }  // namespace
 
-std::optional<Settings> ParseSettings(std::string_view text, std::string& error) {
+std::optional<Settings> ParseSettings(std::span<const std::uint8_t> bytes, std::string& error) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   Settings settings;
   bool in_provo_section = false;
   while (!text.empty()) {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
 
 namespace vtx::provo_stand_in {
 
@@ -24,9 +24,9 @@ struct Settings {
   std::uint32_t failure_code = kDefaultFailureCode;
 };
 
-// The settings of a provo.ini text. Section and key names ignore ASCII case, lines starting with
+// The settings of the bytes of a provo.ini (ASCII text). Section and key names ignore ASCII case, lines starting with
 // ";" or "#" are comments, keys outside [Provo] are ignored. Nothing (with `error`) for an
 // unknown variant or an exit code that is not a decimal number.
-std::optional<Settings> ParseSettings(std::string_view text, std::string& error);
+std::optional<Settings> ParseSettings(std::span<const std::uint8_t> bytes, std::string& error);
 
 }  // namespace vtx::provo_stand_in

@@ -44,7 +44,8 @@ TEST(PersistentGuid, NoUsableGuidMeansNone) {
   };
   const Case cases[] = {
       {"no key", [](test::MachineBuilder&) {}},
-      {"an empty GUID", [](test::MachineBuilder& b) { b.String(kStorage32, "GUID", "").String(kStorage32, "GuidCreated", "1"); }},
+      {"an empty GUID",
+       [](test::MachineBuilder& b) { b.String(kStorage32, "GUID", "").String(kStorage32, "GuidCreated", "1"); }},
       {"a GUID that is no string", [](test::MachineBuilder& b) { b.Dword(kStorage32, "GUID", 1); }},
       {"only in the 64-bit view", [](test::MachineBuilder& b) { b.String(kStorage64, "GUID", "g"); }},
   };

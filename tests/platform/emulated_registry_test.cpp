@@ -109,7 +109,8 @@ TEST(EmulatedRegistry, RefusesChangesBothViewsAtOnceAndEmptyNames) {
   const auto machine = builder.Load();
   RegistryPort& registry = *machine->backends().registry;
   RegistryKey key = kNoRegistryKey;
-  EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kKeySetValue | kKeyWow6464Key, key),
+  EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0,
+                                   kKeyQueryValue | kKeySetValue | kKeyWow6464Key, key),
             kErrorAccessDenied);
   EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0,
                                    kKeyQueryValue | kKeyWow6464Key | kKeyWow6432Key, key),

@@ -78,7 +78,8 @@ TEST(RegFile, ReadsEveryValueFormOfAnExport) {
 }
 
 TEST(RegFile, ReadsUtf16ExportsWithTheirByteOrderMark) {
-  const std::u16string text = u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\K\u00e9y]\r\n\"V\"=\"\u00fc\"\r\n";
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\K\u00e9y]\r\n\"V\"=\"\u00fc\"\r\n";
   std::string bytes = "\xFF\xFE";
   for (char16_t unit : text) {
     bytes += static_cast<char>(unit & 0xFF);

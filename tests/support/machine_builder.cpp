@@ -133,7 +133,9 @@ MachineBuilder& MachineBuilder::Installer(std::string_view setup_folder, Install
   fs::create_directories(folder);
   const fs::path program = BuiltProgram("provo.exe");
   fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
-  const char* name = variant == InstallerVariant::kWrites ? "write" : variant == InstallerVariant::kFails ? "fail" : "exit";
+  const char* name = variant == InstallerVariant::kWrites  ? "write"
+                     : variant == InstallerVariant::kFails ? "fail"
+                                                           : "exit";
   WriteBytes(folder / "provo.ini", std::string("[Provo]\nVariant=") + name + "\n");
   if (!state.empty()) WriteBytes(folder / "provo-state.ini", state);
   return *this;

@@ -14,7 +14,11 @@ HResult Win32Shell::SHGetFolderPathW(int csidl, std::uint32_t flags, char16_t* p
 Status Win32Shell::ExpandEnvironmentStringsW(const char16_t* source, char16_t* destination, std::uint32_t size,
                                              std::uint32_t& length) {
   const DWORD answered = ::ExpandEnvironmentStringsW(AsWide(source), AsWide(destination), size);
-  if (answered == 0) return ::GetLastError();
+  if (answered == 0) {
+    // A failure must read as one even when the system left no code.
+    const DWORD error = ::GetLastError();
+    return error != ERROR_SUCCESS ? error : kErrorInvalidFunction;
+  }
   length = answered;
   return kErrorSuccess;
 }
