@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "install_state/persistent_guid.h"
 #include "install_state/product_folders.h"
 #include "install_state/registry_values.h"
 #include "platform/backends.h"
@@ -24,16 +25,17 @@ class RealKeys {
   RealKeys() { Remove(); }
   ~RealKeys() { Remove(); }
 
-  void Set(REGSAM view, const wchar_t* subkey, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+  void Set(REGSAM view, const wchar_t* subkey, const wchar_t* name, DWORD type, const void* data, DWORD size,
+           HKEY root = HKEY_LOCAL_MACHINE) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(root, subkey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
     RegCloseKey(key);
   }
   void SetText(REGSAM view, const wchar_t* subkey, const wchar_t* name, const std::wstring& text,
-               DWORD type = REG_SZ) {
-    Set(view, subkey, name, type, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+               DWORD type = REG_SZ, HKEY root = HKEY_LOCAL_MACHINE) {
+    Set(view, subkey, name, type, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), root);
   }
 
  private:
@@ -41,6 +43,7 @@ class RealKeys {
     for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
       for (const wchar_t* key : {kTestKey, L"SOFTWARE\\VANTOR Software\\Vantor", L"SOFTWARE\\TALVEX Software\\Vantor"})
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, view, 0);
+      RegDeleteKeyExW(HKEY_CLASSES_ROOT, L"VantorPersistentStorage", view, 0);
     }
   }
 };
@@ -114,6 +117,16 @@ TEST(ProductFoldersOnWindows, TheWholeDefaultViewComesBeforeThe64BitView) {
   EXPECT_EQ(data, u"C:\\Two\\Data");
   EXPECT_EQ(setup, u"C:\\Two\\setup");
   EXPECT_EQ(qkb, u"");
+}
+
+TEST(PersistentGuidOnWindows, ReadsTheClassesRootKeyInThe32BitView) {
+  RealKeys keys;
+  keys.SetText(KEY_WOW64_32KEY, L"VantorPersistentStorage", L"GUID", L"ABC-def", REG_SZ, HKEY_CLASSES_ROOT);
+  keys.SetText(KEY_WOW64_32KEY, L"VantorPersistentStorage", L"GuidCreated", L"42", REG_SZ, HKEY_CLASSES_ROOT);
+  const auto values = read_persistent_guid();
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->guid, u"ABC-def");
+  EXPECT_EQ(values->guid_created, u"42");
 }
 
 }  // namespace
