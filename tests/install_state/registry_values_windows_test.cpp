@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "install_state/known_folders.h"
 #include "install_state/persistent_guid.h"
 #include "install_state/product_folders.h"
 #include "install_state/registry_values.h"
@@ -117,6 +118,12 @@ TEST(ProductFoldersOnWindows, TheWholeDefaultViewComesBeforeThe64BitView) {
   EXPECT_EQ(data, u"C:\\Two\\Data");
   EXPECT_EQ(setup, u"C:\\Two\\setup");
   EXPECT_EQ(qkb, u"");
+}
+
+TEST(KnownFoldersOnWindows, TheShellsCommonAppDataFolderIsProgramData) {
+  wchar_t program_data[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"ProgramData", program_data, MAX_PATH), 0u);
+  EXPECT_EQ(GetCommonAppDataFolder(), reinterpret_cast<const char16_t*>(program_data));
 }
 
 TEST(PersistentGuidOnWindows, ReadsTheClassesRootKeyInThe32BitView) {

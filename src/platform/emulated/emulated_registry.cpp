@@ -48,12 +48,19 @@ bool SplitKeyPath(std::u16string_view path, std::vector<std::u16string>& names) 
   return true;
 }
 
+// The predefined keys are the roots that exports name.
 std::optional<RootLocation> PredefinedLocation(RegistryKey key) {
-  if (key == kHkeyLocalMachine) return RootLocation{RegistryRoot::kLocalMachine, {}};
-  if (key == kHkeyClassesRoot) return RootLocation{RegistryRoot::kLocalMachine, {u"SOFTWARE", u"Classes"}};
-  if (key == kHkeyCurrentUser) return RootLocation{RegistryRoot::kCurrentUser, {}};
-  if (key == kHkeyUsers) return RootLocation{RegistryRoot::kUsers, {}};
-  if (key == kHkeyCurrentConfig) return RootLocation{RegistryRoot::kCurrentConfig, {}};
+  struct Predefined {
+    RegistryKey key;
+    std::u16string_view name;
+  };
+  static constexpr Predefined kPredefined[] = {
+      {kHkeyLocalMachine, u"HKEY_LOCAL_MACHINE"}, {kHkeyClassesRoot, u"HKEY_CLASSES_ROOT"},
+      {kHkeyCurrentUser, u"HKEY_CURRENT_USER"},   {kHkeyUsers, u"HKEY_USERS"},
+      {kHkeyCurrentConfig, u"HKEY_CURRENT_CONFIG"},
+  };
+  for (const Predefined& predefined : kPredefined)
+    if (predefined.key == key) return RootLocationOfName(predefined.name);
   return std::nullopt;
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/emulated/registry_hive.h"
 #include "platform/registry_port.h"
