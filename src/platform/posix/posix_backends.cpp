@@ -1,14 +1,23 @@
 #include "platform/backends.h"
 #include "platform/no_destructor.h"
 #include "platform/posix/posix_modules.h"
+#include "platform/posix/posix_processes.h"
+#include "platform/posix/posix_registry.h"
+#include "platform/posix/posix_shell.h"
 #include "platform/posix/posix_sync.h"
+#include "platform/posix/posix_system_info.h"
 
 namespace vtx::platform {
 
 const Backends& RealBackends() {
   static NoDestructor<posix::PosixModules> modules;
   static NoDestructor<posix::PosixSync> sync;
-  static const Backends real{&modules.get(), &sync.get()};
+  static NoDestructor<posix::PosixRegistry> registry;
+  static NoDestructor<posix::PosixShell> shell;
+  static NoDestructor<posix::PosixProcesses> processes;
+  static NoDestructor<posix::PosixSystemInfo> system_info;
+  static const Backends real{&modules.get(), &sync.get(), &registry.get(), &shell.get(), &processes.get(),
+                             &system_info.get()};
   return real;
 }
 

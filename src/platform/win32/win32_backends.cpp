@@ -1,14 +1,23 @@
 #include "platform/backends.h"
 #include "platform/no_destructor.h"
 #include "platform/win32/win32_modules.h"
+#include "platform/win32/win32_processes.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_sync.h"
+#include "platform/win32/win32_system_info.h"
 
 namespace vtx::platform {
 
 const Backends& RealBackends() {
   static NoDestructor<win32::Win32Modules> modules;
   static NoDestructor<win32::Win32Sync> sync;
-  static const Backends real{&modules.get(), &sync.get()};
+  static NoDestructor<win32::Win32Registry> registry;
+  static NoDestructor<win32::Win32Shell> shell;
+  static NoDestructor<win32::Win32Processes> processes;
+  static NoDestructor<win32::Win32SystemInfo> system_info;
+  static const Backends real{&modules.get(), &sync.get(), &registry.get(), &shell.get(), &processes.get(),
+                             &system_info.get()};
   return real;
 }
 
