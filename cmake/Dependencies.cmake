@@ -28,3 +28,17 @@ if(GAMIFICATION_TESTS)
     find_package(GTest REQUIRED)
   endif()
 endif()
+
+# nlohmann-json, for the host's JSON Lines. Header-only; on the Windows cross build Debian's
+# headers serve through a folder holding only a link to them, as for Boost.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(GAMIFICATION_JSON_LINK_DIR ${CMAKE_BINARY_DIR}/third_party/nlohmann-include)
+  file(MAKE_DIRECTORY ${GAMIFICATION_JSON_LINK_DIR})
+  file(CREATE_LINK /usr/include/nlohmann ${GAMIFICATION_JSON_LINK_DIR}/nlohmann SYMBOLIC)
+  add_library(gamification_json INTERFACE)
+  target_include_directories(gamification_json SYSTEM INTERFACE ${GAMIFICATION_JSON_LINK_DIR})
+else()
+  find_package(nlohmann_json 3.10 REQUIRED)
+  add_library(gamification_json INTERFACE)
+  target_link_libraries(gamification_json INTERFACE nlohmann_json::nlohmann_json)
+endif()

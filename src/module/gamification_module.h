@@ -4,13 +4,8 @@
 #include <memory>
 
 #include "module/interface_base.h"
-
-namespace vtx::event_manager::zorbel {
-class IEventTranslator;
-}
-namespace vtx::event_manager::google_analytics {
-class IEventTranslator;
-}
+#include "translation/ga_translator_interface.h"
+#include "translation/zorbel_translator_interface.h"
 
 namespace vtx::gamification {
 

@@ -39,9 +39,13 @@ bool ReadCount(const char16_t*& p, int& value) {
 
 // The narrow printf spec of a numeric conversion, with the length the C library understands.
 std::string NarrowSpec(const Spec& spec, const char* length) {
-  std::string out = "%" + spec.flags;
+  std::string out(1, '%');
+  out += spec.flags;
   if (spec.width >= 0) out += std::to_string(spec.width);
-  if (spec.precision >= 0) out += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) {
+    out += '.';
+    out += std::to_string(spec.precision);
+  }
   out += length;
   out += static_cast<char>(spec.conversion);
   return out;

@@ -1,6 +1,7 @@
 #include "module/this_module.h"
 
 #include "module/exceptions.h"
+#include "translation/zorbel_translator.h"
 
 namespace vtx::gamification::detail {
 namespace {
@@ -24,7 +25,7 @@ std::int32_t ThisModule::GetBuildConfiguration() const { return kReleaseBuildCon
 std::int32_t ThisModule::GetModuleIfcVersion() const { return kModuleIfcVersion; }
 
 std::shared_ptr<event_manager::zorbel::IEventTranslator> ThisModule::CreateZorbelTranslator() {
-  throw exceptions::error(exceptions::kNoCode, "The telemetry translator is not available in this build.");
+  return std::make_shared<ZorbelTranslator>();
 }
 
 std::shared_ptr<event_manager::google_analytics::IEventTranslator> ThisModule::CreateGaTranslator() {

@@ -3,7 +3,11 @@
 #include "platform/files_port.h"
 #include "platform/locale_port.h"
 #include "platform/modules_port.h"
+#include "platform/processes_port.h"
+#include "platform/registry_port.h"
+#include "platform/shell_port.h"
 #include "platform/sync_port.h"
+#include "platform/system_info_port.h"
 
 namespace vtx::platform {
 
@@ -11,6 +15,10 @@ namespace vtx::platform {
 struct Backends {
   ModulesPort* modules = nullptr;
   SyncPort* sync = nullptr;
+  RegistryPort* registry = nullptr;
+  ShellPort* shell = nullptr;
+  ProcessesPort* processes = nullptr;
+  SystemInfoPort* system_info = nullptr;
   FilesPort* files = nullptr;
   LocalePort* locale = nullptr;
 };
@@ -18,7 +26,13 @@ struct Backends {
 // The real system of this platform. The objects live for the whole process.
 const Backends& RealBackends();
 
-// The process-wide current set: the real one unless a ScopedBackends is active.
+// The set used while no ScopedBackends is active: in builds with emulation, the emulated machine
+// that the environment setting GAMIFICATION_MACHINE names, when it is set; otherwise the real
+// one. The setting is read on the first call; a machine that cannot be loaded throws
+// emulated::MachineError from that call, and the next call tries again.
+const Backends& DefaultBackends();
+
+// The process-wide current set: the default one unless a ScopedBackends is active.
 const Backends& Current();
 
 // Installs another set of backends (a fake for one port, or a whole emulated machine) for the

@@ -4,9 +4,8 @@
 
 namespace vtx::platform {
 
-// The calling thread's last-error code, through which the module's readers report besides their
-// boolean answer. On Windows these are the system's own GetLastError and SetLastError, so a
-// caller that asks the system sees what the readers left; elsewhere a thread-local code.
+// The calling thread's last-error code, through which the module's readers report why they
+// answered false. The real one on Windows, a thread-local elsewhere.
 Status GetLastError();
 void SetLastError(Status status);
 

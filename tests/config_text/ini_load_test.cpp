@@ -15,10 +15,12 @@
 #include "config_text/ini_document.h"
 #include "config_text/read_ini_string.h"
 #include "ini_dump.h"
+#include "machine_builder.h"
 #include "native_file.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
 #include "temp_folder.h"
+#include "test_files.h"
 
 namespace vtx {
 namespace {
@@ -34,7 +36,7 @@ class IniLoadTest : public ::testing::Test {
 };
 
 TEST_F(IniLoadTest, LoadsAFileAndSetsTheLastErrorToZero) {
-  const auto path = folder.Write("setup.ini", kSetupIni);
+  const auto path = test::WriteTestFile(folder.path(), "setup.ini", kSetupIni);
   platform::SetLastError(platform::kErrorAccessDenied);
   IniDocument document;
   ASSERT_TRUE(document.Load(WidePath(path)));
@@ -46,14 +48,14 @@ TEST_F(IniLoadTest, LoadsAFileAndSetsTheLastErrorToZero) {
 
 TEST_F(IniLoadTest, AnEmptyFileLoadsWithEveryLookupAtItsDefault) {
   IniDocument document;
-  ASSERT_TRUE(document.Load(WidePath(folder.Write("empty.ini", ""))));
+  ASSERT_TRUE(document.Load(WidePath(test::WriteTestFile(folder.path(), "empty.ini", ""))));
   EXPECT_EQ(document.Section(u"Common").GetInt(u"Edition", -1), -1);
   EXPECT_EQ(document.Section(u"Common").GetString(u"x", u"d"), u"d");
 }
 
 TEST_F(IniLoadTest, FailuresKeepTheContentAndReportTheSystemCode) {
   IniDocument document;
-  ASSERT_TRUE(document.Load(WidePath(folder.Write("setup.ini", kSetupIni))));
+  ASSERT_TRUE(document.Load(WidePath(test::WriteTestFile(folder.path(), "setup.ini", kSetupIni))));
   const std::string loaded = DumpIni(document);
 
   const struct {
@@ -82,7 +84,7 @@ TEST_F(IniLoadTest, TheSameDocumentFromEveryEncoding) {
   std::string first;
   for (std::size_t i = 0; i < std::size(files); ++i) {
     IniDocument document;
-    ASSERT_TRUE(document.Load(WidePath(folder.Write("f" + std::to_string(i) + ".ini", files[i]))));
+    ASSERT_TRUE(document.Load(WidePath(test::WriteTestFile(folder.path(), "f" + std::to_string(i) + ".ini", files[i]))));
     if (i == 0) first = DumpIni(document);
     EXPECT_EQ(DumpIni(document), first) << "file " << i;
   }
@@ -118,7 +120,7 @@ std::future<std::string> LoadAsync(const std::filesystem::path& path) {
 }
 
 TEST_F(IniLoadTest, AnExclusiveHolderMakesLoadWaitUntilItReleases) {
-  const auto path = folder.Write("setup.ini", "[old]\nk=v\n");
+  const auto path = test::WriteTestFile(folder.path(), "setup.ini", "[old]\nk=v\n");
   test::FileLockHolder writer(path, test::FileLockHolder::Kind::kExclusive);
   ASSERT_TRUE(writer.locked());
   std::future<std::string> load = LoadAsync(path);
@@ -131,7 +133,7 @@ TEST_F(IniLoadTest, AnExclusiveHolderMakesLoadWaitUntilItReleases) {
 }
 
 TEST_F(IniLoadTest, ASharedHolderDoesNotBlockLoad) {
-  const auto path = folder.Write("setup.ini", "[a]\nk=v\n");
+  const auto path = test::WriteTestFile(folder.path(), "setup.ini", "[a]\nk=v\n");
   test::FileLockHolder reader(path, test::FileLockHolder::Kind::kShared);
   ASSERT_TRUE(reader.locked());
   std::future<std::string> load = LoadAsync(path);
@@ -145,7 +147,7 @@ TEST_F(IniLoadTest, ASharedHolderDoesNotBlockLoad) {
 }
 
 TEST_F(IniLoadTest, ReadIniStringAnswersTheValueOrItsDefault) {
-  const std::u16string path = WidePath(folder.Write("setup.ini", kSetupIni));
+  const std::u16string path = WidePath(test::WriteTestFile(folder.path(), "setup.ini", kSetupIni));
   platform::SetLastError(platform::kErrorAccessDenied);
   EXPECT_EQ(ReadIniString(path, u"COMMON", u"installcookie", u"none"), u"abc");
   EXPECT_EQ(platform::GetLastError(), platform::kErrorSuccess);
@@ -154,6 +156,21 @@ TEST_F(IniLoadTest, ReadIniStringAnswersTheValueOrItsDefault) {
   EXPECT_EQ(platform::GetLastError(), platform::kErrorSuccess);
   EXPECT_EQ(ReadIniString(WidePath(folder.path() / "missing.ini"), u"Common", u"InstallCookie", u"none"), u"none");
   EXPECT_EQ(platform::GetLastError(), platform::kErrorFileNotFound);
+}
+
+TEST(IniLoadEmulated, AMachinePathReadsTheFileOfTheMachinesDrive) {
+  test::MachineBuilder builder;
+  builder.File("C:\\Program Files\\Vantor\\setup\\setup.ini", kSetupIni);
+  const auto machine = builder.Load();
+  platform::ScopedBackends scope(machine->backends());
+
+  EXPECT_EQ(ReadIniString(u"C:\\Program Files\\Vantor\\setup\\setup.ini", u"Common", u"InstallCookie", u""), u"abc");
+  // Windows names are found without regard to case.
+  EXPECT_EQ(ReadIniString(u"c:\\PROGRAM FILES\\vantor\\Setup\\SETUP.INI", u"Common", u"InstallCookie", u""), u"abc");
+  EXPECT_EQ(ReadIniString(u"C:\\Program Files\\Vantor\\setup\\missing.ini", u"Common", u"InstallCookie", u"d"), u"d");
+  EXPECT_EQ(platform::GetLastError(), platform::kErrorFileNotFound);
+  EXPECT_EQ(ReadIniString(u"D:\\setup.ini", u"Common", u"InstallCookie", u"d"), u"d");
+  EXPECT_EQ(platform::GetLastError(), platform::kErrorPathNotFound);
 }
 
 // A files port that plays one file and can fail at any step, and counts what is held.

@@ -1,9 +1,9 @@
-# Fails unless MODULE exports exactly the module's two factories, or the sorted list EXPECTED when
-# given. LISTER is the command that lists a binary's exports: "nm -D --defined-only" for ELF,
-# "objdump -p" for PE.
+# Fails unless MODULE exports exactly the module's two factories, or the sorted list EXPECTED
+# (names separated by "|") when given. LISTER is the command that lists a binary's exports:
+# "nm -D --defined-only" for ELF, "objdump -p" for PE.
 set(expected "CreateGamificationModuleRaw;_ZN3vtx12gamification6detail12CreateModuleEv")
 if(DEFINED EXPECTED)
-  set(expected "${EXPECTED}")
+  string(REPLACE "|" ";" expected "${EXPECTED}")
 endif()
 
 execute_process(COMMAND ${LISTER} ${MODULE} OUTPUT_VARIABLE listing RESULT_VARIABLE result)

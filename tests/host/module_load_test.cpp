@@ -104,7 +104,6 @@ TEST_F(LoadedModule, ModuleObjectAnswersItsVersionsAndIdentity) {
   EXPECT_EQ(ifc::ModuleFileName(module->GetModuleAddress()), file_name);
 
   // The module's exceptions reach the host as the classes the host knows.
-  EXPECT_THROW(module->CreateZorbelTranslator(), exceptions::error);
   EXPECT_THROW(module->CreateGaTranslator(), exceptions::error);
 }
 

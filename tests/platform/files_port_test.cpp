@@ -10,6 +10,7 @@
 #include "platform/backends.h"
 #include "platform/unique_file.h"
 #include "temp_folder.h"
+#include "test_files.h"
 
 namespace vtx::platform {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(FilesPortTest, OpeningAnswersTheWindowsCodes) {
 
 TEST_F(FilesPortTest, BackslashesSeparateFoldersAsOnWindows) {
   std::filesystem::create_directories(folder.path() / "sub");
-  folder.Write("sub/a.ini", "x");
+  test::WriteTestFile(folder.path(), "sub/a.ini", "x");
   const std::u16string path = test::WidePath(folder.path()) + u"\\sub\\a.ini";
   FileHandle handle = nullptr;
   ASSERT_EQ(files.CreateFileW(path.c_str(), kFileReadData, kShareAll, kOpenExisting, 0, handle), kErrorSuccess);
@@ -52,7 +53,7 @@ TEST_F(FilesPortTest, BackslashesSeparateFoldersAsOnWindows) {
 TEST_F(FilesPortTest, SizeAndOneReadOfTheWholeFile) {
   const std::string content(70000, 'q');
   UniqueFile file;
-  ASSERT_EQ(Open(folder.Write("a.ini", content), kFileReadData, file), kErrorSuccess);
+  ASSERT_EQ(Open(test::WriteTestFile(folder.path(), "a.ini", content), kFileReadData, file), kErrorSuccess);
   std::uint64_t size = 0;
   ASSERT_EQ(files.GetFileSizeEx(file.get().handle, size), kErrorSuccess);
   EXPECT_EQ(size, content.size());
@@ -69,7 +70,7 @@ TEST_F(FilesPortTest, SizeAndOneReadOfTheWholeFile) {
 
 // Locks belong to the handle: a second handle of the same process is another holder.
 TEST_F(FilesPortTest, SharedLocksCoexistAndExcludeAnExclusiveOne) {
-  const auto path = folder.Write("a.ini", "[a]\n");
+  const auto path = test::WriteTestFile(folder.path(), "a.ini", "[a]\n");
   UniqueFile reader, other_reader, writer;
   ASSERT_EQ(Open(path, kFileReadData, reader), kErrorSuccess);
   ASSERT_EQ(Open(path, kFileReadData, other_reader), kErrorSuccess);

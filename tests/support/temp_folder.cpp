@@ -1,36 +1,33 @@
 #include "temp_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <fstream>
+#include <chrono>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace vtx::test {
 
-TempFolder::TempFolder() {
-  static std::atomic<unsigned> counter{0};
-  std::random_device entropy;
-  const std::string name = "gamification-test-" + std::to_string(entropy()) + "-" + std::to_string(counter++);
-  path_ = std::filesystem::temp_directory_path() / name;
-  std::filesystem::create_directories(path_);
+TempFolder::TempFolder(std::string_view purpose) {
+  static std::atomic<unsigned> sequence{0};
+  std::random_device device;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "gamification-" + std::string(purpose) + "-" + std::to_string(device()) + "-" +
+                             std::to_string(sequence.fetch_add(1));
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      path_ = base / name;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder below " + base.string());
 }
 
 TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
 }
-
-std::filesystem::path TempFolder::Write(std::string_view name, std::string_view bytes) const {
-  const std::filesystem::path file_path = path_ / std::filesystem::path(std::string(name));
-  std::ofstream file(file_path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  EXPECT_TRUE(file.good()) << "cannot write " << file_path.string();
-  return file_path;
-}
-
-std::u16string WidePath(const std::filesystem::path& path) { return path.u16string(); }
 
 }  // namespace vtx::test

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/backends.h"
 #include "platform/loaded_library.h"
 #include "scoped_environment.h"
 #include "temp_folder.h"
+#include "test_files.h"
 #include "translation/language_tag.h"
 #include "translation/settings_library.h"
 
@@ -18,6 +20,11 @@ namespace {
 
 constexpr char16_t kEngineLanguage[] = u"vantorcfg://vantor5/Languages/Engine";
 constexpr std::int32_t kUntouched = -4242;
+
+// The machine setting that names the stand-in's store also selects the module's emulated
+// machine on the first use of the ports. They are chosen here, before any test sets it, so that
+// they stay the real system's.
+const platform::Backends& module_backends = platform::DefaultBackends();
 
 class SettingsLibraryTest : public ::testing::Test {
  protected:
@@ -29,7 +36,7 @@ class SettingsLibraryTest : public ::testing::Test {
     ASSERT_NE(get_property, nullptr) << "status " << status;
   }
 
-  void WriteStore(std::string_view text) { machine.Write("settings.txt", text); }
+  void WriteStore(std::string_view text) { test::WriteTestFile(machine.path(), "settings.txt", text); }
 
   // GetProperty's status and what it left in a value that started as kUntouched.
   std::pair<std::uint32_t, std::int32_t> Get(const char16_t* name) {

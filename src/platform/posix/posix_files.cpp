@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/portable/utf_codec.h"
-#include "platform/posix/errno_status.h"
+#include "platform/posix/posix_errors.h"
 
 namespace vtx::platform::posix {
 namespace {

@@ -4,7 +4,7 @@
 
 namespace vtx::platform::posix {
 
-// The Win32 error code that stands for a POSIX errno value in the ports' answers.
+// The one mapping of this backend from errno values to the Win32 codes the ports report.
 Status StatusFromErrno(int error);
 
 }  // namespace vtx::platform::posix

@@ -1,0 +1,53 @@
+#include "install_state/product_folders.h"
+
+#include "install_state/join_path.h"
+#include "install_state/registry_values.h"
+
+namespace vtx::provo {
+namespace {
+
+struct Candidate {
+  const char16_t* key;
+  const char16_t* program_folder_value;
+  const char16_t* data_folder_value;  // null: the candidate records none
+};
+
+// Where the product's installers of the different generations registered it, newest first.
+constexpr Candidate kCandidates[] = {
+    {u"SOFTWARE\\VANTOR Software\\Vantor", u"ProgramFolder", u"DataFolder"},
+    {u"SOFTWARE\\TALVEX Software\\Vantor", u"ProgramFolder", u"DataFolder"},
+    {u"SOFTWARE\\TALVEX Software\\Vantor\\5.0", u"ProgramFolder", u"DataFolder"},
+    {u"SOFTWARE\\TALVEX Software\\Vantor\\4.0", u"Vantor4ProgramFolder", nullptr},
+};
+
+// The module's own view first (the 32-bit one on 64-bit Windows), then the 64-bit one.
+constexpr std::uint32_t kViews[] = {platform::kRegistryDefaultView, platform::kKeyWow6464Key};
+
+constexpr char16_t kSetupFolderValue[] = u"SetupFolder";
+constexpr char16_t kQkbProgramFolderValue[] = u"QKBProgramFolder";
+constexpr char16_t kSetupSubfolder[] = u"setup";
+
+}  // namespace
+
+bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder,
+                          std::u16string& setup_folder, std::u16string& qkb_program_folder) {
+  for (const std::uint32_t view : kViews) {
+    for (const Candidate& candidate : kCandidates) {
+      if (!ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, candidate.program_folder_value,
+                              program_folder, view))
+        continue;
+      if (candidate.data_folder_value != nullptr &&
+          !ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, candidate.data_folder_value, data_folder,
+                              view))
+        continue;
+      if (!ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, kSetupFolderValue, setup_folder, view))
+        setup_folder = JoinPath(program_folder, kSetupSubfolder);
+      ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, kQkbProgramFolderValue, qkb_program_folder,
+                         view);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace vtx::provo

@@ -1,0 +1,40 @@
+#include "install_state/running_version.h"
+
+#include <string>
+
+namespace vtx::provo {
+namespace {
+
+constexpr std::uint32_t kSecondLayout = 0x80000000u;
+
+void AppendDecimal(std::u16string& text, std::uint32_t value) {
+  const std::string digits = std::to_string(value);
+  text.append(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+std::u16string FormatVersion(std::uint32_t number) {
+  std::uint32_t major = kUnreadableVersion;
+  std::uint32_t minor = kUnreadableVersion;
+  std::uint32_t build = kUnreadableVersion;
+  if (number != kUnreadableVersion) {
+    build = number & 0xFFFF;
+    if ((number & kSecondLayout) != 0) {
+      major = (number >> 16) & 0x7FFF;
+      minor = 0;
+    } else {
+      major = number >> 24;
+      minor = (number >> 16) & 0xFF;
+    }
+  }
+  std::u16string text;
+  AppendDecimal(text, major);
+  text += u'.';
+  AppendDecimal(text, minor);
+  text += u'.';
+  AppendDecimal(text, build);
+  return text;
+}
+
+}  // namespace vtx::provo

@@ -1,0 +1,56 @@
+#include "module/module_binding.h"
+
+#include <mutex>
+
+#include "module/exceptions.h"
+#include "module/version_check.h"
+
+namespace vtx::gamification::detail {
+namespace {
+
+using event_manager::zorbel::IModule;
+
+constexpr char16_t kModuleLoadFailed[] = u"Module load failed.";
+
+}  // namespace
+
+DelayedImport& ZorbelFactoryImport() {
+  static DelayedImport import(event_manager::zorbel::kLibraryName, event_manager::zorbel::detail::kCreateModuleSymbol);
+  return import;
+}
+
+const std::shared_ptr<IModule>& ModuleBinding::Get() {
+  if (loaded_.load(std::memory_order_acquire) == nullptr) {
+    const std::lock_guard guard(lock_);
+    if (loaded_.load(std::memory_order_relaxed) == nullptr) Load();
+  }
+  return module_;
+}
+
+void ModuleBinding::Load() {
+  std::shared_ptr<IModule> made;
+  // Whatever goes wrong in there, the library or its factory, the caller learns only that the
+  // library could not be had: that is all it can act on.
+  try {
+    platform::Status status = platform::kErrorSuccess;
+    if (auto create = factory_->ResolveAs<event_manager::zorbel::detail::CreateModuleFunction>(status))
+      made = create();
+  } catch (...) {
+    // Reported below as the load failure it is.
+  }
+  if (!made) throw exceptions::error(platform::kErrorModNotFound, kModuleLoadFailed);
+  module_ = std::move(made);
+  loaded_.store(module_.get(), std::memory_order_release);
+}
+
+const std::shared_ptr<IModule>& ModuleBinding::Open() {
+  // A debug library is refused before its versions mean anything.
+  ifc::CheckBuildConfiguration(*Get());
+  const IModule& module = *Get();
+  ifc::CheckIfcVersion<InterfaceBase>(module, InterfaceBase::kBaseIfcVersion, module.GetBaseIfcVersion());
+  ifc::CheckIfcVersion<ModuleInterfaceBase>(module, ModuleInterfaceBase::kIfcVersion, module.GetIfcVersion());
+  ifc::CheckIfcVersion<IModule>(module, IModule::kModuleIfcVersion, module.GetModuleIfcVersion());
+  return module_;
+}
+
+}  // namespace vtx::gamification::detail

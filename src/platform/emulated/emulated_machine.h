@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/backends.h"
+#include "platform/emulated/emulated_files.h"
+#include "platform/emulated/emulated_processes.h"
+#include "platform/emulated/emulated_registry.h"
+#include "platform/emulated/emulated_shell.h"
+#include "platform/emulated/machine_drives.h"
+#include "platform/emulated/machine_environment.h"
+#include "platform/emulated/machine_error.h"
+
+namespace vtx::platform::emulated {
+
+// The files of a machine folder (docs/machine.md describes them).
+inline constexpr char16_t kRegistryFileName[] = u"registry.reg";
+inline constexpr char16_t kEnvironmentFileName[] = u"environment.txt";
+inline constexpr char16_t kDrivesFolderName[] = u"drives";
+
+// The environment setting that names the machine folder of a build with emulation.
+inline constexpr char kMachineSetting[] = "GAMIFICATION_MACHINE";
+
+// A Windows machine described by a folder: a 64-bit Windows as the 32-bit module sees it. Its
+// registry, environment and drives are the folder's; the ports it does not emulate are the
+// host's.
+class EmulatedMachine {
+ public:
+  // Reads the machine folder. Every file is optional (a missing registry is an empty one); a
+  // missing folder or a malformed file throws MachineError naming the file and the line.
+  explicit EmulatedMachine(const std::filesystem::path& folder, const Backends& host = RealBackends());
+  EmulatedMachine(const EmulatedMachine&) = delete;
+  EmulatedMachine& operator=(const EmulatedMachine&) = delete;
+
+  // The machine's ports, and the host's for the others.
+  [[nodiscard]] const Backends& backends() const { return backends_; }
+  [[nodiscard]] const MachineDrives& drives() const { return drives_; }
+  [[nodiscard]] const MachineEnvironment& environment() const { return environment_; }
+  [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+  MachineEnvironment environment_;
+  MachineDrives drives_;
+  EmulatedRegistry registry_;
+  EmulatedShell shell_;
+  EmulatedProcesses processes_;
+  EmulatedFiles files_;
+  Backends backends_;
+};
+
+}  // namespace vtx::platform::emulated

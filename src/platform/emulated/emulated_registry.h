@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/emulated/registry_hive.h"
+#include "platform/registry_port.h"
+
+namespace vtx::platform::emulated {
+
+// The registry of an emulated 64-bit Windows as a 32-bit process sees it: read only, and with
+// the 32-bit view (the default view, or kKeyWow6432Key) redirected under Wow6432Node:
+//   HKLM\SOFTWARE\Classes\X  to  HKLM\SOFTWARE\Classes\Wow6432Node\X
+//   HKLM\SOFTWARE\X (any other X)  to  HKLM\SOFTWARE\Wow6432Node\X
+// A path that already names Wow6432Node there is not redirected again; kKeyWow6464Key reads
+// every path as written. HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes. Keys opened below an open
+// key stay in the view of that key. Asking for a right to change anything is refused (5).
+class EmulatedRegistry final : public RegistryPort {
+ public:
+  explicit EmulatedRegistry(std::shared_ptr<const RegistryHive> hive);
+  ~EmulatedRegistry() override;
+
+  Status RegOpenKeyExW(RegistryKey parent, const char16_t* subkey, std::uint32_t options, std::uint32_t access,
+                       RegistryKey& key) override;
+  Status RegQueryValueExW(RegistryKey key, const char16_t* value_name, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* size) override;
+  Status RegCloseKey(RegistryKey key) override;
+
+ private:
+  struct OpenKey {
+    const RegistryKeyNode* node;
+  };
+
+  const RegistryKeyNode* PredefinedNode(RegistryKey key, bool wow64_32, const std::vector<std::u16string>& below) const;
+  const RegistryKeyNode* OpenNode(RegistryKey key) const;
+
+  std::shared_ptr<const RegistryHive> hive_;
+  mutable std::mutex lock_;
+  std::set<OpenKey*> open_keys_;
+};
+
+}  // namespace vtx::platform::emulated

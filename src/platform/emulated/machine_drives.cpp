@@ -1,0 +1,82 @@
+#include "platform/emulated/machine_drives.h"
+
+#include <system_error>
+#include <vector>
+
+#include "platform/portable/ascii_case.h"
+
+namespace vtx::platform::emulated {
+namespace {
+
+constexpr std::u16string_view kLongPathPrefix = u"\\\\?\\";
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Characters Windows refuses in file names. A drive or stream colon inside a component would
+// also let the host's path joining leave the machine.
+bool IsValidName(std::u16string_view name) {
+  for (char16_t c : name)
+    if (c < 0x20 || c == u':' || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
+      return false;
+  return true;
+}
+
+// The entry of `folder` whose name equals `name` but for ASCII case; `name` itself when it
+// exists or when none does.
+std::filesystem::path MatchEntry(const std::filesystem::path& folder, const std::u16string& name) {
+  std::error_code error;
+  std::filesystem::path exact = folder / name;
+  if (std::filesystem::exists(exact, error)) return exact;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (portable::EqualsIgnoringAsciiCase(entry->path().filename().u16string(), name)) return entry->path();
+  }
+  return exact;
+}
+
+}  // namespace
+
+MachineDrives::MachineDrives(std::filesystem::path drives_folder) : folder_(std::move(drives_folder)) {}
+
+Status MachineDrives::MapPath(std::u16string_view windows_path, std::u16string& host_path) const {
+  std::u16string_view path = windows_path;
+  if (path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix) path.remove_prefix(kLongPathPrefix.size());
+  if (path.size() < 2 || !IsDriveLetter(path[0]) || path[1] != u':') return kErrorPathNotFound;
+
+  const std::u16string letter(1, portable::FoldAscii(path[0]));
+  std::filesystem::path drive = MatchEntry(folder_, letter);
+  std::error_code error;
+  if (!std::filesystem::is_directory(drive, error)) return kErrorPathNotFound;
+
+  std::vector<std::u16string> names;
+  path.remove_prefix(2);
+  while (!path.empty()) {
+    std::size_t end = 0;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::u16string_view name = path.substr(0, end);
+    if (name == u"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != u".") {
+      if (!IsValidName(name)) return kErrorInvalidName;
+      names.emplace_back(name);
+    }
+    path.remove_prefix(end < path.size() ? end + 1 : end);
+  }
+
+  std::filesystem::path mapped = drive;
+  bool exists = true;
+  for (const std::u16string& name : names) {
+    if (exists) {
+      mapped = MatchEntry(mapped, name);
+      exists = std::filesystem::exists(mapped, error);
+    } else {
+      mapped /= name;
+    }
+  }
+  host_path = mapped.u16string();
+  return kErrorSuccess;
+}
+
+}  // namespace vtx::platform::emulated

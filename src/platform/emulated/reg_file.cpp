@@ -1,0 +1,223 @@
+#include "platform/emulated/reg_file.h"
+
+#include <string_view>
+#include <vector>
+
+#include "platform/emulated/machine_text.h"
+#include "platform/portable/ascii_case.h"
+#include "platform/portable/utf_strings.h"
+#include "platform/registry_port.h"
+
+namespace vtx::platform::emulated {
+namespace {
+
+constexpr char16_t kKeySeparator = u'\\';
+constexpr char16_t kContinuation = u'\\';
+constexpr std::u16string_view kDwordPrefix = u"dword:";
+constexpr std::u16string_view kHexPrefix = u"hex";
+
+// Thrown inside the parser only; ParseRegFile turns it into its answer.
+struct Malformed {
+  std::size_t line;
+  std::string reason;
+};
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && portable::EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+std::string Shown(std::u16string_view text) { return portable::ToUtf8(text); }
+
+class Parser {
+ public:
+  Parser(std::vector<std::u16string_view> lines, RegistryHive& hive) : lines_(std::move(lines)), hive_(hive) {}
+
+  void Run() {
+    if (lines_.empty() || TrimBlanks(lines_[0]) != kRegFileHeader)
+      Fail(1, "the first line must be \"Windows Registry Editor Version 5.00\"");
+    for (index_ = 1; index_ < lines_.size(); ++index_) {
+      const std::u16string_view line = TrimBlanks(lines_[index_]);
+      if (line.empty() || line.front() == u';') continue;
+      if (line.front() == u'[') {
+        OpenKey(line);
+      } else if (line.front() == u'"' || line.front() == u'@') {
+        Value(line);
+      } else {
+        Fail("expected a key line \"[...]\", a value line or a comment, found \"" + Shown(line) + "\"");
+      }
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(std::size_t line, std::string reason) { throw Malformed{line, std::move(reason)}; }
+  [[noreturn]] void Fail(std::string reason) { Fail(index_ + 1, std::move(reason)); }
+
+  void OpenKey(std::u16string_view line) {
+    if (line.back() != u']') Fail("a key line must end with \"]\"");
+    std::u16string_view path = line.substr(1, line.size() - 2);
+    if (!path.empty() && path.front() == u'-') Fail("deleting keys is not supported");
+    const std::size_t first_separator = path.find(kKeySeparator);
+    const std::u16string_view root_name = path.substr(0, first_separator);
+    const std::optional<RootLocation> root = RootLocationOfName(root_name);
+    if (!root) Fail("unknown root key \"" + Shown(root_name) + "\"");
+    RegistryKeyNode* key = &hive_.Root(root->root);
+    for (const std::u16string& name : root->prefix) key = &key->Subkey(name);
+    if (first_separator != std::u16string_view::npos) {
+      std::u16string_view rest = path.substr(first_separator + 1);
+      for (;;) {
+        const std::size_t separator = rest.find(kKeySeparator);
+        const std::u16string_view name = rest.substr(0, separator);
+        if (name.empty()) Fail("empty key name in \"" + Shown(path) + "\"");
+        key = &key->Subkey(name);
+        if (separator == std::u16string_view::npos) break;
+        rest = rest.substr(separator + 1);
+      }
+    }
+    key_ = key;
+  }
+
+  // A quoted text starting at text[0] == '"'; answers it unescaped and removes it from `text`.
+  std::u16string QuotedText(std::u16string_view& text) {
+    std::u16string out;
+    std::size_t i = 1;
+    for (;;) {
+      if (i >= text.size()) Fail("a quoted text is not closed");
+      const char16_t c = text[i];
+      if (c == u'"') break;
+      if (c == u'\\') {
+        if (i + 1 >= text.size()) Fail("a quoted text is not closed");
+        const char16_t escaped = text[i + 1];
+        if (escaped != u'\\' && escaped != u'"')
+          Fail("unknown escape \"\\" + Shown(text.substr(i + 1, 1)) + "\" in a quoted text; write a backslash as \\\\");
+        out += escaped;
+        i += 2;
+        continue;
+      }
+      out += c;
+      ++i;
+    }
+    text.remove_prefix(i + 1);
+    return out;
+  }
+
+  void Value(std::u16string_view line) {
+    if (key_ == nullptr) Fail("a value line before the first key line");
+    std::u16string name;
+    if (line.front() == u'@') {
+      line.remove_prefix(1);
+    } else {
+      name = QuotedText(line);
+    }
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() != u'=') Fail("expected \"=\" after the value name");
+    line = TrimBlanks(line.substr(1));
+    key_->SetValue(name, Data(line));
+  }
+
+  RegistryValue Data(std::u16string_view data) {
+    if (data.empty()) Fail("a value without data");
+    if (data.front() == u'-') Fail("deleting values is not supported");
+    if (data.front() == u'"') {
+      const std::u16string text = QuotedText(data);
+      if (!TrimBlanks(data).empty()) Fail("unexpected text after the closing quote");
+      RegistryValue value{kRegSz, {}};
+      for (char16_t c : text) {
+        value.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        value.data.push_back(static_cast<std::uint8_t>(c >> 8));
+      }
+      value.data.push_back(0);
+      value.data.push_back(0);
+      return value;
+    }
+    if (StartsWithNoCase(data, kDwordPrefix)) {
+      const std::u16string_view digits = TrimBlanks(data.substr(kDwordPrefix.size()));
+      if (digits.empty() || digits.size() > 8) Fail("a dword needs 1 to 8 hexadecimal digits");
+      std::uint32_t number = 0;
+      for (char16_t c : digits) {
+        const int digit = HexDigit(c);
+        if (digit < 0) Fail("a dword needs 1 to 8 hexadecimal digits");
+        number = number << 4 | static_cast<std::uint32_t>(digit);
+      }
+      return {kRegDword,
+              {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+               static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
+    }
+    if (StartsWithNoCase(data, kHexPrefix)) return HexData(data.substr(kHexPrefix.size()));
+    Fail("unknown value data \"" + Shown(data) + "\"");
+  }
+
+  // After "hex": ":" or "(T):", then the bytes.
+  RegistryValue HexData(std::u16string_view rest) {
+    RegistryValue value{kRegBinary, {}};
+    if (!rest.empty() && rest.front() == u'(') {
+      const std::size_t close = rest.find(u')');
+      const std::u16string_view digits = rest.substr(1, close == std::u16string_view::npos ? 0 : close - 1);
+      if (close == std::u16string_view::npos || digits.empty() || digits.size() > 8)
+        Fail("a value type hex(T) needs 1 to 8 hexadecimal digits");
+      value.type = 0;
+      for (char16_t c : digits) {
+        const int digit = HexDigit(c);
+        if (digit < 0) Fail("a value type hex(T) needs 1 to 8 hexadecimal digits");
+        value.type = value.type << 4 | static_cast<std::uint32_t>(digit);
+      }
+      rest = rest.substr(close + 1);
+    }
+    if (rest.empty() || rest.front() != u':') Fail("expected \":\" after hex or hex(T)");
+    rest = TrimBlanks(rest.substr(1));
+
+    bool expect_byte = false;  // after a comma, another byte must come
+    for (;;) {
+      bool continued = false;
+      if (!rest.empty() && rest.back() == kContinuation) {
+        continued = true;
+        rest = TrimBlanks(rest.substr(0, rest.size() - 1));
+      }
+      while (!rest.empty()) {
+        std::size_t length = 0;
+        while (length < rest.size() && HexDigit(rest[length]) >= 0) ++length;
+        if (length == 0 || length > 2) Fail("expected a byte of two hexadecimal digits in \"" + Shown(rest) + "\"");
+        value.data.push_back(static_cast<std::uint8_t>(length == 1 ? HexDigit(rest[0])
+                                                                   : HexDigit(rest[0]) * 16 + HexDigit(rest[1])));
+        rest = TrimBlanks(rest.substr(length));
+        expect_byte = false;
+        if (rest.empty()) break;
+        if (rest.front() != u',') Fail("expected \",\" between bytes, found \"" + Shown(rest) + "\"");
+        rest = TrimBlanks(rest.substr(1));
+        expect_byte = true;
+      }
+      if (!continued) break;
+      if (index_ + 1 >= lines_.size()) Fail("the byte list continues past the end of the file");
+      rest = TrimBlanks(lines_[++index_]);
+    }
+    if (expect_byte) Fail("a byte list ends with \",\"");
+    return value;
+  }
+
+  std::vector<std::u16string_view> lines_;
+  RegistryHive& hive_;
+  RegistryKeyNode* key_ = nullptr;
+  std::size_t index_ = 0;
+};
+
+}  // namespace
+
+std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, RegistryHive& hive) {
+  std::string reason;
+  const std::optional<std::u16string> text = DecodeMachineText(bytes, reason);
+  if (!text) return RegFileError{1, reason};
+  try {
+    Parser(SplitLines(*text), hive).Run();
+  } catch (const Malformed& malformed) {
+    return RegFileError{malformed.line, malformed.reason};
+  }
+  return std::nullopt;
+}
+
+}  // namespace vtx::platform::emulated

@@ -1,0 +1,53 @@
+# Runs gamification-host as a test: HOST (and EMULATOR, empty for native programs) with ARGS
+# (words separated by "|"), standard input from INPUT if given. Fails unless the exit status is
+# EXIT, standard output equals the file STDOUT_FILE (when given; line ends normalised), and
+# standard output and error match every regular expression in STDOUT_MATCHES and STDERR_MATCHES
+# (separated by "|||").
+cmake_policy(VERSION 3.25)
+
+string(REPLACE "|" ";" args "${ARGS}")
+set(command ${HOST} ${args})
+if(EMULATOR)
+  set(command ${EMULATOR} ${command})
+endif()
+set(input_option "")
+if(INPUT)
+  set(input_option INPUT_FILE ${INPUT})
+endif()
+execute_process(COMMAND ${command} ${input_option}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+string(REPLACE "\r\n" "\n" out "${out}")
+string(REPLACE "\r\n" "\n" err "${err}")
+
+set(problems "")
+if(NOT status STREQUAL "${EXIT}")
+  string(APPEND problems "exit status ${status}, expected ${EXIT}\n")
+endif()
+if(STDOUT_FILE)
+  file(READ ${STDOUT_FILE} expected)
+  string(REPLACE "\r\n" "\n" expected "${expected}")
+  if(NOT out STREQUAL expected)
+    string(APPEND problems "standard output differs from ${STDOUT_FILE}\n")
+  endif()
+endif()
+foreach(stream IN ITEMS output error)
+  if(stream STREQUAL "output")
+    set(text "${out}")
+    set(patterns "${STDOUT_MATCHES}")
+  else()
+    set(text "${err}")
+    set(patterns "${STDERR_MATCHES}")
+  endif()
+  if(patterns)
+    string(REPLACE "|||" ";" patterns "${patterns}")
+    foreach(pattern IN LISTS patterns)
+      if(NOT text MATCHES "${pattern}")
+        string(APPEND problems "standard ${stream} does not match: ${pattern}\n")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "${problems}--- standard output:\n${out}--- standard error:\n${err}")
+endif()

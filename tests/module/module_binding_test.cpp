@@ -1,0 +1,141 @@
+#include "module/module_binding.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "module/exceptions.h"
+#include "module/version_check.h"
+#include "support/fake_telemetry_library.h"
+
+namespace vtx::gamification::detail {
+namespace {
+
+using fakes::FakeTelemetryLibrary;
+
+class ModuleBindingTest : public ::testing::Test {
+ protected:
+  FakeTelemetryLibrary library;
+  platform::ScopedBackends scope{platform::Backends{&library, nullptr}};
+  // Each test resolves the factory afresh, as a new process would.
+  DelayedImport factory{event_manager::zorbel::kLibraryName, event_manager::zorbel::detail::kCreateModuleSymbol};
+};
+
+void ExpectModuleLoadFailed(ModuleBinding& binding) {
+  try {
+    binding.Get();
+    ADD_FAILURE() << "no exception";
+  } catch (const exceptions::error& failure) {
+    EXPECT_EQ(failure.code(), 126);
+    EXPECT_STREQ(failure.what(), "Module load failed.");
+  }
+}
+
+TEST_F(ModuleBindingTest, EveryLoadFailureIsModuleLoadFailedAndLeavesTheBindingEmpty) {
+  struct Case {
+    const char* what;
+    bool present;
+    bool has_factory;
+    FakeTelemetryLibrary::Factory factory;
+  };
+  const Case cases[] = {
+      {"library missing", false, true, FakeTelemetryLibrary::Factory::kAnswers},
+      {"factory missing", true, false, FakeTelemetryLibrary::Factory::kAnswers},
+      {"factory throws", true, true, FakeTelemetryLibrary::Factory::kThrows},
+      {"factory answers nothing", true, true, FakeTelemetryLibrary::Factory::kAnswersNothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    library.present = c.present;
+    library.has_factory = c.has_factory;
+    library.factory = c.factory;
+    DelayedImport fresh_factory(event_manager::zorbel::kLibraryName, event_manager::zorbel::detail::kCreateModuleSymbol);
+    ModuleBinding binding(fresh_factory);
+    ExpectModuleLoadFailed(binding);
+    // Nothing was kept: once the library answers, the same binding loads it.
+    library.present = library.has_factory = true;
+    library.factory = FakeTelemetryLibrary::Factory::kAnswers;
+    EXPECT_EQ(binding.Get(), library.module);
+  }
+  EXPECT_EQ(library.requested_names.front(), u"event_manager_zorbel.dll");
+}
+
+TEST_F(ModuleBindingTest, ConcurrentFirstCallsLoadOnce) {
+  ModuleBinding binding(factory);
+  constexpr int kThreads = 8;
+  std::latch start(kThreads);
+  std::vector<const event_manager::zorbel::IModule*> answers(kThreads, nullptr);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      answers[i] = binding.Get().get();
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const auto* answer : answers) EXPECT_EQ(answer, library.module.get());
+  EXPECT_EQ(library.factory_calls, 1);
+  EXPECT_EQ(library.loads, 1);
+}
+
+TEST_F(ModuleBindingTest, OpenRefusesADebugBuildBeforeComparingAnyVersion) {
+  struct Case {
+    std::int32_t configuration;
+    bool refused;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.configuration);
+    library.module->build_configuration = c.configuration;
+    library.module->version_queries = 0;
+    ModuleBinding binding(factory);
+    if (!c.refused) {
+      EXPECT_EQ(binding.Open(), library.module);
+      continue;
+    }
+    library.module->module_version = 4;  // would be refused too, but later
+    try {
+      binding.Open();
+      ADD_FAILURE() << "no exception";
+    } catch (const WrongIfcVersion& failure) {
+      EXPECT_EQ(std::string(failure.what()), ifc::BuildConfigurationMessage(*library.module));
+    }
+    EXPECT_EQ(library.module->version_queries, 0);
+    library.module->module_version = 5;
+  }
+}
+
+TEST_F(ModuleBindingTest, OpenComparesTheVersionsInOrderAndStopsAtTheFirstMismatch) {
+  struct Case {
+    std::int32_t base, ifc, module;
+    const std::type_info& interface_named;
+    std::int32_t expected, reported;
+  };
+  using event_manager::zorbel::IModule;
+  const Case cases[] = {
+      {0, 3, 4, typeid(InterfaceBase), 1, 0},
+      {1, 3, 4, typeid(ModuleInterfaceBase), 2, 3},
+      {1, 2, 4, typeid(IModule), 5, 4},
+      {1, 2, -5, typeid(IModule), 5, -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interface_named.name());
+    library.module->base_version = c.base;
+    library.module->ifc_version = c.ifc;
+    library.module->module_version = c.module;
+    ModuleBinding binding(factory);
+    try {
+      binding.Open();
+      ADD_FAILURE() << "no exception";
+    } catch (const WrongIfcVersion& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                ifc::VersionMessage(*library.module, c.interface_named, c.expected, c.reported));
+    }
+  }
+  const std::string message = ifc::VersionMessage(*library.module, typeid(IModule), 5, 4);
+  EXPECT_NE(message.find("Interface: class vtx::event_manager::zorbel::IModule\nVersion: 5\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vtx::gamification::detail

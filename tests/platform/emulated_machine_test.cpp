@@ -1,0 +1,155 @@
+#include "platform/emulated/emulated_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "machine_builder.h"
+#include "platform/portable/ascii_case.h"
+#include "platform/portable/utf_strings.h"
+
+namespace vtx::platform::emulated {
+namespace {
+
+namespace fs = std::filesystem;
+using portable::ToUtf16;
+
+// Paths as the host compares them: a Windows host ignores case, so a mapped path keeps the case it
+// was asked in where the entry exists.
+std::u16string HostForm(const fs::path& path) {
+#ifdef _WIN32
+  return portable::FoldedName(path.u16string());
+#else
+  return path.u16string();
+#endif
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
+  struct Case {
+    const char* file;
+    std::string content;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      {"registry.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:xyz\n", 4},
+      {"registry.reg", "just text\n", 1},
+      {"environment.txt", "A=1\n\n; fine\nB\n", 4},
+      {"environment.txt", "=value\n", 1},
+  };
+  for (const Case& c : cases) {
+    test::TempFolder folder;
+    Write(folder.path() / c.file, c.content);
+    try {
+      EmulatedMachine machine(folder.path());
+      ADD_FAILURE() << c.file << " was accepted";
+    } catch (const MachineError& error) {
+      EXPECT_EQ(error.file(), folder.path() / c.file);
+      EXPECT_EQ(error.line(), c.line) << error.what();
+      const std::string expected = (folder.path() / c.file).string() + ":" + std::to_string(c.line) + ": ";
+      EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
+    }
+  }
+}
+
+TEST(EmulatedMachine, AMissingFolderIsRefusedAndAnEmptyOneIsAnEmptyMachine) {
+  test::TempFolder folder;
+  EXPECT_THROW(EmulatedMachine(folder.path() / "nothing"), MachineError);
+  EmulatedMachine empty(folder.path());
+  RegistryKey key = kNoRegistryKey;
+  EXPECT_EQ(empty.backends().registry->RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE", 0, kKeyQueryValue, key),
+            kErrorFileNotFound);
+  // What the machine does not emulate is the host's.
+  EXPECT_EQ(empty.backends().modules, RealBackends().modules);
+  EXPECT_EQ(empty.backends().system_info, RealBackends().system_info);
+}
+
+TEST(MachineDrives, MapsMachinePathsIntoTheDrivesFolderOnly) {
+  test::MachineBuilder builder;
+  builder.File("C:\\Program Files\\Vantor\\Setup.ini", "x").Folder("D:\\Data");
+  const auto machine = builder.Load();
+  const MachineDrives& drives = machine->drives();
+  const fs::path c = builder.folder() / "drives" / "c";
+
+  struct Case {
+    const char16_t* path;
+    Status status;
+    fs::path host;
+  };
+  const Case cases[] = {
+      {u"C:\\Program Files\\Vantor\\Setup.ini", kErrorSuccess, c / "Program Files" / "Vantor" / "Setup.ini"},
+      {u"c:/PROGRAM FILES/vantor/setup.INI", kErrorSuccess, c / "Program Files" / "Vantor" / "Setup.ini"},
+      {u"\\\\?\\C:\\Program Files", kErrorSuccess, c / "Program Files"},
+      {u"C:\\Program Files\\.\\Vantor\\..\\New\\x.txt", kErrorSuccess, c / "Program Files" / "New" / "x.txt"},
+      {u"C:\\..\\..\\..\\etc\\passwd", kErrorSuccess, c / "etc" / "passwd"},  // stops at the drive's root
+      {u"C:", kErrorSuccess, c},
+      {u"d:\\data", kErrorSuccess, builder.folder() / "drives" / "d" / "Data"},
+      {u"E:\\x", kErrorPathNotFound, {}},
+      {u"relative\\x", kErrorPathNotFound, {}},
+      {u"\\\\server\\share\\x", kErrorPathNotFound, {}},
+      {u"\\\\.\\PhysicalDrive0", kErrorPathNotFound, {}},
+      {u"C:\\a\\D:\\b", kErrorInvalidName, {}},  // would leave the machine on a Windows host
+      {u"C:\\a\\b?", kErrorInvalidName, {}},
+  };
+  for (const Case& c_ : cases) {
+    std::u16string host = u"untouched";
+    EXPECT_EQ(drives.MapPath(c_.path, host), c_.status) << portable::ToUtf8(c_.path);
+    if (c_.status == kErrorSuccess) {
+      EXPECT_EQ(HostForm(host), HostForm(c_.host)) << portable::ToUtf8(c_.path);
+    } else {
+      EXPECT_EQ(host, u"untouched");
+    }
+  }
+}
+
+TEST(EmulatedShell, AnswersFromTheMachinesEnvironmentAndDrives) {
+  test::MachineBuilder builder;
+  builder.Environment("ProgramData", "C:\\ProgramData")
+      .Environment("SystemRoot", "C:\\Windows")
+      .File("C:\\ProgramData\\Marker.txt", "")
+      .Folder("C:\\ProgramData\\Folder");
+  const auto machine = builder.Load();
+  ShellPort& shell = *machine->backends().shell;
+
+  char16_t folder[kMaxPath] = {};
+  EXPECT_EQ(shell.SHGetFolderPathW(kCsidlCommonAppData, kShgfpTypeCurrent, folder), kSOk);
+  EXPECT_EQ(std::u16string(folder), u"C:\\ProgramData");
+  EXPECT_LT(shell.SHGetFolderPathW(0x26, kShgfpTypeCurrent, folder), 0);
+
+  char16_t expanded[64] = {};
+  std::uint32_t length = 0;
+  EXPECT_EQ(shell.ExpandEnvironmentStringsW(u"%systemroot%\\x %Nope% %", expanded, 64, length), kErrorSuccess);
+  EXPECT_EQ(std::u16string(expanded), u"C:\\Windows\\x %Nope% %");
+  EXPECT_EQ(length, 22u);
+  // Too small a buffer: the size needed, nothing written.
+  char16_t small[4] = {u'z', 0, 0, 0};
+  EXPECT_EQ(shell.ExpandEnvironmentStringsW(u"%SystemRoot%", small, 4, length), kErrorSuccess);
+  EXPECT_EQ(length, 11u);
+  EXPECT_EQ(small[0], u'z');
+
+  std::uint32_t attributes = 0;
+  EXPECT_EQ(shell.GetFileAttributesW(u"C:\\ProgramData\\marker.txt", attributes), kErrorSuccess);
+  EXPECT_EQ(attributes & kFileAttributeDirectory, 0u);
+  EXPECT_EQ(shell.GetFileAttributesW(u"C:\\ProgramData\\Folder", attributes), kErrorSuccess);
+  EXPECT_NE(attributes & kFileAttributeDirectory, 0u);
+  attributes = 7;
+  EXPECT_NE(shell.GetFileAttributesW(u"C:\\ProgramData\\None.txt", attributes), kErrorSuccess);
+  EXPECT_EQ(shell.GetFileAttributesW(u"Q:\\x", attributes), kErrorPathNotFound);
+  EXPECT_EQ(attributes, 7u);
+}
+
+TEST(EmulatedShell, TheCommonAppDataFolderNeedsAProgramDataVariable) {
+  test::MachineBuilder builder;
+  builder.Environment("ProgramData", "");
+  const auto machine = builder.Load();
+  char16_t folder[kMaxPath] = {};
+  EXPECT_LT(machine->backends().shell->SHGetFolderPathW(kCsidlCommonAppData, kShgfpTypeCurrent, folder), 0);
+}
+
+}  // namespace
+}  // namespace vtx::platform::emulated

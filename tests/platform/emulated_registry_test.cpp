@@ -1,0 +1,127 @@
+#include "platform/emulated/emulated_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machine_builder.h"
+
+namespace vtx::platform::emulated {
+namespace {
+
+// Reads a REG_SZ value's text through the port, or "-" with nothing found.
+std::u16string TextAt(RegistryPort& registry, RegistryKey root, const char16_t* subkey, std::uint32_t view,
+                      const char16_t* name = u"Where") {
+  RegistryKey key = kNoRegistryKey;
+  if (registry.RegOpenKeyExW(root, subkey, 0, kKeyQueryValue | view, key) != kErrorSuccess) return u"-";
+  std::uint8_t data[256] = {};
+  std::uint32_t size = sizeof data;
+  std::uint32_t type = 0;
+  const Status status = registry.RegQueryValueExW(key, name, &type, data, &size);
+  EXPECT_EQ(registry.RegCloseKey(key), kErrorSuccess);
+  if (status != kErrorSuccess) return u"-";
+  std::u16string text;
+  for (std::uint32_t i = 0; i + 1 < size && (data[i] | data[i + 1]) != 0; i += 2)
+    text += static_cast<char16_t>(data[i] | data[i + 1] << 8);
+  return text;
+}
+
+TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeClassesRootIncluded) {
+  test::MachineBuilder builder;
+  builder.String("HKEY_LOCAL_MACHINE\\SOFTWARE\\Product", "Where", "64")
+      .String("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Product", "Where", "32")
+      .String("HKEY_CLASSES_ROOT\\Storage", "Where", "classes 64")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\Storage", "Where", "classes 32")
+      .String("HKEY_LOCAL_MACHINE\\SYSTEM\\Shared", "Where", "shared")
+      .String("HKEY_CURRENT_USER\\Software\\Mine", "Where", "user");
+  const auto machine = builder.Load();
+  RegistryPort& registry = *machine->backends().registry;
+
+  struct Case {
+    RegistryKey root;
+    const char16_t* subkey;
+    std::uint32_t view;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {kHkeyLocalMachine, u"SOFTWARE\\Product", kRegistryDefaultView, u"32"},  // a 32-bit process by default
+      {kHkeyLocalMachine, u"SOFTWARE\\Product", kKeyWow6432Key, u"32"},
+      {kHkeyLocalMachine, u"SOFTWARE\\Product", kKeyWow6464Key, u"64"},
+      {kHkeyLocalMachine, u"software\\PRODUCT", kKeyWow6464Key, u"64"},       // names keep no case
+      {kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\Product", kKeyWow6432Key, u"32"},  // not redirected twice
+      {kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\Product", kKeyWow6464Key, u"32"},
+      {kHkeyClassesRoot, u"Storage", kKeyWow6432Key, u"classes 32"},
+      {kHkeyClassesRoot, u"Storage", kKeyWow6464Key, u"classes 64"},
+      {kHkeyLocalMachine, u"SOFTWARE\\Classes\\Storage", kRegistryDefaultView, u"classes 32"},
+      {kHkeyLocalMachine, u"SYSTEM\\Shared", kKeyWow6432Key, u"shared"},       // only SOFTWARE is redirected
+      {kHkeyCurrentUser, u"Software\\Mine", kRegistryDefaultView, u"user"},
+      {kHkeyLocalMachine, u"SOFTWARE\\Missing", kKeyWow6464Key, u"-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextAt(registry, c.root, c.subkey, c.view), c.expected) << c.view;
+}
+
+TEST(EmulatedRegistry, AnswersAsRegQueryValueExWDoes) {
+  test::MachineBuilder builder;
+  builder.Dword("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\K", "Number", 0x01020304)
+      .RegistryLines("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\K]\r\n@=\"d\"");
+  const auto machine = builder.Load();
+  RegistryPort& registry = *machine->backends().registry;
+
+  RegistryKey key = kNoRegistryKey;
+  ASSERT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue, key), kErrorSuccess);
+
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  EXPECT_EQ(registry.RegQueryValueExW(key, u"Number", &type, nullptr, &size), kErrorSuccess);
+  EXPECT_EQ(type, kRegDword);
+  EXPECT_EQ(size, 4u);
+
+  std::uint8_t data[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  size = 3;
+  EXPECT_EQ(registry.RegQueryValueExW(key, u"Number", &type, data, &size), kErrorMoreData);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(data[0], 0xEE);
+  EXPECT_EQ(registry.RegQueryValueExW(key, u"Number", nullptr, data, &size), kErrorSuccess);
+  EXPECT_EQ(data[0], 0x04);
+  EXPECT_EQ(data[3], 0x01);
+
+  size = sizeof data;
+  EXPECT_EQ(registry.RegQueryValueExW(key, nullptr, &type, nullptr, &size), kErrorSuccess);  // default value
+  EXPECT_EQ(type, kRegSz);
+  EXPECT_EQ(registry.RegQueryValueExW(key, u"None", &type, nullptr, &size), kErrorFileNotFound);
+
+  // A subkey opened below an open key, and the key itself with an empty path.
+  RegistryKey same = kNoRegistryKey;
+  EXPECT_EQ(registry.RegOpenKeyExW(key, u"", 0, kKeyQueryValue, same), kErrorSuccess);
+  EXPECT_EQ(registry.RegCloseKey(same), kErrorSuccess);
+
+  EXPECT_EQ(registry.RegCloseKey(key), kErrorSuccess);
+  // A closed or made-up handle is refused, not followed.
+  EXPECT_EQ(registry.RegQueryValueExW(key, u"Number", &type, nullptr, &size), kErrorInvalidHandle);
+  EXPECT_EQ(registry.RegCloseKey(key), kErrorInvalidHandle);
+  RegistryKey below = kNoRegistryKey;
+  EXPECT_EQ(registry.RegOpenKeyExW(key, u"X", 0, kKeyQueryValue, below), kErrorInvalidHandle);
+}
+
+TEST(EmulatedRegistry, RefusesChangesBothViewsAtOnceAndEmptyNames) {
+  test::MachineBuilder builder;
+  builder.String("HKEY_LOCAL_MACHINE\\SOFTWARE\\K", "A", "b");
+  const auto machine = builder.Load();
+  RegistryPort& registry = *machine->backends().registry;
+  RegistryKey key = kNoRegistryKey;
+  EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0,
+                                   kKeyQueryValue | kKeySetValue | kKeyWow6464Key, key),
+            kErrorAccessDenied);
+  EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0,
+                                   kKeyQueryValue | kKeyWow6464Key | kKeyWow6432Key, key),
+            kErrorInvalidParameter);
+  EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\\\K", 0, kKeyQueryValue | kKeyWow6464Key, key),
+            kErrorBadPathname);
+  EXPECT_EQ(key, kNoRegistryKey);
+  EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K\\", 0, kKeyRead | kKeyWow6464Key, key),
+            kErrorSuccess);
+  EXPECT_EQ(registry.RegCloseKey(key), kErrorSuccess);
+}
+
+}  // namespace
+}  // namespace vtx::platform::emulated

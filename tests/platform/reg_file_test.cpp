@@ -1,0 +1,136 @@
+#include "platform/emulated/reg_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/registry_port.h"
+
+namespace vtx::platform::emulated {
+namespace {
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
+
+const RegistryValue* Find(const RegistryHive& hive, RegistryRoot root, const std::vector<std::u16string>& path,
+                          std::u16string_view name) {
+  const RegistryKeyNode* node = &hive.Root(root);
+  for (const std::u16string& key : path) {
+    node = node->FindSubkey(key);
+    if (node == nullptr) return nullptr;
+  }
+  return node->FindValue(name);
+}
+
+TEST(RegFile, ReadsEveryValueFormOfAnExport) {
+  const std::string text = kHeader +
+                           "; a comment\r\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test Key]\r\n"
+                           "\"Text\"=\"C:\\\\Program Files\\\\a \\\"b\\\"\"\r\n"
+                           "@=\"default\"\r\n"
+                           "\"Count\"=dword:0000012a\r\n"
+                           "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+                           "\"Wide\"=hex(b):01,02,03,04,\\\r\n"
+                           "  05,06,07,08\r\n"
+                           "\"Bytes\"=hex:\r\n"
+                           "\r\n"
+                           "[hkey_classes_root\\Thing]\r\n"
+                           "\"X\"=dword:1\r\n";
+  RegistryHive hive;
+  const auto error = ParseRegFile(Bytes(text), hive);
+  ASSERT_FALSE(error) << error->line << ": " << error->reason;
+
+  const std::vector<std::u16string> key = {u"software", u"TEST KEY"};
+  const RegistryValue* value = Find(hive, RegistryRoot::kLocalMachine, key, u"text");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->type, kRegSz);
+  const std::u16string expected = u"C:\\Program Files\\a \"b\"";
+  ASSERT_EQ(value->data.size(), (expected.size() + 1) * 2);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(value->data[2 * i], expected[i]);
+
+  const RegistryValue* default_value = Find(hive, RegistryRoot::kLocalMachine, key, u"");
+  ASSERT_NE(default_value, nullptr);
+  EXPECT_EQ(default_value->data.size(), 16u);
+
+  struct Expected {
+    std::u16string_view name;
+    std::uint32_t type;
+    std::vector<std::uint8_t> data;
+  };
+  const Expected expected_values[] = {
+      {u"Count", kRegDword, {0x2a, 0x01, 0, 0}},
+      {u"Expand", kRegExpandSz, {0x25, 0, 0x41, 0, 0x25, 0, 0, 0}},
+      {u"Wide", kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {u"Bytes", kRegBinary, {}},
+  };
+  for (const Expected& row : expected_values) {
+    const RegistryValue* found = Find(hive, RegistryRoot::kLocalMachine, key, row.name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->type, row.type);
+    EXPECT_EQ(found->data, row.data);
+  }
+  // The classes root is HKEY_LOCAL_MACHINE\SOFTWARE\Classes.
+  EXPECT_NE(Find(hive, RegistryRoot::kLocalMachine, {u"SOFTWARE", u"Classes", u"Thing"}, u"X"), nullptr);
+}
+
+TEST(RegFile, ReadsUtf16ExportsWithTheirByteOrderMark) {
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\K\u00e9y]\r\n\"V\"=\"\u00fc\"\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  RegistryHive hive;
+  ASSERT_FALSE(ParseRegFile(Bytes(bytes), hive));
+  const RegistryValue* value = Find(hive, RegistryRoot::kCurrentUser, {u"K\u00e9y"}, u"V");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->data, (std::vector<std::uint8_t>{0xFC, 0, 0, 0}));
+}
+
+TEST(RegFile, RefusesMalformedLinesNamingTheLine) {
+  struct Case {
+    const char* comment;
+    std::string text;
+    std::size_t line;
+  };
+  const std::string key = "[HKEY_LOCAL_MACHINE\\K]\n";
+  const Case cases[] = {
+      {"no header", "[HKEY_LOCAL_MACHINE\\K]\n", 1},
+      {"the old header", "REGEDIT4\n", 1},
+      {"value before any key", kHeader + "\"A\"=\"b\"\n", 3},
+      {"unknown root", kHeader + "[HKEY_NOWHERE\\K]\n", 3},
+      {"key line not closed", kHeader + "[HKEY_LOCAL_MACHINE\\K\n", 3},
+      {"empty key name", kHeader + "[HKEY_LOCAL_MACHINE\\A\\\\B]\n", 3},
+      {"key deletion", kHeader + "[-HKEY_LOCAL_MACHINE\\K]\n", 3},
+      {"value deletion", kHeader + key + "\"A\"=-\n", 4},
+      {"unquoted backslash in text", kHeader + key + "\"A\"=\"C:\\Program\"\n", 4},
+      {"text not closed", kHeader + key + "\"A\"=\"abc\n", 4},
+      {"text after the closing quote", kHeader + key + "\"A\"=\"abc\" x\n", 4},
+      {"no equals sign", kHeader + key + "\"A\" \"b\"\n", 4},
+      {"dword too long", kHeader + key + "\"A\"=dword:123456789\n", 4},
+      {"dword not hexadecimal", kHeader + key + "\"A\"=dword:12g4\n", 4},
+      {"byte of three digits", kHeader + key + "\"A\"=hex:123\n", 4},
+      {"byte list ends with a comma", kHeader + key + "\"A\"=hex:12,\n", 4},
+      {"bad type", kHeader + key + "\"A\"=hex(z):12\n", 4},
+      {"continuation past the end", kHeader + key + "\"A\"=hex:12,\\\n", 4},
+      {"bad byte on a continuation line", kHeader + key + "\"A\"=hex:12,\\\n  34,zz\n", 5},
+      {"unknown data", kHeader + key + "\"A\"=qword:1\n", 4},
+      {"stray text", kHeader + key + "hello\n", 4},
+      {"odd UTF-16", "\xFF\xFE\x41", 1},
+  };
+  for (const Case& c : cases) {
+    RegistryHive hive;
+    const auto error = ParseRegFile(Bytes(c.text), hive);
+    ASSERT_TRUE(error) << c.comment;
+    EXPECT_EQ(error->line, c.line) << c.comment << ": " << error->reason;
+    EXPECT_FALSE(error->reason.empty()) << c.comment;
+  }
+}
+
+}  // namespace
+}  // namespace vtx::platform::emulated

@@ -1,0 +1,64 @@
+// The stand-in installer, started as the module starts it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "install_state/run_process.h"
+#include "temp_folder.h"
+#include "test_binaries.h"
+
+namespace vtx::provo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ProvoStandIn, EachVariantDoesWhatItsSettingsSay) {
+  struct Case {
+    const char* comment;
+    std::optional<std::string> settings;   // provo.ini
+    std::optional<std::string> knowledge;  // provo-state.ini
+    std::uint32_t exit_code;
+    std::optional<std::string> state;      // setup.ini afterwards
+  };
+  const std::string old_state = "[Common]\r\nEdition=1\r\n";
+  const std::string new_state = "[Common]\r\nEdition=12\r\nGUID={x}\r\n";
+  const Case cases[] = {
+      {"writes what it knows, over the old state", std::nullopt, new_state, 0, new_state},
+      {"writes, said so", "[provo]\nvariant = Write\n", new_state, 0, new_state},
+      {"knows nothing", std::nullopt, std::nullopt, 2, old_state},
+      {"fails with a failure code", "[Provo]\nVariant=fail\n", new_state, 1, old_state},
+      {"fails with a code of its own", "; test\n[Provo]\nVariant=fail\nExitCode=7\n", new_state, 7, old_state},
+      {"exits without writing", "[Provo]\nVariant=exit\n", new_state, 0, old_state},
+      {"settings of another section", "[Other]\nVariant=fail\n", new_state, 0, new_state},
+      {"an unknown variant", "[Provo]\nVariant=sometimes\n", new_state, 13, old_state},
+  };
+  for (const Case& c : cases) {
+    test::TempFolder folder("provo");
+    const fs::path program = folder.path() / test::BuiltProgram("provo.exe").filename();
+    fs::copy_file(test::BuiltProgram("provo.exe"), program);
+    std::ofstream(folder.path() / "setup.ini", std::ios::binary) << old_state;
+    if (c.settings) std::ofstream(folder.path() / "provo.ini", std::ios::binary) << *c.settings;
+    if (c.knowledge) std::ofstream(folder.path() / "provo-state.ini", std::ios::binary) << *c.knowledge;
+
+    std::uint32_t exit_code = 12345;
+    ASSERT_TRUE(run_program(program.u16string(), &exit_code)) << c.comment;
+    EXPECT_EQ(exit_code, c.exit_code) << c.comment;
+    EXPECT_EQ(Read(folder.path() / "setup.ini"), c.state) << c.comment;
+    EXPECT_EQ(Read(folder.path() / "provo.runs"), "run\n") << c.comment;
+    EXPECT_FALSE(fs::exists(folder.path() / "setup.ini.provo-new")) << c.comment;
+  }
+}
+
+}  // namespace
+}  // namespace vtx::provo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/emulated/emulated_machine.h"
+#include "temp_folder.h"
+
+namespace vtx::test {
+
+// The variants of the stand-in installer (stand_ins/provo).
+enum class InstallerVariant {
+  kWrites,        // writes setup.ini from the state it is given
+  kFails,         // exits at once with a failure code
+  kExitsSilently  // exits without writing
+};
+
+// Builds an emulated machine in a temporary folder, in the format of docs/machine.md. Registry
+// keys are full names ("HKEY_LOCAL_MACHINE\\SOFTWARE\\..."); text is UTF-8; machine paths are
+// Windows paths ("C:\\Program Files\\...").
+class MachineBuilder {
+ public:
+  MachineBuilder();
+
+  MachineBuilder& String(std::string_view key, std::string_view name, std::string_view value);
+  MachineBuilder& ExpandString(std::string_view key, std::string_view name, std::string_view value);
+  MachineBuilder& Dword(std::string_view key, std::string_view name, std::uint32_t value);
+  // Any type, as hex(T) bytes.
+  MachineBuilder& Value(std::string_view key, std::string_view name, std::uint32_t type,
+                        const std::vector<std::uint8_t>& bytes);
+  // Lines added to registry.reg as they are.
+  MachineBuilder& RegistryLines(std::string_view lines);
+
+  MachineBuilder& Environment(std::string_view name, std::string_view value);
+
+  MachineBuilder& File(std::string_view machine_path, std::string_view content);
+  MachineBuilder& Folder(std::string_view machine_path);
+  // The stand-in installer as "provo.exe" of `setup_folder`, knowing `state` (the setup.ini it
+  // writes) when it is given.
+  MachineBuilder& Installer(std::string_view setup_folder, InstallerVariant variant, std::string_view state = {});
+
+  // Where a machine path lies on the host, by the builder's own layout (drive C: is drives/c).
+  [[nodiscard]] std::filesystem::path HostPath(std::string_view machine_path) const;
+  // How often the installer of `setup_folder` was started.
+  [[nodiscard]] int InstallerRuns(std::string_view setup_folder) const;
+
+  // Writes registry.reg (UTF-16 with its byte-order mark, as the registry editor exports) and
+  // environment.txt, and loads the machine.
+  std::unique_ptr<platform::emulated::EmulatedMachine> Load();
+
+  [[nodiscard]] const std::filesystem::path& folder() const { return folder_.path(); }
+
+ private:
+  void AddValueLine(std::string_view key, std::string line);
+
+  TempFolder folder_;
+  std::string registry_;
+  std::string environment_;
+};
+
+// The UTF-16 little-endian bytes of a UTF-8 text, with `nul_units` NULs after it.
+std::vector<std::uint8_t> Utf16Bytes(std::string_view text, int nul_units = 1);
+
+}  // namespace vtx::test

@@ -1,0 +1,159 @@
+#include "event_lines.h"
+
+#include <limits>
+#include <typeinfo>
+
+#include <nlohmann/json.hpp>
+
+#include "module/exceptions.h"
+#include "module/text_conversion.h"
+#include "module/type_name.h"
+
+namespace vtx::host {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+// An event is an object of parameters of objects: nothing needs more, and a limit keeps a hostile
+// line from nesting its way through the stack.
+constexpr int kMaxDepth = 4;
+
+[[noreturn]] void Malformed(const std::string& why) { throw MalformedLine(why); }
+
+template <class Integer>
+Integer IntegerMember(const json& value, const std::string& name) {
+  if (!value.is_number_integer()) Malformed("\"" + name + "\" must be an integer");
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<Integer>::max()))
+      Malformed("\"" + name + "\" is out of range");
+    return static_cast<Integer>(number);
+  }
+  const auto number = value.get<std::int64_t>();
+  if (number < std::numeric_limits<Integer>::min() || number > std::numeric_limits<Integer>::max())
+    Malformed("\"" + name + "\" is out of range");
+  return static_cast<Integer>(number);
+}
+
+std::u16string TextMember(const json& value, const std::string& name) {
+  if (!value.is_string()) Malformed("\"" + name + "\" must be a string");
+  return to_wide(value.get_ref<const std::string&>());
+}
+
+event_manager::EventParameter ParameterOf(const json& value, const std::string& name) {
+  using event_manager::EventParameter;
+  if (value.is_string()) return {EventParameter::kText, TextMember(value, name), 0};
+  if (value.is_number_integer()) return {EventParameter::kNumber, {}, IntegerMember<std::int64_t>(value, name)};
+  if (!value.is_object()) Malformed("parameter \"" + name + "\" must be a string, an integer or an object");
+  EventParameter parameter;
+  bool has_kind = false;
+  for (const auto& [member, member_value] : value.items()) {
+    const std::string qualified = name + "." + member;
+    if (member == "kind") {
+      parameter.kind = IntegerMember<std::int32_t>(member_value, qualified);
+      has_kind = true;
+    } else if (member == "text") {
+      parameter.text = TextMember(member_value, qualified);
+    } else if (member == "number") {
+      parameter.number = IntegerMember<std::int64_t>(member_value, qualified);
+    } else {
+      Malformed("parameter \"" + name + "\" has an unknown member \"" + member + "\"");
+    }
+  }
+  if (!has_kind) Malformed("parameter \"" + name + "\" has no \"kind\"");
+  return parameter;
+}
+
+ordered_json FieldJson(const zorbel_client::EventField& field) {
+  if (field.kind == zorbel_client::EventField::kText) return to_narrow(field.text);
+  if (field.kind == zorbel_client::EventField::kNumber) return field.number;
+  return ordered_json{{"kind", field.kind}, {"text", to_narrow(field.text)}, {"number", field.number}};
+}
+
+ordered_json EventJson(const zorbel_client::IZorbelEvent& event) {
+  const zorbel_client::EventOrigin origin = event.GetOrigin();
+  ordered_json fields = ordered_json::object();
+  for (const auto& [name, field] : event.GetFields()) fields[to_narrow(name)] = FieldJson(field);
+  return ordered_json{{"path", event.GetPath()},
+                      {"origin",
+                       {{"group", origin.group},
+                        {"subgroup", origin.subgroup},
+                        {"id", origin.id},
+                        {"sequence", origin.sequence_number}}},
+                      {"fields", std::move(fields)}};
+}
+
+std::string Dump(const ordered_json& line) {
+  // Texts come from UTF-16 conversions that never leave ill-formed UTF-8; replace rather than
+  // throw should one slip through.
+  return line.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
+  json document;
+  try {
+    document = json::parse(line.begin(), line.end(), [](int depth, json::parse_event_t, json&) {
+      if (depth > kMaxDepth) throw MalformedLine("nested too deeply");
+      return true;
+    });
+  } catch (const json::parse_error& failure) {
+    Malformed(std::string("not JSON: ") + failure.what());
+  }
+  if (!document.is_object()) Malformed("an event must be a JSON object");
+
+  HostEventData data;
+  data.sequence_number = line_number;
+  data.source_name = kDefaultSourceName;
+  data.timestamp = timestamp;
+  bool has_group = false, has_subgroup = false, has_id = false;
+  for (const auto& [member, value] : document.items()) {
+    if (member == "group") {
+      data.kind.group = IntegerMember<std::int32_t>(value, member);
+      has_group = true;
+    } else if (member == "subgroup") {
+      data.kind.subgroup = IntegerMember<std::int32_t>(value, member);
+      has_subgroup = true;
+    } else if (member == "id") {
+      data.kind.id = IntegerMember<std::int32_t>(value, member);
+      has_id = true;
+    } else if (member == "source") {
+      data.source_name = TextMember(value, member);
+    } else if (member == "parameters") {
+      if (!value.is_object()) Malformed("\"parameters\" must be an object");
+      for (const auto& [name, parameter] : value.items()) data.parameters[to_wide(name)] = ParameterOf(parameter, name);
+    } else {
+      Malformed("unknown member \"" + member + "\"");
+    }
+  }
+  if (!has_group) Malformed("no \"group\"");
+  if (!has_subgroup) Malformed("no \"subgroup\"");
+  if (!has_id) Malformed("no \"id\"");
+  return std::make_shared<HostEvent>(std::move(data));
+}
+
+std::string ResultLine(std::uint64_t line_number, const event_manager::TranslationResult& result) {
+  ordered_json line{{"line", line_number}, {"status", result.status}};
+  if (result.event) line["event"] = EventJson(*result.event);
+  return Dump(line);
+}
+
+std::string ExceptionLine(std::uint64_t line_number, const std::exception& failure) {
+  ordered_json exception{{"type", RttiTypeName(typeid(failure))}};
+  if (const auto* product = dynamic_cast<const exceptions::detail::base*>(&failure))
+    exception["code"] = product->code();
+  exception["message"] = failure.what();
+  return Dump(ordered_json{{"line", line_number}, {"exception", std::move(exception)}});
+}
+
+std::string UnknownExceptionLine(std::uint64_t line_number) {
+  return Dump(ordered_json{{"line", line_number}, {"exception", {{"type", "unknown"}}}});
+}
+
+}  // namespace vtx::host
