@@ -104,5 +104,10 @@ TEST_F(SettingsLibraryTest, TheLanguageTagFollowsTheStore) {
   EXPECT_EQ(MakeLanguageTag(), "en-US");
 }
 
+TEST_F(SettingsLibraryTest, TheExampleMachinesEngineLanguageIsGerman) {
+  test::ScopedEnvironment example_machine("GAMIFICATION_MACHINE", GAMIFICATION_EXAMPLE_MACHINE);
+  EXPECT_EQ(event_manager::google_analytics::MakeLanguageTag(), "de-DE");
+}
+
 }  // namespace
 }  // namespace vtx::settings
