@@ -16,6 +16,7 @@ inline constexpr Status kErrorAccessDenied = 5;
 inline constexpr Status kErrorInvalidHandle = 6;
 inline constexpr Status kErrorNotEnoughMemory = 8;
 inline constexpr Status kErrorInvalidData = 13;
+inline constexpr Status kErrorLockViolation = 33;
 inline constexpr Status kErrorInvalidParameter = 87;
 inline constexpr Status kErrorInsufficientBuffer = 122;
 inline constexpr Status kErrorInvalidName = 123;
@@ -23,10 +24,9 @@ inline constexpr Status kErrorModNotFound = 126;
 inline constexpr Status kErrorProcNotFound = 127;
 inline constexpr Status kErrorBadPathname = 161;
 inline constexpr Status kErrorBadExeFormat = 193;
-inline constexpr Status kErrorMoreData = 234;
-inline constexpr Status kErrorNoUnicodeTranslation = 1113;
-inline constexpr Status kErrorLockViolation = 33;
 inline constexpr Status kErrorFileTooLarge = 223;
+inline constexpr Status kErrorMoreData = 234;
 inline constexpr Status kErrorInvalidFlags = 1004;
+inline constexpr Status kErrorNoUnicodeTranslation = 1113;
 
 }  // namespace vtx::platform
