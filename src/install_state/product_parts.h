@@ -17,6 +17,8 @@ struct PartEntry {
   // minor in bits 16-23, build in bits 0-15); for the others the number as written.
   std::uint32_t version = 0;
   std::int64_t time = 0;
+
+  bool operator==(const PartEntry&) const = default;
 };
 
 // One part of one product in the per-product breakdown of the state file.
@@ -28,6 +30,8 @@ struct ProductPart {
   std::uint32_t latest_version = 0;
   std::int64_t latest_time = 0;
   std::map<std::u16string, std::int32_t> groups;
+
+  bool operator==(const ProductPart&) const = default;
 };
 
 // Keys compare code unit by code unit: "program" and "Program" are different parts.
