@@ -36,7 +36,13 @@ std::string ViewName(std::uint32_t view) {
   return view == platform::kKeyWow6464Key ? "64-bit view" : "default view (32-bit on 64-bit Windows)";
 }
 
-std::string Quoted(const char16_t* name) { return "\"" + to_narrow(name) + "\""; }
+std::string Quoted(const char16_t* name) {
+  // Appended piece by piece: GCC 12 warns wrongly about a literal plus a temporary string here.
+  std::string quoted(1, '"');
+  quoted += to_narrow(name);
+  quoted += '"';
+  return quoted;
+}
 
 void PrintMachine(std::FILE* out) {
 #if GAMIFICATION_EMULATION
