@@ -30,7 +30,8 @@ constexpr char16_t kSetupSubfolder[] = u"setup";
 }  // namespace
 
 bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder,
-                          std::u16string& setup_folder, std::u16string& qkb_program_folder) {
+                          std::u16string& setup_folder, std::u16string& qkb_program_folder,
+                          ProductFoldersSource* source) {
   for (const std::uint32_t view : kViews) {
     for (const Candidate& candidate : kCandidates) {
       if (!ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, candidate.program_folder_value,
@@ -40,10 +41,14 @@ bool find_product_folders(std::u16string& program_folder, std::u16string& data_f
           !ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, candidate.data_folder_value, data_folder,
                               view))
         continue;
-      if (!ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, kSetupFolderValue, setup_folder, view))
-        setup_folder = JoinPath(program_folder, kSetupSubfolder);
-      ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, kQkbProgramFolderValue, qkb_program_folder,
-                         view);
+      const bool setup_recorded =
+          ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, kSetupFolderValue, setup_folder, view);
+      if (!setup_recorded) setup_folder = JoinPath(program_folder, kSetupSubfolder);
+      const bool qkb_recorded = ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, kQkbProgramFolderValue,
+                                                   qkb_program_folder, view);
+      if (source != nullptr)
+        *source = {candidate.key, view, candidate.program_folder_value, candidate.data_folder_value, setup_recorded,
+                   qkb_recorded};
       return true;
     }
   }

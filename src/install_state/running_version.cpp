@@ -2,8 +2,14 @@
 
 #include <string>
 
+#include "install_state/registry_values.h"
+#include "install_state/state.h"
+
 namespace vtx::provo {
 namespace {
+
+constexpr char16_t kVolatileKey[] = u"SOFTWARE\\VANTOR Software\\Vantor\\Volatile";
+constexpr char16_t kRunningVersionValue[] = u"RunningVersion";
 
 constexpr std::uint32_t kSecondLayout = 0x80000000u;
 
@@ -35,6 +41,16 @@ std::u16string FormatVersion(std::uint32_t number) {
   text += u'.';
   AppendDecimal(text, build);
   return text;
+}
+
+bool ReadRunningVersion(std::uint32_t& number) {
+  {
+    State state;
+    if (!state.load()) return false;
+  }
+  if (!ReadRegistryDword(kVolatileKey, kRunningVersionValue, number, platform::kKeyWow6432Key))
+    number = kUnreadableVersion;
+  return true;
 }
 
 }  // namespace vtx::provo

@@ -13,4 +13,10 @@ inline constexpr std::uint32_t kUnreadableVersion = 0xFFFFFFFF;
 // kUnreadableVersion prints as 4294967295.4294967295.4294967295.
 std::u16string FormatVersion(std::uint32_t number);
 
+// The packed version of the running program, "RunningVersion" of the product's "Volatile" key in
+// the 32-bit view, provided the installation state loads (State::load, which may run the
+// installer). False, with `number` untouched, when it does not load; kUnreadableVersion when
+// the value is missing or not a 4-byte REG_DWORD. What load throws passes through.
+bool ReadRunningVersion(std::uint32_t& number);
+
 }  // namespace vtx::provo

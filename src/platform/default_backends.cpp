@@ -5,6 +5,11 @@
 #include <filesystem>
 
 #include "platform/emulated/emulated_machine.h"
+
+#if defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+#include <sanitizer/lsan_interface.h>
+#define GAMIFICATION_LEAK_CHECKER 1
+#endif
 #endif
 
 namespace vtx::platform {
@@ -31,6 +36,10 @@ const Backends& SelectDefaultBackends() {
   // The machine serves the whole process, as the real system does, and outlives any exit
   // processing that may still reach the ports.
   static const emulated::EmulatedMachine* machine = new emulated::EmulatedMachine(folder);
+#if GAMIFICATION_LEAK_CHECKER
+  // Unloading the module takes the only pointer to the machine with it; it is meant to stay.
+  __lsan_ignore_object(machine);
+#endif
   return machine->backends();
 }
 

@@ -15,8 +15,10 @@
 #endif
 
 #include "info_command.h"
+#include "machine_option.h"
 #include "module/text_conversion.h"
 #include "module_session.h"
+#include "state_command.h"
 #include "translate_command.h"
 
 namespace {
@@ -26,7 +28,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "usage: gamification-host [--module FILE] COMMAND [ARGUMENTS]\n"
+    "usage: gamification-host [--module FILE] [--machine DIR] COMMAND [ARGUMENTS]\n"
     "\n"
     "Loads the gamification module (by default gamification.dll, which on Linux is\n"
     "libgamification.so beside this program) and drives it.\n"
@@ -35,12 +37,16 @@ constexpr char kUsage[] =
     "  info              print what the module object answers: identity, versions, translators\n"
     "  translate [FILE]  translate the events of FILE (JSON Lines; standard input without FILE\n"
     "                    or with -) with the telemetry translator, one JSON line per event\n"
+    "  state             print the installation state: folders and where each came from, the\n"
+    "                    installer's state file, parts and products, whether the installer ran\n"
     "  help              print this text\n"
     "\n"
     "options:\n"
     "  --module FILE   load FILE instead (a Windows name such as x.dll maps to libx.so on Linux)\n"
+    "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
     "\n"
-    "exit status: 0 done, 1 the module could not be loaded or failed, 2 a bad command line,\n"
+    "exit status: 0 done, 1 the module could not be loaded or failed (state: the installation\n"
+    "state could not be loaded; either: the machine cannot be used), 2 a bad command line,\n"
     "3 translate skipped malformed lines\n";
 
 int Usage(const char* problem) {
@@ -63,6 +69,7 @@ int Translate(const vtx::host::ModuleSession& session, const std::string& events
 
 int main(int argc, char** argv) {
   std::u16string module_name = vtx::host::kDefaultModuleName;
+  std::string machine_folder;
   std::vector<std::string> words;  // the command and its arguments
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -70,6 +77,9 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return Usage("--module needs a file name");
       module_name = vtx::to_wide(argv[++i]);
       if (module_name.empty()) return Usage("--module needs a file name");
+    } else if (argument == "--machine") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("--machine needs a folder");
+      machine_folder = argv[++i];
     } else if (argument == "--help" || argument == "-h" || argument == "help") {
       std::fputs(kUsage, stdout);
       return kExitOk;
@@ -82,10 +92,15 @@ int main(int argc, char** argv) {
   if (words.empty()) return Usage("no command given");
   const std::string& command = words[0];
   const std::size_t most_arguments = command == "translate" ? 1 : 0;
-  if (command != "info" && command != "translate") return Usage(("unknown command " + command).c_str());
+  if (command != "info" && command != "translate" && command != "state") return Usage(("unknown command " + command).c_str());
   if (words.size() > 1 + most_arguments) return Usage(("unexpected argument " + words[1 + most_arguments]).c_str());
 
   try {
+    // Before anything touches the platform layer, which keeps the machine it first finds.
+    if (!machine_folder.empty()) vtx::host::UseMachine(machine_folder);
+    // The host reads the installation with its own copy of the installation-state code, on the
+    // same machine as the module would; the module itself has no entry point for it.
+    if (command == "state") return vtx::host::RunState(stdout);
     const vtx::host::ModuleSession session(module_name);
     if (command == "translate") return Translate(session, words.size() > 1 ? words[1] : std::string());
     return vtx::host::RunInfo(session, stdout);
