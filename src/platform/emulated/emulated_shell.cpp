@@ -32,14 +32,7 @@ Status EmulatedShell::ExpandEnvironmentStringsW(const char16_t* source, char16_t
   if (source == nullptr) return kErrorInvalidParameter;
   const std::u16string expanded = portable::ExpandEnvironmentReferences(
       source, [this](std::u16string_view name) { return environment_.Find(name); });
-  const std::size_t needed = expanded.size() + 1;
-  if (needed > 0xFFFFFFFFu) return kErrorInsufficientBuffer;
-  if (destination != nullptr && needed <= size) {
-    expanded.copy(destination, expanded.size());
-    destination[expanded.size()] = 0;
-  }
-  length = static_cast<std::uint32_t>(needed);
-  return kErrorSuccess;
+  return portable::AnswerExpansion(expanded, destination, size, length);
 }
 
 Status EmulatedShell::GetFileAttributesW(const char16_t* path, std::uint32_t& attributes) {

@@ -25,4 +25,16 @@ std::u16string ExpandEnvironmentReferences(std::u16string_view text, const Envir
   return out;
 }
 
+Status AnswerExpansion(const std::u16string& expanded, char16_t* destination, std::uint32_t size,
+                       std::uint32_t& length) {
+  const std::size_t needed = expanded.size() + 1;
+  if (needed > 0xFFFFFFFFu) return kErrorInsufficientBuffer;
+  if (destination != nullptr && needed <= size) {
+    expanded.copy(destination, expanded.size());
+    destination[expanded.size()] = 0;
+  }
+  length = static_cast<std::uint32_t>(needed);
+  return kErrorSuccess;
+}
+
 }  // namespace vtx::platform::portable

@@ -24,14 +24,7 @@ Status PosixShell::ExpandEnvironmentStringsW(const char16_t* source, char16_t* d
         if (value == nullptr) return std::nullopt;
         return portable::ToUtf16(value);
       });
-  const std::size_t needed = expanded.size() + 1;
-  if (needed > 0xFFFFFFFFu) return kErrorInsufficientBuffer;
-  if (destination != nullptr && needed <= size) {
-    expanded.copy(destination, expanded.size());
-    destination[expanded.size()] = 0;
-  }
-  length = static_cast<std::uint32_t>(needed);
-  return kErrorSuccess;
+  return portable::AnswerExpansion(expanded, destination, size, length);
 }
 
 Status PosixShell::GetFileAttributesW(const char16_t* path, std::uint32_t& attributes) {
