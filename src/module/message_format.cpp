@@ -62,7 +62,7 @@ bool AppendNumber(std::u16string& out, const Spec& spec, const char* length, T v
   return true;
 }
 
-// Pads `text` to the width, on the left unless the spec asks for the right.
+// Pads `text` to the width, on the left unless the "-" flag asks for the right.
 void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view text) {
   const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
   const std::size_t padding = width > text.size() ? width - text.size() : 0;
