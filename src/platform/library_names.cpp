@@ -2,21 +2,12 @@
 
 #include <cstddef>
 
+#include "platform/portable/ascii_case.h"
+
 namespace vtx::platform {
 namespace {
 
 constexpr std::string_view kWindowsSuffix = ".dll";
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -25,7 +16,7 @@ std::string LinuxLibraryName(std::string_view windows_name) {
   const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
   const std::string_view folder = windows_name.substr(0, base_start);
   const std::string_view base = windows_name.substr(base_start);
-  if (base.size() <= kWindowsSuffix.size() || !EndsWithNoCase(base, kWindowsSuffix)) return std::string(windows_name);
+  if (base.size() <= kWindowsSuffix.size() || !portable::EndsWithIgnoringAsciiCase(base, kWindowsSuffix)) return std::string(windows_name);
   std::string name(folder);
   name += "lib";
   name += base.substr(0, base.size() - kWindowsSuffix.size());

@@ -23,4 +23,13 @@ inline bool EqualsIgnoringAsciiCase(std::u16string_view left, std::u16string_vie
   return true;
 }
 
+// File-name suffixes (".dll", ".exe") compare the same way.
+inline bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i)
+    if (FoldAscii(static_cast<unsigned char>(tail[i])) != FoldAscii(static_cast<unsigned char>(suffix[i]))) return false;
+  return true;
+}
+
 }  // namespace vtx::platform::portable

@@ -7,20 +7,11 @@
 #include <string>
 
 #include "platform/library_names.h"
-#include "platform/portable/utf_codec.h"
+#include "platform/portable/utf_strings.h"
 #include "platform/posix/executable_path.h"
 
 namespace vtx::platform::posix {
 namespace {
-
-std::string Utf8(const char16_t* text) {
-  int length = 0;
-  while (text[length] != 0) ++length;
-  std::string out(static_cast<std::size_t>(length) * 3, '\0');
-  const int written = portable::WideToUtf8(text, length, out.data(), static_cast<int>(out.size()));
-  out.resize(static_cast<std::size_t>(written));
-  return out;
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -59,7 +50,7 @@ Status PosixModules::GetModuleFileNameA(ModuleHandle module, char* buffer, std::
 
 Status PosixModules::LoadLibraryW(const char16_t* file_name, ModuleHandle& module) {
   if (file_name == nullptr || file_name[0] == 0) return kErrorInvalidParameter;
-  const std::string name = LinuxLibraryName(Utf8(file_name));
+  const std::string name = LinuxLibraryName(portable::ToUtf8(portable::NulTerminated(file_name)));
   void* loaded = nullptr;
   if (name.find('/') == std::string::npos) {
     const std::string beside_executable = FolderOf(ExecutablePath()) + name;

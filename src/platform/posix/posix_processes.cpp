@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/no_destructor.h"
+#include "platform/portable/ascii_case.h"
 #include "platform/portable/command_line.h"
 #include "platform/portable/utf_strings.h"
 #include "platform/posix/posix_errors.h"
@@ -77,13 +78,9 @@ bool Exists(const std::string& path) {
 }
 
 std::string LinuxProgram(std::string program) {
-  if (Exists(program) || program.size() <= kWindowsProgramSuffix.size()) return program;
-  const std::string_view tail = std::string_view(program).substr(program.size() - kWindowsProgramSuffix.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kWindowsProgramSuffix[i]) return program;
-  }
+  if (Exists(program) || program.size() <= kWindowsProgramSuffix.size() ||
+      !portable::EndsWithIgnoringAsciiCase(program, kWindowsProgramSuffix))
+    return program;
   std::string stripped = program.substr(0, program.size() - kWindowsProgramSuffix.size());
   return Exists(stripped) ? stripped : program;
 }
