@@ -26,6 +26,7 @@
 #include "module/version_check.h"
 #include "platform/loaded_library.h"
 #include "sibling/zorbel_module.h"
+#include "support/exception_message.h"
 
 namespace vtx {
 namespace {
@@ -111,16 +112,7 @@ class OtherVersionEvent final : public host::HostEvent {
   mutable std::atomic<int> kind_queries{0};
 };
 
-template <class Exception, class Call>
-std::string MessageOf(Call call) {
-  try {
-    call();
-  } catch (const Exception& failure) {
-    return failure.what();
-  }
-  ADD_FAILURE() << "no exception";
-  return {};
-}
+using test::MessageOf;
 
 // Skips unless the telemetry library runs with `setting`.
 #define REQUIRE_VARIANT(setting)                                                          \

@@ -10,6 +10,7 @@
 #include "module/exceptions.h"
 #include "module/version_check.h"
 #include "support/fake_telemetry_library.h"
+#include "support/exception_message.h"
 
 namespace vtx::gamification {
 namespace {
@@ -51,16 +52,7 @@ class ZorbelTranslatorTest : public ::testing::Test {
   ZorbelTranslator translator{factory};
 };
 
-template <class Exception, class Call>
-std::string MessageOf(Call call) {
-  try {
-    call();
-  } catch (const Exception& failure) {
-    return failure.what();
-  }
-  ADD_FAILURE() << "no exception";
-  return {};
-}
+using test::MessageOf;
 
 TEST_F(ZorbelTranslatorTest, KnownIdsBecomeTheirPathsAndOtherEventsNeverReachTheLibrary) {
   struct Case {
