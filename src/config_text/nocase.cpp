@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 #include "platform/error_codes.h"
 
 namespace vtx::nocase {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "install_state/registry_values.h"
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "module/interface_base.h"
+#include "frame/interface_base.h"
 #include "translation/ga_translator_interface.h"
 #include "translation/zorbel_translator_interface.h"
 

@@ -1,6 +1,6 @@
 #include "module/this_module.h"
 
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 #include "translation/zorbel_translator.h"
 
 namespace vtx::gamification::detail {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "module/gamification_module.h"
-#include "module/lifetime_object.h"
+#include "frame/lifetime_object.h"
 
 namespace vtx::gamification::detail {
 

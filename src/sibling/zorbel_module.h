@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "module/interface_base.h"
+#include "frame/interface_base.h"
 #include "sibling/zorbel_event.h"
 #include "translation/event.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/interface_base.h"
+#include "frame/interface_base.h"
 #include "translation/event_kind.h"
 #include "translation/event_parameter.h"
 

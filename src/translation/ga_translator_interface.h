@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "module/interface_base.h"
+#include "frame/interface_base.h"
 #include "translation/event.h"
 
 namespace vtx::event_manager::google_analytics {

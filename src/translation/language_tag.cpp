@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "module/delayed_import.h"
+#include "frame/delayed_import.h"
 #include "platform/backends.h"
 #include "platform/no_destructor.h"
 #include "translation/settings_library.h"

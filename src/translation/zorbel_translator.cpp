@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "module/exceptions.h"
-#include "module/module_binding.h"
-#include "module/version_check.h"
+#include "frame/exceptions.h"
+#include "translation/module_binding.h"
+#include "frame/version_check.h"
 #include "platform/error_codes.h"
 
 namespace vtx::gamification {

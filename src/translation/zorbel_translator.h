@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "module/delayed_import.h"
+#include "frame/delayed_import.h"
 #include "translation/zorbel_translator_interface.h"
 
 namespace vtx::gamification {

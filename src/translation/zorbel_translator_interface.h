@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "module/interface_base.h"
+#include "frame/interface_base.h"
 #include "translation/event.h"
 #include "translation/translation_result.h"
 

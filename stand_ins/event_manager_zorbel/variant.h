@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "module/interface_base.h"
+#include "frame/interface_base.h"
 #include "sibling/zorbel_event.h"
 #include "sibling/zorbel_module.h"
 

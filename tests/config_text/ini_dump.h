@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config_text/ini_document.h"
-#include "module/text_conversion.h"
+#include "frame/text_conversion.h"
 
 namespace vtx::test {
 

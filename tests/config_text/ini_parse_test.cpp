@@ -8,7 +8,7 @@
 #include "config_text/ini_document.h"
 #include "config_text/ini_text.h"
 #include "ini_dump.h"
-#include "module/text_conversion.h"
+#include "frame/text_conversion.h"
 
 namespace vtx {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 
 namespace vtx::nocase {
 namespace {

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 #include "module/exports.h"
-#include "module/version_check.h"
+#include "frame/version_check.h"
 #include "platform/backends.h"
 #include "platform/loaded_library.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "machine_builder.h"
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 #include "platform/backends.h"
 
 namespace vtx::provo {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "module/exports.h"
-#include "module/tracker_registry.h"
+#include "frame/tracker_registry.h"
 
 namespace vtx::gamification::detail {
 namespace {

@@ -21,9 +21,9 @@
 #endif
 
 #include "host_event.h"
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 #include "module/exports.h"
-#include "module/version_check.h"
+#include "frame/version_check.h"
 #include "platform/loaded_library.h"
 #include "sibling/zorbel_module.h"
 #include "support/exception_message.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host_event.h"
-#include "module/exceptions.h"
-#include "module/version_check.h"
+#include "frame/exceptions.h"
+#include "frame/version_check.h"
 #include "support/fake_telemetry_library.h"
 #include "support/exception_message.h"
 

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "module/exceptions.h"
-#include "module/text_conversion.h"
-#include "module/type_name.h"
+#include "frame/exceptions.h"
+#include "frame/text_conversion.h"
+#include "frame/type_name.h"
 
 namespace vtx::host {
 namespace {

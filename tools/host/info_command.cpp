@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "module/exceptions.h"
-#include "module/version_check.h"
+#include "frame/exceptions.h"
+#include "frame/version_check.h"
 
 namespace vtx::host {
 namespace {

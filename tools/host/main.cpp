@@ -16,7 +16,7 @@
 
 #include "info_command.h"
 #include "machine_option.h"
-#include "module/text_conversion.h"
+#include "frame/text_conversion.h"
 #include "module_session.h"
 #include "state_command.h"
 #include "translate_command.h"

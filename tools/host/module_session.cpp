@@ -1,7 +1,7 @@
 #include "module_session.h"
 
-#include "module/text_conversion.h"
-#include "module/version_check.h"
+#include "frame/text_conversion.h"
+#include "frame/version_check.h"
 
 namespace vtx::host {
 namespace {

@@ -11,8 +11,8 @@
 #include "install_state/persistent_guid.h"
 #include "install_state/running_version.h"
 #include "install_state/state.h"
-#include "module/exceptions.h"
-#include "module/text_conversion.h"
+#include "frame/exceptions.h"
+#include "frame/text_conversion.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
 

@@ -1,4 +1,4 @@
-#include "module/lifetime_object.h"
+#include "frame/lifetime_object.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "module/tracker_registry.h"
+#include "frame/tracker_registry.h"
 
 namespace vtx::lifetime::impl {
 namespace {

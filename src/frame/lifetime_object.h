@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "module/exceptions.h"
-#include "module/lifetime_tracker.h"
-#include "module/tracker_registry.h"
+#include "frame/exceptions.h"
+#include "frame/lifetime_tracker.h"
+#include "frame/tracker_registry.h"
 #include "platform/backends.h"
 
 namespace vtx::lifetime::impl {

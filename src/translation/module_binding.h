@@ -5,7 +5,7 @@
 
 #include <boost/thread/mutex.hpp>
 
-#include "module/delayed_import.h"
+#include "frame/delayed_import.h"
 #include "sibling/zorbel_module.h"
 
 namespace vtx::gamification::detail {

@@ -1,4 +1,4 @@
-#include "module/version_check.h"
+#include "frame/version_check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "module/type_name.h"
+#include "frame/type_name.h"
 #include "platform/backends.h"
 
 namespace vtx::probe {

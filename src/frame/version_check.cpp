@@ -1,8 +1,8 @@
-#include "module/version_check.h"
+#include "frame/version_check.h"
 
 #include <vector>
 
-#include "module/type_name.h"
+#include "frame/type_name.h"
 #include "platform/backends.h"
 
 namespace vtx::ifc {

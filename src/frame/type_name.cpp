@@ -1,4 +1,4 @@
-#include "module/type_name.h"
+#include "frame/type_name.h"
 
 #include <cstdlib>
 #include <memory>

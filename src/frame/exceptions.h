@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "module/message_format.h"
-#include "module/printf_format.h"
+#include "frame/message_format.h"
+#include "frame/printf_format.h"
 
 namespace vtx::exceptions {
 

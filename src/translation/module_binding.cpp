@@ -1,9 +1,9 @@
-#include "module/module_binding.h"
+#include "translation/module_binding.h"
 
 #include <mutex>
 
-#include "module/exceptions.h"
-#include "module/version_check.h"
+#include "frame/exceptions.h"
+#include "frame/version_check.h"
 
 namespace vtx::gamification::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "module/delayed_import.h"
+#include "frame/delayed_import.h"
 
 #include <gtest/gtest.h>
 

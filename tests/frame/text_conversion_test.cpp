@@ -1,8 +1,8 @@
-#include "module/text_conversion.h"
+#include "frame/text_conversion.h"
 
 #include <gtest/gtest.h>
 
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 
 namespace vtx {
 namespace {

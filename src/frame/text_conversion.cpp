@@ -1,8 +1,8 @@
-#include "module/text_conversion.h"
+#include "frame/text_conversion.h"
 
 #include <limits>
 
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 #include "platform/text_codec.h"
 
 namespace vtx {

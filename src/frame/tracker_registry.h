@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "module/lifetime_tracker.h"
+#include "frame/lifetime_tracker.h"
 
 namespace vtx::lifetime::impl {
 

@@ -1,11 +1,11 @@
-#include "module/message_format.h"
+#include "frame/message_format.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
-#include "module/text_conversion.h"
+#include "frame/text_conversion.h"
 
 namespace vtx::exceptions::detail {
 namespace {

@@ -1,6 +1,6 @@
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 
-#include "module/text_conversion.h"
+#include "frame/text_conversion.h"
 
 namespace vtx::exceptions::detail {
 

@@ -1,4 +1,4 @@
-#include "module/tracker_registry.h"
+#include "frame/tracker_registry.h"
 
 #include <cstdlib>
 

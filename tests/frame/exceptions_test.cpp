@@ -1,4 +1,4 @@
-#include "module/exceptions.h"
+#include "frame/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "module/module_binding.h"
+#include "translation/module_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "module/exceptions.h"
-#include "module/version_check.h"
+#include "frame/exceptions.h"
+#include "frame/version_check.h"
 #include "support/fake_telemetry_library.h"
 
 namespace vtx::gamification::detail {

@@ -4,7 +4,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "module/interface_base.h"
+#include "frame/interface_base.h"
 
 namespace vtx::ifc {
 
