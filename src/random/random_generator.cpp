@@ -25,11 +25,15 @@ Generator& ProcessGenerator() {
 
 }  // namespace
 
+void SeedEngine(RandomEngine& engine, std::uint64_t value) {
+  engine.seed(static_cast<std::uint32_t>(value));
+}
+
 std::uint64_t NextRandom64() {
   Generator& generator = ProcessGenerator();
   std::lock_guard guard(generator.lock);
   if (!generator.engine_seeded) {
-    generator.engine.seed(MakeRandomSeed());
+    SeedEngine(generator.engine, MakeRandomSeed());
     generator.engine_seeded = true;
   }
   if (!generator.distribution_set) {

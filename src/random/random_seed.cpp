@@ -28,7 +28,7 @@ std::uint64_t MonotonicNanoseconds(platform::SystemInfoPort& system) {
 void Mix(RandomEngine& engine, std::uint64_t value) {
   std::uint32_t mixed = static_cast<std::uint32_t>(engine()) ^ static_cast<std::uint32_t>(value);
   if (mixed == 0) mixed = kDefaultEngineSeed;
-  engine.seed(mixed);
+  SeedEngine(engine, mixed);
 }
 
 void MixCryptographicBytes(RandomEngine& engine, platform::SystemInfoPort& system) {
@@ -41,14 +41,15 @@ void MixCryptographicBytes(RandomEngine& engine, platform::SystemInfoPort& syste
   if (system.CryptGenRandom(provider.get(), kRandomByteCount, bytes) != platform::kErrorSuccess) return;
   std::uint64_t random = 0;
   for (std::uint32_t i = 0; i < kRandomByteCount; ++i) random |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
-  engine.seed(engine() ^ random);
+  SeedEngine(engine, engine() ^ random);
 }
 
 }  // namespace
 
 std::uint64_t MakeRandomSeed() {
   platform::SystemInfoPort& system = *platform::Current().system_info;
-  RandomEngine engine(MonotonicNanoseconds(system));
+  RandomEngine engine;
+  SeedEngine(engine, MonotonicNanoseconds(system));
 
   Mix(engine, system.GetCurrentThreadId());
 

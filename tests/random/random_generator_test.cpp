@@ -40,9 +40,15 @@ TEST(NextRandom64, ManyThreadsSeedOnceAndShareOneSequence) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(system.thread_id_reads, 1);  // one seeding
 
-  // The draws are those of one engine with that seed, each handed out once.
+  // The draws are those of one engine seeded with the low 32 bits of the seed these sources give,
+  // each handed out once.
+  // Both numbers were worked out by first_draws.py, apart from the standard library: the seed
+  // lies above 2^32, so an engine seeded with the whole value would start another sequence.
+  constexpr std::uint64_t kSeed = 225457227256902;
+  constexpr std::uint32_t kSeedLow32 = 1508987974;
   system.counters = {kCounter, std::nullopt};
-  RandomEngine engine(MakeRandomSeed());
+  EXPECT_EQ(MakeRandomSeed(), kSeed);
+  RandomEngine engine(kSeedLow32);
   std::uniform_int_distribution<std::uint64_t> distribution(0, std::numeric_limits<std::uint64_t>::max());
   std::vector<std::uint64_t> expected;
   for (int i = 0; i < kThreads * kDraws; ++i) expected.push_back(distribution(engine));
