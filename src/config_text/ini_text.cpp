@@ -54,7 +54,11 @@ std::ptrdiff_t ConvertRun(std::span<const std::uint8_t> bytes, char16_t* out, st
 // UTF-8 as to_wide converts it, through the same system conversion, but in runs: an ASCII byte
 // never belongs to another character and ends any unfinished one, so ASCII runs widen unit by
 // unit (most files hold nothing else) and only the runs between them go to the system, each on
-// its own, with the same result as the whole text at once. Undecodable text is empty.
+// its own. That gives the result of the whole text at once but in one place: a sequence that the
+// end of the text cuts short takes everything after its lead byte at once, ASCII included, while
+// here it ends with its run. So "k=" followed by a lone E2 and the final line feed keeps that line
+// feed, and the line (k = U+FFFD), where the whole text at once would lose the line. No line is
+// lost that way. Undecodable text is empty.
 std::u16string Utf8(std::span<const std::uint8_t> bytes, std::size_t max_piece) {
   std::u16string text(bytes.size(), u'\0');
   char16_t* out = text.data();

@@ -10,7 +10,9 @@ namespace vtx {
 // The text of an ini file's bytes. A UTF-16 byte-order mark (FF FE little-endian, FE FF
 // big-endian) selects UTF-16 from the next unit on, dropping an odd last byte; anything else is
 // UTF-8, after a UTF-8 byte-order mark when there is one, converted as to_wide converts it
-// (U+FFFD for what is ill-formed). No other code page is tried.
+// (U+FFFD for what is ill-formed), except that a sequence cut short by the end of the text never
+// swallows the ASCII bytes after it: a broken character before the last line feed keeps the line.
+// No other code page is tried.
 std::u16string DecodeIniText(std::span<const std::uint8_t> bytes);
 
 namespace detail {

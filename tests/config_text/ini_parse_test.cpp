@@ -45,6 +45,8 @@ TEST(IniParse, LineRules) {
       {"[A]\nk=1\n[B]\n[A]\nk2=2\n", "[A]\nk=1\nk2=2\n[B]\n", "a repeated header continues its section"},
       {"[A]\nk=v\0w\n"s, "[A]\nk=v\0w\n"s, "a NUL is an ordinary character"},
       {"[A]\nk=\xC3\n", "[A]\nk=\xEF\xBF\xBD\n", "ill-formed UTF-8 becomes U+FFFD"},
+      {"[A]\nk=\xE2\n", "[A]\nk=\xEF\xBF\xBD\n", "a sequence cut short by the end keeps the last line"},
+      {"[A]\nk=\xF0\r\n", "[A]\nk=\xEF\xBF\xBD\n", "and its carriage return"},
       {"\xEF\xBB\xBF[A]\nk=v\n", "[A]\nk=v\n", "a UTF-8 byte-order mark is skipped"},
       {"\xEF\xBB[A]\nk=v\n", "", "half a byte-order mark is text: the header is no header"},
   };
@@ -171,7 +173,9 @@ TEST(IniDocument, CopiesAreIndependentValues) {
 }
 
 // The system's conversion takes an int length; longer texts are decoded in pieces, which must
-// not change a single unit. Small pieces here stand for the 2 GiB ones.
+// not change a single unit. Small pieces here stand for the 2 GiB ones. Only a sequence that the
+// end of the text cuts short differs: at once it takes the ASCII bytes after it, a line feed too;
+// in pieces they stay.
 TEST(IniText, DecodingInPiecesMatchesDecodingAtOnce) {
   const std::string texts[] = {
       "plain ascii text, long enough to be cut several times",
@@ -185,6 +189,24 @@ TEST(IniText, DecodingInPiecesMatchesDecodingAtOnce) {
     const std::u16string at_once = to_wide(text);
     for (std::size_t piece = 4; piece <= 9; ++piece)
       EXPECT_EQ(detail::DecodeUtf8InPieces(test::Bytes(text), piece), at_once) << "pieces of " << piece;
+  }
+
+  const struct {
+    std::string text;
+    std::u16string at_once;
+    std::u16string in_pieces;
+  } broken_ends[] = {
+      {"k=\xE2\n", u"k=\uFFFD", u"k=\uFFFD\n"},
+      {"k=\xF0\x9F\n", u"k=\uFFFD", u"k=\uFFFD\n"},
+      {"k=\xF0\r\n", u"k=\uFFFD", u"k=\uFFFD\r\n"},
+      {"\xC3\xA9\xF0\na", u"\u00E9\uFFFD", u"\u00E9\uFFFD\na"},
+  };
+  for (const auto& c : broken_ends) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(to_wide(c.text), c.at_once);
+    for (std::size_t piece = 4; piece <= 9; ++piece)
+      EXPECT_EQ(detail::DecodeUtf8InPieces(test::Bytes(c.text), piece), c.in_pieces) << "pieces of " << piece;
+    EXPECT_EQ(DecodeIniText(test::Bytes(c.text)), c.in_pieces);
   }
 }
 
