@@ -1,7 +1,9 @@
 #include "config_text/ini_document.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -48,26 +50,35 @@ void StoreValue(IniDocument::ValueMap& values, std::u16string_view key, std::u16
   values.emplace_hint(found, std::u16string(key), std::u16string(value));
 }
 
+struct FreeBuffer {
+  void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+// The file's bytes, zero-filled by the allocator: a large block comes as untouched zero pages, so
+// only the read writes them, and pages it does not reach are never touched.
+using ReadBuffer = std::unique_ptr<std::uint8_t[], FreeBuffer>;
+
 // Reads the locked file and parses it into `document`.
 platform::Status ReadLocked(platform::FilesPort& files, platform::FileHandle file, IniDocument& document) {
   std::uint64_t size = 0;
   if (const platform::Status status = files.GetFileSizeEx(file, size); status != platform::kErrorSuccess)
     return status;
   if (size > kMaxFileSize) return platform::kErrorFileTooLarge;
+  ReadBuffer buffer;
+  std::uint32_t read = 0;
+  if (size > 0) {
+    // A 32-bit process cannot hold a block of nearly 4 GiB: the allocation fails.
+    buffer.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
+    if (!buffer) return platform::kErrorNotEnoughMemory;
+    const platform::Status status = files.ReadFile(file, buffer.get(), static_cast<std::uint32_t>(size), read);
+    if (status != platform::kErrorSuccess) return status;
+  }
   try {
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
-    std::uint32_t read = 0;
-    if (size > 0) {
-      const platform::Status status = files.ReadFile(file, buffer.data(), static_cast<std::uint32_t>(size), read);
-      if (status != platform::kErrorSuccess) return status;
-    }
     IniDocument parsed;
-    parsed.Parse(std::span<const std::uint8_t>(buffer.data(), std::min<std::size_t>(read, buffer.size())));
+    parsed.Parse(std::span<const std::uint8_t>(buffer.get(), std::min<std::uint64_t>(read, size)));
     document = std::move(parsed);
   } catch (const std::bad_alloc&) {
     return platform::kErrorNotEnoughMemory;
   } catch (const std::length_error&) {
-    // A size that the address space cannot hold (a 32-bit process).
     return platform::kErrorNotEnoughMemory;
   }
   return platform::kErrorSuccess;

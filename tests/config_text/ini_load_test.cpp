@@ -103,11 +103,13 @@ TEST_F(IniLoadTest, AFileOf4GiBOrMoreIsTooLarge) {
 
 TEST_F(IniLoadTest, AFileTheAddressSpaceCannotHoldIsOutOfMemory) {
   if (sizeof(void*) > 4) GTEST_SKIP() << "only a 32-bit process runs out of address space on demand";
-  const auto path = folder.path() / "large.ini";
-  test::MakeSparseFile(path, 0xC0000000ull);
-  IniDocument document;
-  EXPECT_FALSE(document.Load(WidePath(path)));
-  EXPECT_EQ(platform::GetLastError(), platform::kErrorNotEnoughMemory);
+  for (const std::uint64_t size : {0xC0000000ull, 0xFFFFFFFFull}) {
+    const auto path = folder.path() / "large.ini";
+    test::MakeSparseFile(path, size);
+    IniDocument document;
+    EXPECT_FALSE(document.Load(WidePath(path)));
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorNotEnoughMemory) << size;
+  }
 }
 
 // Runs Load on another thread; the future answers the document's text.
@@ -185,6 +187,7 @@ class ScriptedFiles final : public platform::FilesPort {
   std::uint32_t reported_read = 0;
   int open_handles = 0;
   int held_locks = 0;
+  int reads = 0;
   std::uint32_t lock_flags = 0xFF;
   std::uint64_t lock_offset = 1;
   std::uint32_t lock_low = 0;
@@ -228,6 +231,7 @@ class ScriptedFiles final : public platform::FilesPort {
   platform::Status ReadFile(platform::FileHandle, void* buffer, std::uint32_t size, std::uint32_t& read) override {
     EXPECT_EQ(held_locks, 1) << "the file is read under the lock";
     EXPECT_EQ(size, reported_size);
+    ++reads;
     if (read_status != platform::kErrorSuccess) return read_status;
     std::memcpy(buffer, content.data(), std::min<std::size_t>(content.size(), size));
     read = reported_read;
@@ -285,6 +289,37 @@ TEST(IniLoadScripted, TakesASharedWaitingLockOfTheFirst4GiBAndKeepsWhatWasRead) 
   files.reported_read = 1000;
   ASSERT_TRUE(document.Load(u"setup.ini"));
   EXPECT_EQ(DumpIni(document), "[a]\nk=v\n[b]\nx=y\n");
+}
+
+TEST(IniLoadScripted, FourGiBLessOneByteIsReadFourGiBIsTooLarge) {
+  // The size is only reported: the read answers the few bytes there are, so the test needs
+  // neither a large file nor the memory to read one.
+  const bool wide_address_space = sizeof(void*) > 4;
+  const struct {
+    std::uint64_t size;
+    platform::Status status;
+    int reads;
+  } cases[] = {
+      // A 32-bit process cannot hold the buffer, so it runs out of memory instead of reading.
+      {0xFFFFFFFFull, wide_address_space ? platform::kErrorSuccess : platform::kErrorNotEnoughMemory,
+       wide_address_space ? 1 : 0},
+      {0x100000000ull, platform::kErrorFileTooLarge, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    ScriptedFiles files;
+    files.content = "[a]\nk=v\n";
+    files.reported_size = c.size;
+    files.reported_read = static_cast<std::uint32_t>(files.content.size());
+    platform::ScopedBackends scope(platform::Backends{.files = &files});
+    IniDocument document;
+    EXPECT_EQ(document.Load(u"setup.ini"), c.status == platform::kErrorSuccess);
+    EXPECT_EQ(platform::GetLastError(), c.status);
+    EXPECT_EQ(files.reads, c.reads);
+    EXPECT_EQ(DumpIni(document), c.status == platform::kErrorSuccess ? "[a]\nk=v\n" : "");
+    EXPECT_EQ(files.open_handles, 0);
+    EXPECT_EQ(files.held_locks, 0);
+  }
 }
 
 }  // namespace
