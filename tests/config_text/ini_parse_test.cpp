@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 
@@ -141,7 +142,9 @@ TEST(IniDocument, DottedNamesAddressNestedSectionsInLookupsToo) {
 TEST(IniDocument, LookupsAndTheirDefaults) {
   IniDocument document;
   document.Parse(Bytes("[n]\nblank= 12\nletters=12abc\nword=abc\neleven=12345678901\nnegative=-3\nempty=\n"
-                       "Zeta=1\nalpha=2\n"));
+                       "Zeta=1\nalpha=2\nlargest=9223372036854775807\nsmallest=-9223372036854775808\n"
+                       "2^63=9223372036854775808\n2^64+5=18446744073709551621\n-2^64-5=-18446744073709551621\n"
+                       "huge=99999999999999999999999\n"));
   const IniDocument& n = document.Section(u"n");
   struct IntCase {
     const char16_t* key;
@@ -151,6 +154,9 @@ TEST(IniDocument, LookupsAndTheirDefaults) {
   const IntCase cases[] = {
       {u"blank", 12, 12}, {u"letters", 12, 12}, {u"word", -99, 0}, {u"eleven", -99, 12345678901},
       {u"negative", -3, -3}, {u"empty", -99, 0}, {u"missing", -99, 0},
+      {u"largest", -99, 9223372036854775807}, {u"smallest", -99, std::numeric_limits<std::int64_t>::min()},
+      // Beyond 64 bits: the default, not the value wrapped (the minimum, 5, -5) or cut to the limit.
+      {u"2^63", -99, 0}, {u"2^64+5", -99, 0}, {u"-2^64-5", -99, 0}, {u"huge", -99, 0},
   };
   for (const IntCase& c : cases) {
     EXPECT_EQ(n.GetInt(c.key, -99), c.int_value) << to_narrow(c.key);
@@ -159,8 +165,9 @@ TEST(IniDocument, LookupsAndTheirDefaults) {
   EXPECT_EQ(n.GetString(u"EMPTY", u"default"), u"");
   EXPECT_EQ(n.GetString(u"missing", u"default"), u"default");
   EXPECT_EQ(n.GetString(u"blan", u"default"), u"default");  // the whole key must match
-  EXPECT_EQ(n.KeyNames(), (std::vector<std::u16string>{u"alpha", u"blank", u"eleven", u"empty", u"letters",
-                                                       u"negative", u"word", u"Zeta"}));
+  EXPECT_EQ(n.KeyNames(), (std::vector<std::u16string>{u"-2^64-5", u"2^63", u"2^64+5", u"alpha", u"blank", u"eleven",
+                                                       u"empty", u"huge", u"largest", u"letters", u"negative",
+                                                       u"smallest", u"word", u"Zeta"}));
 }
 
 TEST(IniDocument, CopiesAreIndependentValues) {
