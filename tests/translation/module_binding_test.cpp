@@ -4,6 +4,7 @@
 
 #include <latch>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,19 @@ class ModuleBindingTest : public ::testing::Test {
   // Each test resolves the factory afresh, as a new process would.
   DelayedImport factory{event_manager::zorbel::kLibraryName, event_manager::zorbel::detail::kCreateModuleSymbol};
 };
+
+// The module line of this program, which holds the binding and the fake telemetry library: both
+// libraries a message names here.
+std::string ThisProgramLine() {
+#if defined(_WIN32)
+  constexpr std::string_view kSuffix = "\\module_binding_test.exe";
+#else
+  constexpr std::string_view kSuffix = "/module_binding_test";
+#endif
+  const std::string program = ifc::ModuleFileName(nullptr);
+  EXPECT_TRUE(program.size() > kSuffix.size() && program.ends_with(kSuffix)) << program;
+  return "Module: " + program + "\n";
+}
 
 void ExpectModuleLoadFailed(ModuleBinding& binding) {
   try {
@@ -81,6 +95,10 @@ TEST_F(ModuleBindingTest, ConcurrentFirstCallsLoadOnce) {
 }
 
 TEST_F(ModuleBindingTest, OpenRefusesADebugBuildBeforeComparingAnyVersion) {
+  const std::string module = ThisProgramLine();
+  const std::string mismatch = "Debug - Release Mismatch.\n"
+                               "Release module " + module + "\n"
+                               " uses Debug module " + module;
   struct Case {
     std::int32_t configuration;
     bool refused;
@@ -99,7 +117,7 @@ TEST_F(ModuleBindingTest, OpenRefusesADebugBuildBeforeComparingAnyVersion) {
       binding.Open();
       ADD_FAILURE() << "no exception";
     } catch (const WrongIfcVersion& failure) {
-      EXPECT_EQ(std::string(failure.what()), ifc::BuildConfigurationMessage(*library.module));
+      EXPECT_EQ(std::string(failure.what()), mismatch);
     }
     EXPECT_EQ(library.module->version_queries, 0);
     library.module->module_version = 5;
@@ -107,34 +125,53 @@ TEST_F(ModuleBindingTest, OpenRefusesADebugBuildBeforeComparingAnyVersion) {
 }
 
 TEST_F(ModuleBindingTest, OpenComparesTheVersionsInOrderAndStopsAtTheFirstMismatch) {
-  struct Case {
-    std::int32_t base, ifc, module;
-    const std::type_info& interface_named;
-    std::int32_t expected, reported;
+  const std::string module = ThisProgramLine();
+  const struct {
+    std::int32_t base, ifc, module_version;
+    std::string message;
+  } cases[] = {
+      {0, 3, 4,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::InterfaceBase\n"
+           "Version: 1\n" +
+           module +
+           "Implementation: class vtx::fakes::FakeZorbelModule\n"
+           "Version: 0"},
+      {1, 3, 4,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::ModuleInterfaceBase\n"
+           "Version: 2\n" +
+           module +
+           "Implementation: class vtx::fakes::FakeZorbelModule\n"
+           "Version: 3"},
+      {1, 2, 4,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::event_manager::zorbel::IModule\n"
+           "Version: 5\n" +
+           module +
+           "Implementation: class vtx::fakes::FakeZorbelModule\n"
+           "Version: 4"},
+      {1, 2, -5,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::event_manager::zorbel::IModule\n"
+           "Version: 5\n" +
+           module +
+           "Implementation: class vtx::fakes::FakeZorbelModule\n"
+           "Version: -5"},
   };
-  using event_manager::zorbel::IModule;
-  const Case cases[] = {
-      {0, 3, 4, typeid(InterfaceBase), 1, 0},
-      {1, 3, 4, typeid(ModuleInterfaceBase), 2, 3},
-      {1, 2, 4, typeid(IModule), 5, 4},
-      {1, 2, -5, typeid(IModule), 5, -5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.interface_named.name());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.base << "/" << c.ifc << "/" << c.module_version);
     library.module->base_version = c.base;
     library.module->ifc_version = c.ifc;
-    library.module->module_version = c.module;
+    library.module->module_version = c.module_version;
     ModuleBinding binding(factory);
     try {
       binding.Open();
       ADD_FAILURE() << "no exception";
     } catch (const WrongIfcVersion& failure) {
-      EXPECT_EQ(std::string(failure.what()),
-                ifc::VersionMessage(*library.module, c.interface_named, c.expected, c.reported));
+      EXPECT_EQ(std::string(failure.what()), c.message);
     }
   }
-  const std::string message = ifc::VersionMessage(*library.module, typeid(IModule), 5, 4);
-  EXPECT_NE(message.find("Interface: class vtx::event_manager::zorbel::IModule\nVersion: 5\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // its file name, and the real telemetry library that the module loads by its own. Tests named
 // Variant.* need the telemetry library to misbehave (its setting, see
 // stand_ins/event_manager_zorbel/variant.h) and skip without it; CTest runs each in a process of
-// its own with the setting made.
+// its own with the setting made. ColdStart.* needs a process in which nothing has loaded the
+// telemetry library yet: CTest runs it alone, and anywhere else it fails rather than skip.
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,9 @@ using test::MessageOf;
   } while (false)
 
 TEST(ColdStart, UntranslatableEventsNeverLoadTheTelemetryLibrary) {
-  if (TelemetryLibraryIsLoaded()) GTEST_SKIP() << "an earlier test loaded the telemetry library";
+  ASSERT_FALSE(TelemetryLibraryIsLoaded())
+      << "the telemetry library was loaded before this test: run ColdStart.* in a process of its own "
+         "(--gtest_filter=ColdStart.*)";
   const auto translator = NewTranslator();
   ASSERT_TRUE(translator);
   for (const EventKind kind : {EventKind{1, 1, 5}, EventKind{2, 1, 4}, EventKind{1, 0, 19}, EventKind{1, 1, 8}})

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_event.h"
@@ -93,46 +94,79 @@ TEST_F(ZorbelTranslatorTest, EveryTranslationAsksTheFactoryAgainButLoadsTheLibra
   EXPECT_EQ(library.module.use_count(), 1);  // no binding holds on to the module object
 }
 
+// The module line of this program, which holds the translator, the fakes and the host events:
+// every library a message names here.
+std::string ThisProgramLine() {
+#if defined(_WIN32)
+  constexpr std::string_view kSuffix = "\\zorbel_translator_test.exe";
+#else
+  constexpr std::string_view kSuffix = "/zorbel_translator_test";
+#endif
+  const std::string program = ifc::ModuleFileName(nullptr);
+  EXPECT_TRUE(program.size() > kSuffix.size() && program.ends_with(kSuffix)) << program;
+  return "Module: " + program + "\n";
+}
+
 TEST_F(ZorbelTranslatorTest, HostEventOfAnotherVersionThrowsBeforeItsKindIsRead) {
-  struct Case {
+  const std::string module = ThisProgramLine();
+  const struct {
     std::int32_t base, ifc;
-    const std::type_info& interface_named;
-    std::int32_t expected, reported;
+    std::string message;
+  } cases[] = {
+      {1, 3,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::event_manager::IEvent\n"
+           "Version: 2\n" +
+           module +
+           "Implementation: class vtx::gamification::(anonymous namespace)::ProbeEvent\n"
+           "Version: 3"},
+      {1, 1,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::event_manager::IEvent\n"
+           "Version: 2\n" +
+           module +
+           "Implementation: class vtx::gamification::(anonymous namespace)::ProbeEvent\n"
+           "Version: 1"},
+      {2, 1,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::InterfaceBase\n"
+           "Version: 1\n" +
+           module +
+           "Implementation: class vtx::gamification::(anonymous namespace)::ProbeEvent\n"
+           "Version: 2"},
   };
-  const Case cases[] = {
-      {1, 3, typeid(IEvent), 2, 3},
-      {1, 1, typeid(IEvent), 2, 1},
-      {2, 1, typeid(InterfaceBase), 1, 2},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.base << "/" << c.ifc);
     const auto event = std::make_shared<ProbeEvent>(EventKind{1, 1, 4}, c.base, c.ifc);
-    EXPECT_EQ(MessageOf<WrongIfcVersion>([&] { Translate(event); }),
-              ifc::VersionMessage(*event, c.interface_named, c.expected, c.reported));
+    EXPECT_EQ(MessageOf<WrongIfcVersion>([&] { Translate(event); }), c.message);
     EXPECT_EQ(event->kind_queries, 0);
   }
   EXPECT_EQ(library.loads, 0);
-  const auto event = std::make_shared<ProbeEvent>(EventKind{1, 1, 4}, 1, 3);
-  const std::string message = MessageOf<WrongIfcVersion>([&] { Translate(event); });
-  EXPECT_EQ(message.rfind("Wrong interface version implemented.\n" + ifc::ModuleLine(nullptr) +
-                              "Interface: class vtx::event_manager::IEvent\nVersion: 2\n",
-                          0),
-            0u)
-      << message;
-  EXPECT_EQ(message.substr(message.size() - 11), "\nVersion: 3");
 }
 
 TEST_F(ZorbelTranslatorTest, TelemetryEventOfAnotherVersionIsRefusedAndReleased) {
-  struct Case {
+  const std::string module = ThisProgramLine();
+  const struct {
     std::int32_t base, ifc;
-    const std::type_info& interface_named;
-    std::int32_t expected, reported;
+    std::string message;
+  } cases[] = {
+      {2, 1,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::InterfaceBase\n"
+           "Version: 1\n" +
+           module +
+           "Implementation: class vtx::fakes::FakeZorbelEvent\n"
+           "Version: 2"},
+      {1, 0,
+       "Wrong interface version implemented.\n" + module +
+           "Interface: class vtx::zorbel_client::IZorbelEvent\n"
+           "Version: 1\n" +
+           module +
+           "Implementation: class vtx::fakes::FakeZorbelEvent\n"
+           "Version: 0"},
   };
-  const Case cases[] = {
-      {2, 1, typeid(InterfaceBase), 1, 2},
-      {1, 0, typeid(zorbel_client::IZorbelEvent), 1, 0},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.base << "/" << c.ifc);
     const std::uint64_t made_before = library.module->events_made;
     std::weak_ptr<FakeZorbelEvent> made;
     library.module->create = [&](const std::shared_ptr<IEvent>&, std::vector<std::int32_t> path) {
@@ -145,10 +179,7 @@ TEST_F(ZorbelTranslatorTest, TelemetryEventOfAnotherVersionIsRefusedAndReleased)
     const std::string message = MessageOf<WrongIfcVersion>([&] { Translate({1, 1, 19}); });
     ASSERT_EQ(library.module->events_made, made_before + 1);
     EXPECT_TRUE(made.expired());
-    FakeZorbelEvent probe({}, {});
-    probe.base_version = c.base;
-    probe.ifc_version = c.ifc;
-    EXPECT_EQ(message, ifc::VersionMessage(probe, c.interface_named, c.expected, c.reported));
+    EXPECT_EQ(message, c.message);
   }
   EXPECT_EQ(library.module.use_count(), 1);
 }
