@@ -63,7 +63,7 @@ class BenchMachine {
           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\VANTOR Software\\Vantor]\r\n"
           "\"ProgramFolder\"=\"C:\\\\Program Files\\\\Vantor\"\r\n"
           "\"DataFolder\"=\"C:\\\\ProgramData\\\\VANTOR Software\\\\Vantor\"\r\n"
-          "[HKEY_CLASSES_ROOT\\Wow6432Node\\VantorPersistentStorage]\r\n"
+          "[HKEY_CLASSES_ROOT\\VantorPersistentStorage]\r\n"
           "\"GUID\"=\"5d0f3c1e-8a2b-4c6d-9e0f-1a2b3c4d5e6f\"\r\n\"GuidCreated\"=\"1700000000\"\r\n");
     Write(folder_ / "drives/c/Program Files/Vantor/setup/setup.ini", StateFileText());
     machine_ = std::make_unique<vtx::platform::emulated::EmulatedMachine>(folder_);

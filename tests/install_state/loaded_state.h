@@ -14,7 +14,8 @@ namespace vtx::provo::test_state {
 
 // The first candidate key as the 32-bit module sees it on a 64-bit Windows.
 inline constexpr char kProductKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\VANTOR Software\\Vantor";
-inline constexpr char kPersistentStorageKey[] = "HKEY_CLASSES_ROOT\\Wow6432Node\\VantorPersistentStorage";
+// Shared between the views (Windows 7 and later).
+inline constexpr char kPersistentStorageKey[] = "HKEY_CLASSES_ROOT\\VantorPersistentStorage";
 inline constexpr char kProgramFolder[] = "C:\\P";
 inline constexpr char kSetupFolder[] = "C:\\P\\setup";
 inline constexpr char kStateFile[] = "C:\\P\\setup\\setup.ini";

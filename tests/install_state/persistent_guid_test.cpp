@@ -8,8 +8,10 @@
 namespace vtx::provo {
 namespace {
 
-constexpr char kStorage32[] = "HKEY_CLASSES_ROOT\\Wow6432Node\\VantorPersistentStorage";
-constexpr char kStorage64[] = "HKEY_CLASSES_ROOT\\VantorPersistentStorage";
+// Since Windows 7 the key is one for both views: HKEY_CLASSES_ROOT is shared but for a few
+// subkeys. Its Wow6432Node copy is what a 32-bit process reached on older Windows only.
+constexpr char kStorage[] = "HKEY_CLASSES_ROOT\\VantorPersistentStorage";
+constexpr char kStorageUnderWow6432Node[] = "HKEY_CLASSES_ROOT\\Wow6432Node\\VantorPersistentStorage";
 
 std::optional<PersistentGuidValues> ReadFrom(test::MachineBuilder& builder) {
   const auto machine = builder.Load();
@@ -17,11 +19,11 @@ std::optional<PersistentGuidValues> ReadFrom(test::MachineBuilder& builder) {
   return read_persistent_guid();
 }
 
-TEST(PersistentGuid, ReadsBothStringsOfTheKeyInThe32BitViewAsStored) {
+TEST(PersistentGuid, ReadsBothStringsOfTheSharedKeyAsStored) {
   test::MachineBuilder builder;
-  builder.String(kStorage32, "GUID", "0A1B2C3D-AAAA-4BBB-8CCC-DDDDEEEEFFFF")
-      .String(kStorage32, "GuidCreated", " 1500000000 seconds")
-      .String(kStorage64, "GUID", "the 64-bit one");
+  builder.String(kStorage, "GUID", "0A1B2C3D-AAAA-4BBB-8CCC-DDDDEEEEFFFF")
+      .String(kStorage, "GuidCreated", " 1500000000 seconds")
+      .String(kStorageUnderWow6432Node, "GUID", "an old copy");
   const auto values = ReadFrom(builder);
   ASSERT_TRUE(values);
   EXPECT_EQ(values->guid, u"0A1B2C3D-AAAA-4BBB-8CCC-DDDDEEEEFFFF");
@@ -30,7 +32,7 @@ TEST(PersistentGuid, ReadsBothStringsOfTheKeyInThe32BitViewAsStored) {
 
 TEST(PersistentGuid, ACreationTimeThatIsNoStringIsAbsent) {
   test::MachineBuilder builder;
-  builder.String(kStorage32, "GUID", "g").Dword(kStorage32, "GuidCreated", 5);
+  builder.String(kStorage, "GUID", "g").Dword(kStorage, "GuidCreated", 5);
   const auto values = ReadFrom(builder);
   ASSERT_TRUE(values);
   EXPECT_EQ(values->guid, u"g");
@@ -45,9 +47,10 @@ TEST(PersistentGuid, NoUsableGuidMeansNone) {
   const Case cases[] = {
       {"no key", [](test::MachineBuilder&) {}},
       {"an empty GUID",
-       [](test::MachineBuilder& b) { b.String(kStorage32, "GUID", "").String(kStorage32, "GuidCreated", "1"); }},
-      {"a GUID that is no string", [](test::MachineBuilder& b) { b.Dword(kStorage32, "GUID", 1); }},
-      {"only in the 64-bit view", [](test::MachineBuilder& b) { b.String(kStorage64, "GUID", "g"); }},
+       [](test::MachineBuilder& b) { b.String(kStorage, "GUID", "").String(kStorage, "GuidCreated", "1"); }},
+      {"a GUID that is no string", [](test::MachineBuilder& b) { b.Dword(kStorage, "GUID", 1); }},
+      {"only under Wow6432Node",
+       [](test::MachineBuilder& b) { b.String(kStorageUnderWow6432Node, "GUID", "g"); }},
   };
   for (const Case& c : cases) {
     test::MachineBuilder builder;

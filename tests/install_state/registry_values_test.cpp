@@ -154,6 +154,36 @@ class GrowingRegistry final : public RegistryPort {
   }
 };
 
+// The expectations of the Windows test that writes these keys in the 64-bit view
+// (registry_values_windows_test.cpp), on a machine holding what that test writes.
+TEST(RegistryValuesOnTheMachine, TheClassesRootIsSharedButForCLSIDAndItsKin) {
+  test::MachineBuilder builder;
+  builder.String("HKEY_CLASSES_ROOT\\VantorPersistentStorage", "Where", "shared")
+      .String("HKEY_CLASSES_ROOT\\CLSID\\{6A1E0C2D-3B4F-4A5E-9C6D-7E8F90A1B2C3}", "Where", "64")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\CLSID\\{6A1E0C2D-3B4F-4A5E-9C6D-7E8F90A1B2C3}", "Where", "32");
+  const auto machine = builder.Load();
+  ScopedBackends scope(machine->backends());
+
+  constexpr char16_t kClsid[] = u"CLSID\\{6A1E0C2D-3B4F-4A5E-9C6D-7E8F90A1B2C3}";
+  struct Case {
+    const char16_t* subkey;
+    std::uint32_t view;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"VantorPersistentStorage", kRegistryDefaultView, u"shared"},
+      {u"VantorPersistentStorage", kKeyWow6432Key, u"shared"},
+      {u"VantorPersistentStorage", kKeyWow6464Key, u"shared"},
+      {kClsid, kRegistryDefaultView, u"32"},
+      {kClsid, kKeyWow6464Key, u"64"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = u"-";
+    EXPECT_TRUE(ReadRegistryString(kHkeyClassesRoot, c.subkey, u"Where", text, c.view)) << c.view;
+    EXPECT_EQ(text, c.expected) << c.view;
+  }
+}
+
 TEST(RegistryValueBuffer, FollowsAValueThatGrowsAndShrinksBetweenCalls) {
   GrowingRegistry registry;
   registry.answers = {{0x41, 0, 0, 0}, {0x41, 0, 0x42, 0, 0x43, 0, 0, 0}, {0x44, 0, 0, 0}};

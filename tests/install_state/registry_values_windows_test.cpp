@@ -20,6 +20,7 @@ namespace {
 
 constexpr wchar_t kTestKey[] = L"SOFTWARE\\Gamification Registry Test";
 constexpr char16_t kTestSubkey[] = u"SOFTWARE\\Gamification Registry Test";
+constexpr wchar_t kTestClsid[] = L"CLSID\\{6A1E0C2D-3B4F-4A5E-9C6D-7E8F90A1B2C3}";
 
 class RealKeys {
  public:
@@ -45,6 +46,7 @@ class RealKeys {
       for (const wchar_t* key : {kTestKey, L"SOFTWARE\\VANTOR Software\\Vantor", L"SOFTWARE\\TALVEX Software\\Vantor"})
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, view, 0);
       RegDeleteKeyExW(HKEY_CLASSES_ROOT, L"VantorPersistentStorage", view, 0);
+      RegDeleteKeyExW(HKEY_CLASSES_ROOT, kTestClsid, view, 0);
     }
   }
 };
@@ -134,6 +136,48 @@ TEST(PersistentGuidOnWindows, ReadsTheClassesRootKeyInThe32BitView) {
   ASSERT_TRUE(values);
   EXPECT_EQ(values->guid, u"ABC-def");
   EXPECT_EQ(values->guid_created, u"42");
+}
+
+// A 64-bit program (or a 64-bit registry import) writes the key; the 32-bit module finds it, since
+// HKEY_CLASSES_ROOT is one key for both views since Windows 7.
+TEST(PersistentGuidOnWindows, ReadsTheKeyA64BitProgramWrote) {
+  RealKeys keys;
+  keys.SetText(KEY_WOW64_64KEY, L"VantorPersistentStorage", L"GUID", L"written-by-64", REG_SZ, HKEY_CLASSES_ROOT);
+  keys.SetText(KEY_WOW64_64KEY, L"VantorPersistentStorage", L"GuidCreated", L"1700000000", REG_SZ,
+               HKEY_CLASSES_ROOT);
+  const auto values = read_persistent_guid();
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->guid, u"written-by-64");
+  EXPECT_EQ(values->guid_created, u"1700000000");
+}
+
+// The emulated machine's rule for the classes root, held against the real registry: the
+// persistent storage key is shared, CLSID is redirected.
+TEST(RegistryValuesOnWindows, TheClassesRootIsSharedButForCLSIDAndItsKin) {
+  RealKeys keys;
+  keys.SetText(KEY_WOW64_64KEY, L"VantorPersistentStorage", L"Where", L"shared", REG_SZ, HKEY_CLASSES_ROOT);
+  keys.SetText(KEY_WOW64_64KEY, kTestClsid, L"Where", L"64", REG_SZ, HKEY_CLASSES_ROOT);
+  keys.SetText(KEY_WOW64_32KEY, kTestClsid, L"Where", L"32", REG_SZ, HKEY_CLASSES_ROOT);
+
+  const std::u16string clsid(reinterpret_cast<const char16_t*>(kTestClsid));
+  struct Case {
+    std::u16string subkey;
+    std::uint32_t view;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"VantorPersistentStorage", platform::kRegistryDefaultView, u"shared"},
+      {u"VantorPersistentStorage", platform::kKeyWow6432Key, u"shared"},
+      {u"VantorPersistentStorage", platform::kKeyWow6464Key, u"shared"},
+      {clsid, platform::kRegistryDefaultView, u"32"},
+      {clsid, platform::kKeyWow6464Key, u"64"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = u"-";
+    EXPECT_TRUE(ReadRegistryString(platform::kHkeyClassesRoot, c.subkey.c_str(), u"Where", text, c.view))
+        << c.view;
+    EXPECT_EQ(text, c.expected) << c.view;
+  }
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ void Write(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// "\\k" `levels` times: a key path deeper than Windows allows when long enough.
+std::string DeepPath(std::size_t levels) {
+  std::string path;
+  for (std::size_t i = 0; i < levels; ++i) path += "\\k";
+  return path;
+}
+
 TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
   struct Case {
     const char* file;
@@ -39,6 +46,7 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
   const Case cases[] = {
       {"registry.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:xyz\n", 4},
       {"registry.reg", "just text\n", 1},
+      {"registry.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE" + DeepPath(300000) + "]\n", 3},
       {"environment.txt", "A=1\n\n; fine\nB\n", 4},
       {"environment.txt", "=value\n", 1},
   };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "machine_builder.h"
+#include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
 namespace {
@@ -26,12 +27,23 @@ std::u16string TextAt(RegistryPort& registry, RegistryKey root, const char16_t* 
   return text;
 }
 
-TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeClassesRootIncluded) {
+TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeButMostOfTheClassesRootIsShared) {
   test::MachineBuilder builder;
   builder.String("HKEY_LOCAL_MACHINE\\SOFTWARE\\Product", "Where", "64")
       .String("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Product", "Where", "32")
-      .String("HKEY_CLASSES_ROOT\\Storage", "Where", "classes 64")
-      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\Storage", "Where", "classes 32")
+      .String("HKEY_CLASSES_ROOT\\Storage", "Where", "classes shared")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\Storage", "Where", "classes 32, never reached")
+      .String("HKEY_CLASSES_ROOT\\CLSID\\{C}", "Where", "clsid 64")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\CLSID\\{C}", "Where", "clsid 32")
+      .String("HKEY_CLASSES_ROOT\\Media Type\\M", "Where", "media 64")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\Media Type\\M", "Where", "media 32")
+      .String("HKEY_CLASSES_ROOT\\Interface\\I", "Where", "interface 64")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\Interface\\I", "Where", "interface 32")
+      .String("HKEY_CLASSES_ROOT\\DirectShow\\D", "Where", "directshow 64")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\DirectShow\\D", "Where", "directshow 32")
+      .String("HKEY_CLASSES_ROOT\\MediaFoundation\\F", "Where", "foundation 64")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\MediaFoundation\\F", "Where", "foundation 32")
+      .String("HKEY_CLASSES_ROOT\\CLSIDs\\{C}", "Where", "no redirected name")
       .String("HKEY_LOCAL_MACHINE\\SYSTEM\\Shared", "Where", "shared")
       .String("HKEY_CURRENT_USER\\Software\\Mine", "Where", "user");
   const auto machine = builder.Load();
@@ -50,14 +62,61 @@ TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeClassesRootInclude
       {kHkeyLocalMachine, u"software\\PRODUCT", kKeyWow6464Key, u"64"},       // names keep no case
       {kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\Product", kKeyWow6432Key, u"32"},  // not redirected twice
       {kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\Product", kKeyWow6464Key, u"32"},
-      {kHkeyClassesRoot, u"Storage", kKeyWow6432Key, u"classes 32"},
-      {kHkeyClassesRoot, u"Storage", kKeyWow6464Key, u"classes 64"},
-      {kHkeyLocalMachine, u"SOFTWARE\\Classes\\Storage", kRegistryDefaultView, u"classes 32"},
+      // Since Windows 7 HKLM\SOFTWARE\Classes is shared, but for five of its subkeys.
+      {kHkeyClassesRoot, u"Storage", kRegistryDefaultView, u"classes shared"},
+      {kHkeyClassesRoot, u"Storage", kKeyWow6432Key, u"classes shared"},
+      {kHkeyClassesRoot, u"Storage", kKeyWow6464Key, u"classes shared"},
+      {kHkeyLocalMachine, u"SOFTWARE\\Classes\\Storage", kRegistryDefaultView, u"classes shared"},
+      {kHkeyClassesRoot, u"Wow6432Node\\Storage", kKeyWow6432Key, u"classes 32, never reached"},
+      {kHkeyClassesRoot, u"CLSID\\{C}", kRegistryDefaultView, u"clsid 32"},
+      {kHkeyClassesRoot, u"clsid\\{c}", kKeyWow6432Key, u"clsid 32"},
+      {kHkeyClassesRoot, u"CLSID\\{C}", kKeyWow6464Key, u"clsid 64"},
+      {kHkeyLocalMachine, u"SOFTWARE\\Classes\\CLSID\\{C}", kKeyWow6432Key, u"clsid 32"},
+      {kHkeyClassesRoot, u"Wow6432Node\\CLSID\\{C}", kKeyWow6432Key, u"clsid 32"},   // not redirected twice
+      {kHkeyClassesRoot, u"Wow6432Node\\CLSID\\{C}", kKeyWow6464Key, u"clsid 32"},
+      {kHkeyClassesRoot, u"Media Type\\M", kKeyWow6432Key, u"media 32"},
+      {kHkeyClassesRoot, u"Media Type\\M", kKeyWow6464Key, u"media 64"},
+      {kHkeyClassesRoot, u"Interface\\I", kKeyWow6432Key, u"interface 32"},
+      {kHkeyClassesRoot, u"DirectShow\\D", kKeyWow6432Key, u"directshow 32"},
+      {kHkeyClassesRoot, u"MediaFoundation\\F", kKeyWow6432Key, u"foundation 32"},
+      {kHkeyClassesRoot, u"CLSIDs\\{C}", kKeyWow6432Key, u"no redirected name"},
       {kHkeyLocalMachine, u"SYSTEM\\Shared", kKeyWow6432Key, u"shared"},       // only SOFTWARE is redirected
       {kHkeyCurrentUser, u"Software\\Mine", kRegistryDefaultView, u"user"},
       {kHkeyLocalMachine, u"SOFTWARE\\Missing", kKeyWow6464Key, u"-"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextAt(registry, c.root, c.subkey, c.view), c.expected) << c.view;
+  for (const Case& c : cases)
+    EXPECT_EQ(TextAt(registry, c.root, c.subkey, c.view), c.expected) << c.view << " " << portable::ToUtf8(c.subkey);
+}
+
+TEST(EmulatedRegistry, AKeyOpenedBelowAnOpenKeyIsRedirectedByItsWholePath) {
+  test::MachineBuilder builder;
+  builder.String("HKEY_CLASSES_ROOT\\CLSID\\{C}", "Where", "clsid 64")
+      .String("HKEY_CLASSES_ROOT\\Wow6432Node\\CLSID\\{C}", "Where", "clsid 32")
+      .String("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Product", "Where", "32");
+  const auto machine = builder.Load();
+  RegistryPort& registry = *machine->backends().registry;
+
+  struct Case {
+    RegistryKey root;
+    const char16_t* parent;
+    const char16_t* child;
+    std::uint32_t view;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      // The shared Classes key opened first, then a redirected key below it.
+      {kHkeyLocalMachine, u"SOFTWARE\\Classes", u"CLSID\\{C}", kKeyWow6432Key, u"clsid 32"},
+      {kHkeyLocalMachine, u"SOFTWARE\\Classes", u"CLSID\\{C}", kKeyWow6464Key, u"clsid 64"},
+      {kHkeyClassesRoot, u"", u"CLSID\\{C}", kRegistryDefaultView, u"clsid 32"},
+      {kHkeyLocalMachine, u"SOFTWARE", u"Product", kRegistryDefaultView, u"32"},
+  };
+  for (const Case& c : cases) {
+    RegistryKey parent = kNoRegistryKey;
+    ASSERT_EQ(registry.RegOpenKeyExW(c.root, c.parent, 0, kKeyQueryValue | c.view, parent), kErrorSuccess)
+        << portable::ToUtf8(c.parent);
+    EXPECT_EQ(TextAt(registry, parent, c.child, kRegistryDefaultView), c.expected) << portable::ToUtf8(c.parent);
+    EXPECT_EQ(registry.RegCloseKey(parent), kErrorSuccess);
+  }
 }
 
 TEST(EmulatedRegistry, AnswersAsRegQueryValueExWDoes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,67 @@ TEST(RegFile, RefusesMalformedLinesNamingTheLine) {
     EXPECT_EQ(error->line, c.line) << c.comment << ": " << error->reason;
     EXPECT_FALSE(error->reason.empty()) << c.comment;
   }
+}
+
+// "[ROOT\k\k...]" with `levels` names below the root.
+std::string DeepKeyLine(const std::string& root, std::size_t levels) {
+  std::string line = "[" + root;
+  for (std::size_t i = 0; i < levels; ++i) line += "\\k";
+  return line + "]\r\n";
+}
+
+TEST(RegFile, KeysLieAtMost512LevelsBelowTheirHive) {
+  struct Case {
+    const char* comment;
+    std::string root;
+    std::size_t levels;  // names written after the root
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"HKLM at the limit", "HKEY_LOCAL_MACHINE", 512, true},
+      {"HKLM one deeper", "HKEY_LOCAL_MACHINE", 513, false},
+      {"HKCU at the limit", "HKCU", 512, true},
+      // HKEY_CLASSES_ROOT\X is HKEY_LOCAL_MACHINE\SOFTWARE\Classes\X: two levels are taken.
+      {"HKCR at the limit", "HKEY_CLASSES_ROOT", 510, true},
+      {"HKCR one deeper", "HKEY_CLASSES_ROOT", 511, false},
+      {"hostile depth", "HKEY_LOCAL_MACHINE", 300000, false},
+  };
+  for (const Case& c : cases) {
+    const std::string text = kHeader + "; deep\r\n" + DeepKeyLine(c.root, c.levels) + "\"Deepest\"=dword:7\r\n";
+    RegistryHive hive;
+    const auto error = ParseRegFile(Bytes(text), hive);
+    if (!c.accepted) {
+      ASSERT_TRUE(error) << c.comment;
+      EXPECT_EQ(error->line, 4u) << c.comment;
+      EXPECT_EQ(error->reason, "a key path deeper than 512 levels below its hive's root") << c.comment;
+      continue;
+    }
+    ASSERT_FALSE(error) << c.comment << ": " << error->reason;
+    std::vector<std::u16string> path(512, u"k");
+    if (c.root == "HKEY_CLASSES_ROOT") path[0] = u"SOFTWARE", path[1] = u"Classes";
+    const RegistryRoot root = c.root == "HKCU" ? RegistryRoot::kCurrentUser : RegistryRoot::kLocalMachine;
+    const RegistryValue* deepest = Find(hive, root, path, u"Deepest");
+    ASSERT_NE(deepest, nullptr) << c.comment;
+    EXPECT_EQ(deepest->data, (std::vector<std::uint8_t>{7, 0, 0, 0})) << c.comment;
+  }  // each hive, at the limit, is torn down here
+}
+
+TEST(RegFile, ATreeOfAnyDepthIsTornDownWithoutExhaustingTheStack) {
+  // Deeper than any file may make it: a recursive teardown of this many levels overflows the
+  // stack of every thread the tests run on.
+  constexpr std::size_t kLevels = 250000;
+  auto hive = std::make_unique<RegistryHive>();
+  RegistryKeyNode* node = &hive->Root(RegistryRoot::kLocalMachine);
+  for (std::size_t i = 0; i < kLevels; ++i) {
+    node->Subkey(u"sibling");
+    node = &node->Subkey(u"k");
+  }
+  node->SetValue(u"Deepest", RegistryValue{kRegDword, {1, 0, 0, 0}});
+  const RegistryKeyNode* walked = &hive->Root(RegistryRoot::kLocalMachine);
+  for (std::size_t i = 0; i < kLevels && walked != nullptr; ++i) walked = walked->FindSubkey(u"K");
+  ASSERT_NE(walked, nullptr);
+  EXPECT_NE(walked->FindValue(u"deepest"), nullptr);
+  hive.reset();  // the fault shows as a crash here
 }
 
 }  // namespace

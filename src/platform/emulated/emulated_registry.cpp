@@ -23,13 +23,20 @@ bool Is(std::u16string_view name, std::u16string_view expected) {
   return portable::EqualsIgnoringAsciiCase(name, expected);
 }
 
+// The subkeys of HKLM\SOFTWARE\Classes that the 32-bit view still finds under
+// Classes\Wow6432Node (Windows 7 and later); the rest of Classes is one key for both views.
+constexpr std::u16string_view kRedirectedClasses[] = {u"CLSID", u"DirectShow", u"Interface", u"Media Type",
+                                                      u"MediaFoundation"};
+
 // The path a 32-bit process reaches under HKEY_LOCAL_MACHINE.
 void RedirectTo32BitView(std::vector<std::u16string>& path) {
   if (path.empty() || !Is(path[0], kSoftware)) return;
   if (path.size() >= 2 && Is(path[1], kWow6432Node)) return;
   if (path.size() >= 2 && Is(path[1], kClasses)) {
-    if (path.size() >= 3 && Is(path[2], kWow6432Node)) return;
-    path.insert(path.begin() + 2, std::u16string(kWow6432Node));
+    if (path.size() < 3) return;
+    const bool redirected = std::any_of(std::begin(kRedirectedClasses), std::end(kRedirectedClasses),
+                                        [&](std::u16string_view name) { return Is(path[2], name); });
+    if (redirected) path.insert(path.begin() + 2, std::u16string(kWow6432Node));
     return;
   }
   path.insert(path.begin() + 1, std::u16string(kWow6432Node));
@@ -80,20 +87,17 @@ EmulatedRegistry::~EmulatedRegistry() {
   for (OpenKey* key : open_keys_) delete key;
 }
 
-const RegistryKeyNode* EmulatedRegistry::PredefinedNode(RegistryKey key, bool wow64_32,
-                                                        const std::vector<std::u16string>& below) const {
-  const std::optional<RootLocation> location = PredefinedLocation(key);
-  if (!location) return nullptr;
-  std::vector<std::u16string> path = location->prefix;
-  path.insert(path.end(), below.begin(), below.end());
-  if (wow64_32 && location->root == RegistryRoot::kLocalMachine) RedirectTo32BitView(path);
-  return Descend(&hive_->Root(location->root), path);
+const RegistryKeyNode* EmulatedRegistry::Resolve(RegistryRoot root, std::vector<std::u16string> path,
+                                                 bool wow64_32) const {
+  if (wow64_32 && root == RegistryRoot::kLocalMachine) RedirectTo32BitView(path);
+  return Descend(&hive_->Root(root), path);
 }
 
-const RegistryKeyNode* EmulatedRegistry::OpenNode(RegistryKey key) const {
+std::optional<EmulatedRegistry::OpenKey> EmulatedRegistry::Opened(RegistryKey key) const {
   std::lock_guard guard(lock_);
   auto* open = reinterpret_cast<OpenKey*>(key);
-  return open_keys_.count(open) != 0 ? open->node : nullptr;
+  if (open_keys_.count(open) == 0) return std::nullopt;
+  return *open;
 }
 
 Status EmulatedRegistry::RegOpenKeyExW(RegistryKey parent, const char16_t* subkey, std::uint32_t,
@@ -103,17 +107,20 @@ Status EmulatedRegistry::RegOpenKeyExW(RegistryKey parent, const char16_t* subke
   std::vector<std::u16string> names;
   if (!SplitKeyPath(portable::NulTerminated(subkey), names)) return kErrorBadPathname;
 
-  const RegistryKeyNode* node = nullptr;
-  if (PredefinedLocation(parent)) {
-    node = PredefinedNode(parent, (access & kKeyWow6464Key) == 0, names);
+  OpenKey opened{};
+  if (const std::optional<RootLocation> location = PredefinedLocation(parent)) {
+    opened = {nullptr, location->root, location->prefix, (access & kKeyWow6464Key) == 0};
   } else {
-    const RegistryKeyNode* start = OpenNode(parent);
-    if (start == nullptr) return kErrorInvalidHandle;
-    node = Descend(start, names);
+    std::optional<OpenKey> start = Opened(parent);
+    if (!start) return kErrorInvalidHandle;
+    opened = std::move(*start);
   }
-  if (node == nullptr) return kErrorFileNotFound;
+  // The whole path is redirected, not each step: a key below a shared key may be redirected.
+  opened.path.insert(opened.path.end(), names.begin(), names.end());
+  opened.node = Resolve(opened.root, opened.path, opened.wow64_32);
+  if (opened.node == nullptr) return kErrorFileNotFound;
 
-  auto* open = new OpenKey{node};
+  auto* open = new OpenKey(std::move(opened));
   {
     std::lock_guard guard(lock_);
     open_keys_.insert(open);
@@ -124,8 +131,15 @@ Status EmulatedRegistry::RegOpenKeyExW(RegistryKey parent, const char16_t* subke
 
 Status EmulatedRegistry::RegQueryValueExW(RegistryKey key, const char16_t* value_name, std::uint32_t* type,
                                           std::uint8_t* data, std::uint32_t* size) {
-  const RegistryKeyNode* node = PredefinedLocation(key) ? PredefinedNode(key, false, {}) : OpenNode(key);
-  if (node == nullptr) return kErrorInvalidHandle;
+  const RegistryKeyNode* node = nullptr;
+  if (const std::optional<RootLocation> location = PredefinedLocation(key)) {
+    node = Resolve(location->root, location->prefix, false);
+    if (node == nullptr) return kErrorFileNotFound;
+  } else {
+    const std::optional<OpenKey> open = Opened(key);
+    if (!open) return kErrorInvalidHandle;
+    node = open->node;
+  }
   if (data != nullptr && size == nullptr) return kErrorInvalidParameter;
   const RegistryValue* value = node->FindValue(portable::NulTerminated(value_name));
   if (value == nullptr) return kErrorFileNotFound;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,13 +12,16 @@
 
 namespace vtx::platform::emulated {
 
-// The registry of an emulated 64-bit Windows as a 32-bit process sees it: read only, and with
-// the 32-bit view (the default view, or kKeyWow6432Key) redirected under Wow6432Node:
-//   HKLM\SOFTWARE\Classes\X  to  HKLM\SOFTWARE\Classes\Wow6432Node\X
-//   HKLM\SOFTWARE\X (any other X)  to  HKLM\SOFTWARE\Wow6432Node\X
+// The registry of an emulated 64-bit Windows (7 or later) as a 32-bit process sees it: read
+// only, and with the 32-bit view (the default view, or kKeyWow6432Key) redirected under
+// Wow6432Node:
+//   HKLM\SOFTWARE\X (any X but Classes)  to  HKLM\SOFTWARE\Wow6432Node\X
+//   HKLM\SOFTWARE\Classes\X  shared (as written), except for X one of CLSID, DirectShow,
+//     Interface, Media Type, MediaFoundation:  to  HKLM\SOFTWARE\Classes\Wow6432Node\X
 // A path that already names Wow6432Node there is not redirected again; kKeyWow6464Key reads
-// every path as written. HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes. Keys opened below an open
-// key stay in the view of that key. Asking for a right to change anything is refused (5).
+// every path as written. HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes. A key opened below an
+// open key keeps that key's view, and its whole path is redirected. Asking for a right to change
+// anything is refused (5).
 class EmulatedRegistry final : public RegistryPort {
  public:
   explicit EmulatedRegistry(std::shared_ptr<const RegistryHive> hive);
@@ -32,10 +36,13 @@ class EmulatedRegistry final : public RegistryPort {
  private:
   struct OpenKey {
     const RegistryKeyNode* node;
+    RegistryRoot root;
+    std::vector<std::u16string> path;  // below the root, as asked (before redirection)
+    bool wow64_32;
   };
 
-  const RegistryKeyNode* PredefinedNode(RegistryKey key, bool wow64_32, const std::vector<std::u16string>& below) const;
-  const RegistryKeyNode* OpenNode(RegistryKey key) const;
+  const RegistryKeyNode* Resolve(RegistryRoot root, std::vector<std::u16string> path, bool wow64_32) const;
+  std::optional<OpenKey> Opened(RegistryKey key) const;
 
   std::shared_ptr<const RegistryHive> hive_;
   mutable std::mutex lock_;

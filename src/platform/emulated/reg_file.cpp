@@ -1,5 +1,6 @@
 #include "platform/emulated/reg_file.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,19 +68,23 @@ class Parser {
     const std::u16string_view root_name = path.substr(0, first_separator);
     const std::optional<RootLocation> root = RootLocationOfName(root_name);
     if (!root) Fail("unknown root key \"" + Shown(root_name) + "\"");
-    RegistryKeyNode* key = &hive_.Root(root->root);
-    for (const std::u16string& name : root->prefix) key = &key->Subkey(name);
+    std::vector<std::u16string_view> names;
     if (first_separator != std::u16string_view::npos) {
       std::u16string_view rest = path.substr(first_separator + 1);
       for (;;) {
         const std::size_t separator = rest.find(kKeySeparator);
         const std::u16string_view name = rest.substr(0, separator);
         if (name.empty()) Fail("empty key name in \"" + Shown(path) + "\"");
-        key = &key->Subkey(name);
+        names.push_back(name);
+        if (root->prefix.size() + names.size() > kMaxKeyDepth)
+          Fail("a key path deeper than " + std::to_string(kMaxKeyDepth) + " levels below its hive's root");
         if (separator == std::u16string_view::npos) break;
         rest = rest.substr(separator + 1);
       }
     }
+    RegistryKeyNode* key = &hive_.Root(root->root);
+    for (const std::u16string& name : root->prefix) key = &key->Subkey(name);
+    for (const std::u16string_view name : names) key = &key->Subkey(name);
     key_ = key;
   }
 

@@ -22,6 +22,20 @@ constexpr RootName kRootNames[] = {
 
 }  // namespace
 
+RegistryKeyNode::~RegistryKeyNode() {
+  std::vector<std::unique_ptr<RegistryKeyNode>> pending;
+  const auto take_subkeys = [&pending](RegistryKeyNode& node) {
+    for (auto& entry : node.subkeys_) pending.push_back(std::move(entry.second));
+    node.subkeys_.clear();
+  };
+  take_subkeys(*this);
+  while (!pending.empty()) {
+    std::unique_ptr<RegistryKeyNode> node = std::move(pending.back());
+    pending.pop_back();
+    take_subkeys(*node);
+  }  // each node dies here with no subkeys left
+}
+
 RegistryKeyNode& RegistryKeyNode::Subkey(std::u16string_view name) {
   std::unique_ptr<RegistryKeyNode>& subkey = subkeys_[portable::FoldedName(name)];
   if (subkey == nullptr) subkey = std::make_unique<RegistryKeyNode>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,10 +16,20 @@ struct RegistryValue {
   std::vector<std::uint8_t> data;
 };
 
+// The deepest a key may lie below its hive's root, as on Windows ("a registry tree can be 512
+// levels deep"). HKEY_CLASSES_ROOT\X lies at level 3 (SOFTWARE\Classes\X).
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 // One key of the emulated registry with its subkeys and values. Names compare without regard to
 // ASCII case; the empty value name is the key's default value.
 class RegistryKeyNode {
  public:
+  RegistryKeyNode() = default;
+  // Tears the subtree down without recursion, so that no depth of keys can exhaust the stack.
+  ~RegistryKeyNode();
+  RegistryKeyNode(const RegistryKeyNode&) = delete;
+  RegistryKeyNode& operator=(const RegistryKeyNode&) = delete;
+
   // The subkey of that name, made when it is missing.
   RegistryKeyNode& Subkey(std::u16string_view name);
   [[nodiscard]] const RegistryKeyNode* FindSubkey(std::u16string_view name) const;
