@@ -31,7 +31,9 @@ class ModulesPort {
                                     std::uint32_t& length) = 0;
 
   // Loads a library by its Windows file name ("x.dll"); backends for other systems map the name
-  // to their own convention. `module` is untouched on failure.
+  // to their own convention. `module` is untouched on failure: kErrorModNotFound when the file,
+  // or a library it needs, is missing; kErrorBadExeFormat when the file found is no library for
+  // this process (a text file named x.dll, a library of another word size).
   virtual Status LoadLibraryW(const char16_t* file_name, ModuleHandle& module) = 0;
 
   // `address` is untouched on failure (kErrorProcNotFound).

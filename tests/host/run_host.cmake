@@ -1,8 +1,11 @@
-# Runs gamification-host as a test: HOST (and EMULATOR, empty for native programs) with ARGS
-# (words separated by "|"), standard input from INPUT if given. Fails unless the exit status is
-# EXIT, standard output equals the file STDOUT_FILE (when given; line ends normalised), and
-# standard output and error match every regular expression in STDOUT_MATCHES and STDERR_MATCHES
-# (separated by "|||").
+# Runs a tool program as a test: HOST (and EMULATOR, empty for native programs) with ARGS (words
+# separated by "|"), standard input from INPUT if given, or closed when CLOSE_STDIN is set;
+# standard output into STDOUT_TO when given. Fails unless the exit status is EXIT, standard
+# output equals the file STDOUT_FILE (when given; line ends normalised), standard output and
+# error match every regular expression in STDOUT_MATCHES and STDERR_MATCHES and none in
+# STDERR_EXCLUDES (separated by "|||"), standard error has at most STDERR_MAX_BYTES bytes, and
+# standard output is a JSON document holding every "member.member=value" of JSON_EXPECT (value
+# null for a null member; true and false as CMake reads them: ON and OFF).
 cmake_policy(VERSION 3.25)
 
 string(REPLACE "|" ";" args "${ARGS}")
@@ -10,12 +13,18 @@ set(command ${HOST} ${args})
 if(EMULATOR)
   set(command ${EMULATOR} ${command})
 endif()
+if(CLOSE_STDIN)
+  set(command sh -c "exec \"$@\" <&-" sh ${command})
+endif()
 set(input_option "")
 if(INPUT)
   set(input_option INPUT_FILE ${INPUT})
 endif()
-execute_process(COMMAND ${command} ${input_option}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+set(output_option OUTPUT_VARIABLE out)
+if(STDOUT_TO)
+  set(output_option OUTPUT_FILE ${STDOUT_TO})
+endif()
+execute_process(COMMAND ${command} ${input_option} ${output_option} ERROR_VARIABLE err RESULT_VARIABLE status)
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
 
@@ -47,6 +56,49 @@ foreach(stream IN ITEMS output error)
     endforeach()
   endif()
 endforeach()
+if(STDERR_EXCLUDES)
+  string(REPLACE "|||" ";" patterns "${STDERR_EXCLUDES}")
+  foreach(pattern IN LISTS patterns)
+    if(err MATCHES "${pattern}")
+      string(APPEND problems "standard error matches what it must not: ${pattern}\n")
+    endif()
+  endforeach()
+endif()
+if(NOT STDERR_MAX_BYTES STREQUAL "")
+  string(LENGTH "${err}" err_length)
+  if(err_length GREATER STDERR_MAX_BYTES)
+    string(APPEND problems "standard error has ${err_length} bytes, at most ${STDERR_MAX_BYTES} expected\n")
+    string(SUBSTRING "${err}" 0 2000 err)
+  endif()
+endif()
+if(JSON_EXPECT)
+  string(JSON json_type ERROR_VARIABLE json_error TYPE "${out}")
+  if(json_error)
+    string(APPEND problems "standard output is no JSON document: ${json_error}\n")
+  else()
+    string(REPLACE "|||" ";" expectations "${JSON_EXPECT}")
+    foreach(expectation IN LISTS expectations)
+      string(FIND "${expectation}" "=" equals)
+      string(SUBSTRING "${expectation}" 0 ${equals} path)
+      math(EXPR value_at "${equals} + 1")
+      string(SUBSTRING "${expectation}" ${value_at} -1 expected_value)
+      string(REPLACE "." ";" members "${path}")
+      string(JSON member_type ERROR_VARIABLE json_error TYPE "${out}" ${members})
+      if(json_error)
+        string(APPEND problems "JSON has no ${path}\n")
+      elseif(expected_value STREQUAL "null")
+        if(NOT member_type STREQUAL "NULL")
+          string(APPEND problems "JSON ${path} is ${member_type}, expected null\n")
+        endif()
+      else()
+        string(JSON value GET "${out}" ${members})
+        if(NOT value STREQUAL expected_value)
+          string(APPEND problems "JSON ${path} is \"${value}\", expected \"${expected_value}\"\n")
+        endif()
+      endif()
+    endforeach()
+  endif()
+endif()
 
 if(problems)
   message(FATAL_ERROR "${problems}--- standard output:\n${out}--- standard error:\n${err}")

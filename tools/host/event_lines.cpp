@@ -1,13 +1,16 @@
 #include "event_lines.h"
 
 #include <limits>
+#include <set>
 #include <typeinfo>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "frame/exceptions.h"
 #include "frame/text_conversion.h"
 #include "frame/type_name.h"
+#include "quoted_text.h"
 
 namespace vtx::host {
 namespace {
@@ -21,23 +24,48 @@ constexpr int kMaxDepth = 4;
 
 [[noreturn]] void Malformed(const std::string& why) { throw MalformedLine(why); }
 
+// A name from the line, for a message: quoted, escaped and shortened.
+std::string Name(const std::string& name) { return tools::QuotedForMessage(name); }
+
+// The parser keeps the last of two equal members; a line that says two things about one member
+// is refused instead. One set of names per open object.
+class DuplicateCheck {
+ public:
+  bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    if (depth > kMaxDepth) throw MalformedLine("nested too deeply");
+    switch (event) {
+      case json::parse_event_t::object_start: open_.emplace_back(); break;
+      case json::parse_event_t::object_end: open_.pop_back(); break;
+      case json::parse_event_t::key:
+        if (!open_.back().insert(parsed.get_ref<const std::string&>()).second)
+          Malformed("member " + Name(parsed.get_ref<const std::string&>()) + " given twice");
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::set<std::string>> open_;
+};
+
 template <class Integer>
 Integer IntegerMember(const json& value, const std::string& name) {
-  if (!value.is_number_integer()) Malformed("\"" + name + "\" must be an integer");
+  if (!value.is_number_integer()) Malformed(Name(name) + " must be an integer");
   if (value.is_number_unsigned()) {
     const auto number = value.get<std::uint64_t>();
     if (number > static_cast<std::uint64_t>(std::numeric_limits<Integer>::max()))
-      Malformed("\"" + name + "\" is out of range");
+      Malformed(Name(name) + " is out of range");
     return static_cast<Integer>(number);
   }
   const auto number = value.get<std::int64_t>();
   if (number < std::numeric_limits<Integer>::min() || number > std::numeric_limits<Integer>::max())
-    Malformed("\"" + name + "\" is out of range");
+    Malformed(Name(name) + " is out of range");
   return static_cast<Integer>(number);
 }
 
 std::u16string TextMember(const json& value, const std::string& name) {
-  if (!value.is_string()) Malformed("\"" + name + "\" must be a string");
+  if (!value.is_string()) Malformed(Name(name) + " must be a string");
   return to_wide(value.get_ref<const std::string&>());
 }
 
@@ -45,7 +73,7 @@ event_manager::EventParameter ParameterOf(const json& value, const std::string& 
   using event_manager::EventParameter;
   if (value.is_string()) return {EventParameter::kText, TextMember(value, name), 0};
   if (value.is_number_integer()) return {EventParameter::kNumber, {}, IntegerMember<std::int64_t>(value, name)};
-  if (!value.is_object()) Malformed("parameter \"" + name + "\" must be a string, an integer or an object");
+  if (!value.is_object()) Malformed("parameter " + Name(name) + " must be a string, an integer or an object");
   EventParameter parameter;
   bool has_kind = false;
   for (const auto& [member, member_value] : value.items()) {
@@ -58,10 +86,10 @@ event_manager::EventParameter ParameterOf(const json& value, const std::string& 
     } else if (member == "number") {
       parameter.number = IntegerMember<std::int64_t>(member_value, qualified);
     } else {
-      Malformed("parameter \"" + name + "\" has an unknown member \"" + member + "\"");
+      Malformed("parameter " + Name(name) + " has an unknown member " + Name(member));
     }
   }
-  if (!has_kind) Malformed("parameter \"" + name + "\" has no \"kind\"");
+  if (!has_kind) Malformed("parameter " + Name(name) + " has no \"kind\"");
   return parameter;
 }
 
@@ -97,14 +125,17 @@ bool IsBlankLine(std::string_view line) {
 }
 
 std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
+  // The parser would stop at a NUL and take what comes before it for the whole line.
+  if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos)
+    Malformed("a NUL byte at column " + std::to_string(nul + 1));
   json document;
   try {
-    document = json::parse(line.begin(), line.end(), [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxDepth) throw MalformedLine("nested too deeply");
-      return true;
-    });
+    document = json::parse(line.begin(), line.end(), DuplicateCheck());
   } catch (const json::parse_error& failure) {
-    Malformed(std::string("not JSON: ") + failure.what());
+    Malformed("not JSON: " + tools::EscapedForMessage(failure.what()));
+  } catch (const json::out_of_range& failure) {
+    // A number beyond what a double holds (1e400).
+    Malformed("a number out of range: " + tools::EscapedForMessage(failure.what()));
   }
   if (!document.is_object()) Malformed("an event must be a JSON object");
 
@@ -129,7 +160,7 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
       if (!value.is_object()) Malformed("\"parameters\" must be an object");
       for (const auto& [name, parameter] : value.items()) data.parameters[to_wide(name)] = ParameterOf(parameter, name);
     } else {
-      Malformed("unknown member \"" + member + "\"");
+      Malformed("unknown member " + Name(member));
     }
   }
   if (!has_group) Malformed("no \"group\"");

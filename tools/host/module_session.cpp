@@ -2,6 +2,7 @@
 
 #include "frame/text_conversion.h"
 #include "frame/version_check.h"
+#include "quoted_text.h"
 
 namespace vtx::host {
 namespace {
@@ -12,6 +13,8 @@ std::string Describe(platform::Status status) {
       return "the library or one it needs was not found (error 126)";
     case platform::kErrorProcNotFound:
       return "no such export (error 127)";
+    case platform::kErrorBadExeFormat:
+      return "the file is no library for this system: not a valid Win32 application (error 193)";
     default:
       return "error " + std::to_string(status);
   }
@@ -22,7 +25,7 @@ Function Find(const platform::LoadedLibrary& library, const char* symbol, const 
   platform::Status status = platform::kErrorSuccess;
   void* address = platform::FindSymbol(library, symbol, status);
   if (address == nullptr)
-    throw HostError("module " + module_name + " has no export " + symbol + ": " + Describe(status));
+    throw HostError("module " + tools::QuotedForMessage(module_name, 1000) + " has no export " + symbol + ": " + Describe(status));
   return reinterpret_cast<Function>(address);
 }
 
@@ -32,7 +35,7 @@ ModuleSession::ModuleSession(const std::u16string& file_name) {
   const std::string requested = to_narrow(file_name);
   platform::Status status = platform::kErrorSuccess;
   library_ = platform::LoadLibraryByName(file_name.c_str(), status);
-  if (!library_) throw HostError("cannot load module " + requested + ": " + Describe(status));
+  if (!library_) throw HostError("cannot load module " + tools::QuotedForMessage(requested, 1000) + ": " + Describe(status));
   create_module_ = Find<gamification::detail::CreateModuleFunction>(
       library_, gamification::detail::kCreateModuleSymbol, requested);
   create_module_raw_ = Find<gamification::detail::CreateModuleRawFunction>(

@@ -1,20 +1,17 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "module/exports.h"
 #include "platform/loaded_library.h"
+#include "tool_error.h"
 
 namespace vtx::host {
 
-// A failure of the host itself (the module cannot be loaded, a bad command line), as opposed to
-// an answer of the module.
-class HostError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A failure of the host itself (the module cannot be loaded, input that cannot be read), as
+// opposed to an answer of the module.
+using HostError = tools::ToolError;
 
 inline constexpr char16_t kDefaultModuleName[] = u"gamification.dll";
 

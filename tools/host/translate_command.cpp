@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "checked_output.h"
 #include "event_lines.h"
 
 namespace vtx::host {
@@ -11,14 +12,14 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitModuleFailed = 1;
 
-void WriteLine(std::FILE* out, const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fputc('\n', out);
+void WriteLine(std::FILE* out, std::string line) {
+  line += '\n';
+  tools::WriteText(out, line);
 }
 
 }  // namespace
 
-int RunTranslate(const ModuleSession& session, std::istream& events, std::FILE* out, std::FILE* errors) {
+int RunTranslate(const ModuleSession& session, tools::InputFile& events, std::FILE* out, std::FILE* errors) {
   // Made before any event is read: the module loads and hands out translators without the
   // telemetry library, which it loads only for the first event it can translate.
   std::shared_ptr<event_manager::zorbel::IEventTranslator> translator = session.CreateModule()->CreateZorbelTranslator();
@@ -27,7 +28,7 @@ int RunTranslate(const ModuleSession& session, std::istream& events, std::FILE* 
   bool skipped = false;
   bool failed = false;
   std::string line;
-  for (std::uint64_t line_number = 1; std::getline(events, line); ++line_number) {
+  for (std::uint64_t line_number = 1; events.ReadLine(line); ++line_number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (IsBlankLine(line)) continue;
     std::shared_ptr<HostEvent> event;
@@ -39,18 +40,21 @@ int RunTranslate(const ModuleSession& session, std::istream& events, std::FILE* 
       skipped = true;
       continue;
     }
+    std::string result;
     try {
       const std::shared_ptr<event_manager::IEvent> host_event = event;
-      WriteLine(out, ResultLine(line_number, translator->Translate(host_event)));
+      result = ResultLine(line_number, translator->Translate(host_event));
     } catch (const std::exception& failure) {
-      WriteLine(out, ExceptionLine(line_number, failure));
+      result = ExceptionLine(line_number, failure);
       failed = true;
     } catch (...) {
-      WriteLine(out, UnknownExceptionLine(line_number));
+      result = UnknownExceptionLine(line_number);
       failed = true;
     }
+    // Outside the translation's try: a failed write is the host's failure, not the module's.
+    WriteLine(out, std::move(result));
   }
-  std::fflush(out);
+  tools::FinishOutput(out);
   if (failed) return kExitModuleFailed;
   return skipped ? kExitSkippedLines : kExitOk;
 }

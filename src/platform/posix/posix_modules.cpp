@@ -1,7 +1,10 @@
 #include "platform/posix/posix_modules.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -16,6 +19,25 @@ namespace {
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Why dlopen refused an existing file, in Windows' terms: a file that is no library of this
+// process's kind (not ELF, or ELF of the other word size) is kErrorBadExeFormat, as Windows
+// answers for a file that is no valid program; anything else (a library it needs is missing, a
+// symbol unresolved) stays kErrorModNotFound.
+Status RefusalOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kErrorModNotFound;
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return kErrorModNotFound;
+  unsigned char ident[EI_NIDENT] = {};
+  const ssize_t read = ::read(descriptor, ident, sizeof ident);
+  ::close(descriptor);
+  constexpr unsigned char kOwnClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+  if (read < static_cast<ssize_t>(sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0 ||
+      ident[EI_CLASS] != kOwnClass)
+    return kErrorBadExeFormat;
+  return kErrorModNotFound;
 }
 
 }  // namespace
@@ -52,12 +74,17 @@ Status PosixModules::LoadLibraryW(const char16_t* file_name, ModuleHandle& modul
   if (file_name == nullptr || file_name[0] == 0) return kErrorInvalidParameter;
   const std::string name = LinuxLibraryName(portable::ToUtf8(portable::NulTerminated(file_name)));
   void* loaded = nullptr;
+  // The file that was found and refused: Windows stops its search at the first file found.
+  std::string refused;
   if (name.find('/') == std::string::npos) {
     const std::string beside_executable = FolderOf(ExecutablePath()) + name;
     loaded = ::dlopen(beside_executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (loaded == nullptr && ::access(beside_executable.c_str(), F_OK) == 0) return RefusalOf(beside_executable);
+  } else {
+    refused = name;
   }
   if (loaded == nullptr) loaded = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (loaded == nullptr) return kErrorModNotFound;
+  if (loaded == nullptr) return refused.empty() ? kErrorModNotFound : RefusalOf(refused);
   module = loaded;
   return kErrorSuccess;
 }

@@ -2,13 +2,13 @@
 
 #include <string>
 
-namespace vtx::host {
+namespace vtx::tools {
 
-// Points this process, the module it loads and the programs they start at the emulated machine
+// Points this process, the module it may load and the programs they start at the emulated machine
 // in `folder` (docs/machine.md), by setting GAMIFICATION_MACHINE to its absolute path. The
 // machine is read first, so that a missing folder or a malformed file is reported here, as
-// HostError naming the file and line, rather than at the module's first use of the system. It
+// ToolError naming the file and line, rather than at the module's first use of the system. It
 // must run before anything uses the platform layer, which chooses its machine once.
 void UseMachine(const std::string& folder);
 
-}  // namespace vtx::host
+}  // namespace vtx::tools

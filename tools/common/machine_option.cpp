@@ -4,40 +4,41 @@
 #include <filesystem>
 #include <system_error>
 
-#include "module_session.h"
+#include "quoted_text.h"
+#include "tool_error.h"
 
 #if GAMIFICATION_EMULATION
 #include "platform/emulated/emulated_machine.h"
 #endif
 
-namespace vtx::host {
+namespace vtx::tools {
 
 #if GAMIFICATION_EMULATION
 
 void UseMachine(const std::string& folder) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(folder), error);
-  if (error) throw HostError("machine " + folder + ": " + error.message());
+  if (error) throw ToolError("machine " + QuotedForMessage(folder) + ": " + error.message());
   try {
     const platform::emulated::EmulatedMachine check(absolute);
   } catch (const platform::emulated::MachineError& failure) {
-    throw HostError(std::string("machine: ") + failure.what());
+    throw ToolError("machine: " + EscapedForMessage(failure.what(), 1000));
   }
 #ifdef _WIN32
   std::wstring name(platform::emulated::kMachineSetting,
                     platform::emulated::kMachineSetting + sizeof(platform::emulated::kMachineSetting) - 1);
   if (::_wputenv_s(name.c_str(), absolute.wstring().c_str()) != 0)
-    throw HostError("cannot set " + std::string(platform::emulated::kMachineSetting));
+    throw ToolError("cannot set " + std::string(platform::emulated::kMachineSetting));
 #else
   if (::setenv(platform::emulated::kMachineSetting, absolute.c_str(), 1) != 0)
-    throw HostError("cannot set " + std::string(platform::emulated::kMachineSetting));
+    throw ToolError("cannot set " + std::string(platform::emulated::kMachineSetting));
 #endif
 }
 
 #else
 
-void UseMachine(const std::string&) { throw HostError("--machine: this build has no emulated machines"); }
+void UseMachine(const std::string&) { throw ToolError("--machine: this build has no emulated machines"); }
 
 #endif
 
-}  // namespace vtx::host
+}  // namespace vtx::tools

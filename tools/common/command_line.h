@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vtx::tools {
+
+// An option a tool accepts. One with a `value` takes the next word, which must not be empty;
+// `value` names it for the problem ("--machine needs a folder").
+struct OptionSpec {
+  std::string_view name;
+  const char* value = nullptr;
+};
+
+// The option every tool that reads a machine takes (machine_option.h).
+inline constexpr OptionSpec kMachineOption{"--machine", "a folder"};
+
+struct CommandLine {
+  std::map<std::string, std::string, std::less<>> values;  // options with a value, the last one given
+  std::set<std::string, std::less<>> flags;                // options without one
+  std::vector<std::string> words;                          // the command and its arguments
+  bool help = false;                                       // --help, -h or the word help
+
+  [[nodiscard]] std::string Value(std::string_view option) const;
+  [[nodiscard]] bool Has(std::string_view option) const { return flags.find(option) != flags.end(); }
+};
+
+// Splits the command line into options and words; options may stand anywhere, and a lone "-" is
+// a word (standard input). Answers the problem when the line is bad.
+std::optional<std::string> ParseCommandLine(int argc, char** argv, std::span<const OptionSpec> options,
+                                            CommandLine& parsed);
+
+// Prints "TOOL: problem", a blank line and the usage text to standard error; answers kExitUsage.
+int Usage(const char* tool, const std::string& problem, const char* usage);
+
+}  // namespace vtx::tools

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vtx::tools {
+
+// A file read from start to end, or standard input; every read is checked, so that a folder, a
+// closed standard input or a failing disk is an error rather than an empty input.
+class InputFile {
+ public:
+  // `path` empty or "-" reads standard input (in binary mode). Throws ToolError when the file
+  // cannot be opened or standard input is closed.
+  explicit InputFile(const std::string& path);
+
+  // The next line, without its line feed, into `line`; false (and `line` empty) at the end of the
+  // input. A last line without a line feed is still a line. Throws ToolError when reading fails.
+  bool ReadLine(std::string& line);
+
+  // For messages: the path, quoted, or "standard input".
+  [[nodiscard]] const std::string& name() const { return name_; }
+
+ private:
+  bool Fill();
+
+  struct Closer {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Closer> owned_;
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+};
+
+}  // namespace vtx::tools

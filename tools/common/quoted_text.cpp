@@ -1,0 +1,87 @@
+#include "quoted_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace vtx::tools {
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `at`, 0 when the bytes there are not one.
+std::size_t SequenceLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint32_t least = 0;
+  std::uint32_t code = 0;
+  if ((lead & 0xE0) == 0xC0) length = 2, least = 0x80, code = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0) length = 3, least = 0x800, code = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0) length = 4, least = 0x10000, code = lead & 0x07;
+  else return 0;
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+void AppendHex(std::string& out, const char* format, unsigned value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  out += buffer;
+}
+
+// Appends the escaped form of `text` up to `max_bytes` of it; answers whether all of it fit.
+bool AppendEscaped(std::string& out, std::string_view text, std::size_t max_bytes) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = SequenceLength(text, at);
+    const std::size_t taken = length == 0 ? 1 : length;
+    if (at + taken > max_bytes) return false;
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (length == 0) {
+      AppendHex(out, "<byte 0x%02X>", byte);
+    } else if (length == 1) {
+      switch (byte) {
+        case '\t': out += "<TAB>"; break;
+        case '\n': out += "<LF>"; break;
+        case '\r': out += "<CR>"; break;
+        default:
+          if (byte < 0x20 || byte == 0x7F) AppendHex(out, "<0x%02X>", byte);
+          else out += static_cast<char>(byte);
+      }
+    } else if (length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(text[at + 1]) < 0xA0) {
+      AppendHex(out, "<U+%04X>", static_cast<std::uint8_t>(text[at + 1]));
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += taken;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  AppendEscaped(out, text, text.size());
+  out += '"';
+  return out;
+}
+
+std::string QuotedForMessage(std::string_view text, std::size_t max_bytes) {
+  std::string out(1, '"');
+  const bool whole = AppendEscaped(out, text, max_bytes);
+  if (whole) return out + '"';
+  return out + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string EscapedForMessage(std::string_view text, std::size_t max_bytes) {
+  std::string out;
+  if (!AppendEscaped(out, text, max_bytes)) out += "...";
+  return out;
+}
+
+}  // namespace vtx::tools

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vtx::tools {
+
+// `text` in double quotes, so that leading and trailing blanks show, with what a terminal would
+// act on shown by name in angle brackets: <TAB>, <LF>, <CR>, other control bytes and DEL as
+// <0x01>, the C1 controls as <U+0085>, bytes that are not UTF-8 as <byte 0xFF>. Backslashes stay
+// as they are, since Windows paths are full of them. Nothing is cut.
+std::string Quoted(std::string_view text);
+
+// Quoted, for echoing outside input in a message: at most `max_bytes` of `text` are shown (cut
+// at a character), and a cut one says how long it was: "abc..." (10485760 bytes).
+inline constexpr std::size_t kMessageExcerptBytes = 80;
+std::string QuotedForMessage(std::string_view text, std::size_t max_bytes = kMessageExcerptBytes);
+
+// A message from a library that may carry pieces of the input (a parser's "last read" token, a
+// number's digits): control bytes shown as Quoted shows them and the whole cut to `max_bytes`,
+// without quotes around it.
+std::string EscapedForMessage(std::string_view text, std::size_t max_bytes = 3 * kMessageExcerptBytes);
+
+}  // namespace vtx::tools

@@ -1,0 +1,86 @@
+// gamification-inspect: the support engineer's tool. It holds the module's own libraries and
+// runs their code in this process, on this system or an emulated machine, to show what the
+// module reads there; it loads no module.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "checked_output.h"
+#include "command.h"
+#include "command_line.h"
+#include "exit_status.h"
+#include "machine_option.h"
+#include "quoted_text.h"
+#include "tool_error.h"
+
+namespace {
+
+constexpr char kTool[] = "gamification-inspect";
+constexpr char kJsonOption[] = "--json";
+constexpr vtx::tools::OptionSpec kOptions[] = {vtx::tools::kMachineOption, {kJsonOption}};
+
+std::string UsageText() {
+  std::string text =
+      "usage: gamification-inspect [--machine DIR] [--json] COMMAND [ARGUMENTS]\n"
+      "\n"
+      "Shows what the gamification module reads on this system, or on an emulated machine,\n"
+      "by running the module's own code in this program.\n"
+      "\n"
+      "commands:\n";
+  for (const vtx::inspect::Command& command : vtx::inspect::Commands()) {
+    std::string head = "  " + std::string(command.name);
+    if (!command.arguments.empty()) head += " " + std::string(command.arguments);
+    head.append(head.size() < 20 ? 20 - head.size() : 1, ' ');
+    text += head + std::string(command.summary) + "\n";
+  }
+  text +=
+      "  help              print this text\n"
+      "\n"
+      "options:\n"
+      "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
+      "  --json          answer with one JSON document (docs/inspect.md) instead of a table\n"
+      "\n"
+      "exit status: 0 done, 1 what the command shows could not be had (state: the installation\n"
+      "state did not load), or the machine could not be used, or the output not written,\n"
+      "2 a bad command line\n";
+  return text;
+}
+
+int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem, UsageText().c_str()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vtx::tools::CommandLine line;
+  if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, kOptions, line)) return Usage(*problem);
+  try {
+    if (line.help) {
+      vtx::tools::WriteText(stdout, UsageText());
+      vtx::tools::FinishOutput(stdout);
+      return vtx::tools::kExitOk;
+    }
+    if (line.words.empty()) return Usage("no command given");
+    const vtx::inspect::Command* command = vtx::inspect::FindCommand(line.words[0]);
+    if (command == nullptr) return Usage("unknown command " + vtx::tools::QuotedForMessage(line.words[0]));
+    vtx::inspect::CommandContext context;
+    context.arguments.assign(line.words.begin() + 1, line.words.end());
+    context.json = line.Has(kJsonOption);
+    if (context.arguments.size() > command->most_arguments)
+      return Usage("unexpected argument " + vtx::tools::QuotedForMessage(context.arguments[command->most_arguments]));
+    if (context.arguments.size() < command->least_arguments)
+      return Usage(std::string(command->name) + " needs " + std::string(command->arguments));
+
+    // Before anything touches the platform layer, which keeps the machine it first finds.
+    const std::string machine = line.Value(vtx::tools::kMachineOption.name);
+    if (!machine.empty()) vtx::tools::UseMachine(machine);
+    const int status = command->run(context);
+    vtx::tools::FinishOutput(stdout);
+    return status;
+  } catch (const vtx::tools::ToolError& failure) {
+    std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s: failed: %s\n", kTool, vtx::tools::EscapedForMessage(failure.what(), 1000).c_str());
+  }
+  return vtx::tools::kExitFailure;
+}
