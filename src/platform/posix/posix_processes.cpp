@@ -86,11 +86,12 @@ std::string LinuxProgram(std::string program) {
 }
 
 std::uint32_t ExitCodeOf(int status, const Child& child) {
+  // Once TerminateProcess reported success the code is the one it was given, as on Windows: the
+  // child may have exited on its own after the last reap and before the signal reached it (a
+  // zombie takes the signal without complaint).
+  if (child.terminated_with) return *child.terminated_with;
   if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) {
-    if (child.terminated_with && WTERMSIG(status) == SIGKILL) return *child.terminated_with;
-    return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
-  }
+  if (WIFSIGNALED(status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
   return kStillActive;
 }
 
@@ -154,8 +155,9 @@ Status PosixProcesses::TerminateProcess(ProcessHandle process, std::uint32_t exi
   std::lock_guard guard(child->lock);
   Reap(*child, false);
   if (child->exit_code) return kErrorAccessDenied;  // as Windows answers for a process that has ended
+  if (::kill(child->pid, SIGKILL) != 0) return StatusFromErrno(errno);
   child->terminated_with = exit_code;
-  return ::kill(child->pid, SIGKILL) == 0 ? kErrorSuccess : StatusFromErrno(errno);
+  return kErrorSuccess;
 }
 
 std::uint32_t PosixProcesses::WaitForSingleObject(ProcessHandle process, std::uint32_t milliseconds) {
