@@ -282,21 +282,23 @@ TEST_F(GaTranslatorTest, TheInterfaceAnswersOfATranslatorThatSendsNothing) {
 
 TEST(ParameterText, TextsNumbersAndKindsOfTheHostsOwn) {
   struct Case {
-    EventParameter parameter;
-    std::string text;
+    std::int32_t kind;
+    const char16_t* text;
+    std::int64_t number;
+    const char* expected;
   };
   const Case cases[] = {
-      {{EventParameter::kText, u"2.1.0", 7}, "2.1.0"},
-      {{EventParameter::kText, u"\u00e9\U0001F600", 0}, "\xC3\xA9\xF0\x9F\x98\x80"},
-      {{EventParameter::kText, u"", 0}, ""},
-      {{EventParameter::kNumber, u"12", 0}, "0"},
-      {{EventParameter::kNumber, {}, 1200}, "1200"},
-      {{EventParameter::kNumber, {}, -7}, "-7"},
-      {{0, u"t", 5}, ""},
-      {{3, u"t", 5}, ""},
-      {{-1, u"t", 5}, ""},
+      {EventParameter::kText, u"2.1.0", 7, "2.1.0"},
+      {EventParameter::kText, u"\u00e9\U0001F600", 0, "\xC3\xA9\xF0\x9F\x98\x80"},
+      {EventParameter::kText, u"", 0, ""},
+      {EventParameter::kNumber, u"12", 0, "0"},
+      {EventParameter::kNumber, u"", 1200, "1200"},
+      {EventParameter::kNumber, u"", -7, "-7"},
+      {0, u"t", 5, ""},
+      {3, u"t", 5, ""},
+      {-1, u"t", 5, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParameterText(c.parameter), c.text);
+  for (const Case& c : cases) EXPECT_EQ(ParameterText(EventParameter{c.kind, c.text, c.number}), c.expected);
 }
 
 TEST_F(GaTranslatorTest, ManyThreadsTranslateOnOneTranslatorAndOnSeveral) {
