@@ -33,7 +33,10 @@ std::string Dump(const SetupInfo& info) {
     void operator()(const char* name, bool value) const { text += name + std::string(value ? "=true\n" : "=false\n"); }
     void operator()(const char* name, const std::set<std::u16string>& value) const {
       text += name + std::string("={");
-      for (const std::u16string& item : value) text += (item == *value.begin() ? "" : ",") + ToUtf8(item);
+      for (const std::u16string& item : value) {
+        if (&item != &*value.begin()) text += ',';
+        text += ToUtf8(item);
+      }
       text += "}\n";
     }
   };
