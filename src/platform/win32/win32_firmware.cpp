@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <cstring>
+#include <string>
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_hardware.h"
