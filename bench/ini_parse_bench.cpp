@@ -172,10 +172,10 @@ void BM_IniInih(benchmark::State& state) {
 
 void BM_IniMemcpy(benchmark::State& state) {
   const Input& input = InputOf(state.range(0));
+  std::string copy(input.text.size(), '\0');
   for (auto _ : state) {
-    std::string copy(input.text.size(), '\0');
     std::memcpy(copy.data(), input.text.data(), input.text.size());
-    benchmark::DoNotOptimize(copy);
+    benchmark::ClobberMemory();
   }
   SetBytes(state, input);
 }
