@@ -34,7 +34,7 @@ std::string to_narrow(const char16_t* text, int length) {
   if (length == 0) return result;
   // No unit takes more than three bytes (a pair takes four), so a buffer of three bytes a unit
   // takes any text in one conversion; the size query would read the whole text once more.
-  if (length <= std::numeric_limits<int>::max() / kMaxUtf8PerUnit) {
+  if (length > 0 && length <= std::numeric_limits<int>::max() / kMaxUtf8PerUnit) {
     result.resize(static_cast<std::size_t>(length) * kMaxUtf8PerUnit);
     const int written = platform::WideToUtf8(text, length, result.data(), static_cast<int>(result.size()));
     result.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
