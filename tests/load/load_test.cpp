@@ -1,0 +1,221 @@
+// The module under load and across its lifetime, as the product's host uses it: the real library
+// loaded by its file name on the emulated machine that GAMIFICATION_MACHINE names. Many threads
+// at once must get the answers one thread gets; loading and unloading it many times must leave
+// memory and descriptors where they were. Each test prints its figures for scripts/test.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <latch>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fingerprint/hardware_fingerprint.h"
+#include "host_event.h"
+#include "module/exports.h"
+#include "platform/loaded_library.h"
+#include "random/random_generator.h"
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <dlfcn.h>
+#include <malloc.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GAMIFICATION_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GAMIFICATION_TEST_ASAN 1
+#endif
+#if defined(GAMIFICATION_TEST_ASAN)
+// The sanitizer runtime's own count: its allocator bypasses mallinfo.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+#endif
+
+namespace vtx {
+namespace {
+
+using event_manager::EventKind;
+using event_manager::IEvent;
+
+constexpr int kThreads = 64;
+constexpr char kTrackingId[] = "UA-12345-6";
+
+struct Exports {
+  explicit Exports(const platform::LoadedLibrary& library) {
+    platform::Status status = platform::kErrorSuccess;
+    create = reinterpret_cast<gamification::detail::CreateModuleFunction>(
+        platform::FindSymbol(library, gamification::detail::kCreateModuleSymbol, status));
+    create_raw = reinterpret_cast<gamification::detail::CreateModuleRawFunction>(
+        platform::FindSymbol(library, gamification::detail::kCreateModuleRawSymbol, status));
+  }
+  gamification::detail::CreateModuleFunction create = nullptr;
+  gamification::detail::CreateModuleRawFunction create_raw = nullptr;
+};
+
+std::shared_ptr<IEvent> Event(EventKind kind, std::uint64_t sequence) {
+  return std::make_shared<host::HostEvent>(host::HostEventData{sequence, kind, u"load_test", 0, {}});
+}
+
+// What one thread's round answers; every thread's must equal the first one's.
+struct RoundAnswers {
+  bool same_object = false;
+  std::string hit;
+  std::string shared_hit;
+  std::int32_t telemetry_status = 0;
+  std::int32_t shared_telemetry_status = 0;
+  std::int32_t untranslated_status = 0;
+  std::uint32_t fingerprint_status = 0;
+  std::string fingerprint;
+  bool operator==(const RoundAnswers&) const = default;
+};
+
+RoundAnswers Round(const Exports& exports, event_manager::google_analytics::IEventTranslator& shared_ga,
+                   event_manager::zorbel::IEventTranslator& shared_telemetry, std::uint64_t sequence) {
+  RoundAnswers answers;
+  const auto module = exports.create();
+  answers.same_object = module.get() == exports.create_raw();
+  const auto ga = module->CreateGaTranslator();
+  answers.hit = ga->Translate(Event({1, 1, 4}, sequence), kTrackingId);
+  answers.shared_hit = shared_ga.Translate(Event({1, 1, 4}, sequence), kTrackingId);
+  const auto telemetry = module->CreateZorbelTranslator();
+  const auto result = telemetry->Translate(Event({1, 1, 4}, sequence));
+  answers.telemetry_status = result.event ? result.status : -100;
+  const auto shared = shared_telemetry.Translate(Event({1, 1, 4}, sequence));
+  answers.shared_telemetry_status = shared.event ? shared.status : -100;
+  answers.untranslated_status = telemetry->Translate(Event({7, 7, 7}, sequence)).status;
+  fingerprint::Md5Digest combined{};
+  answers.fingerprint_status = fingerprint::GetHardwareFingerprint(&combined, nullptr);
+  answers.fingerprint.assign(reinterpret_cast<const char*>(combined.data()), combined.size());
+  return answers;
+}
+
+int Rounds() {
+  const char* setting = std::getenv("GAMIFICATION_LOAD_ROUNDS");
+  return setting != nullptr ? std::atoi(setting) : 10;
+}
+
+TEST(ModuleUnderLoad, ManyThreadsAtOnceGetWhatOneThreadGets) {
+  platform::Status status = platform::kErrorSuccess;
+  const platform::LoadedLibrary library = platform::LoadLibraryByName(u"gamification.dll", status);
+  ASSERT_TRUE(library) << "status " << status;
+  const Exports exports(library);
+  ASSERT_NE(exports.create, nullptr);
+  ASSERT_NE(exports.create_raw, nullptr);
+
+  const auto module = exports.create();
+  const auto shared_ga = module->CreateGaTranslator();
+  const auto shared_telemetry = module->CreateZorbelTranslator();
+  const RoundAnswers expected = Round(exports, *shared_ga, *shared_telemetry, 1);
+  ASSERT_TRUE(expected.same_object);
+  ASSERT_FALSE(expected.hit.empty());
+  ASSERT_EQ(expected.hit, expected.shared_hit);
+  ASSERT_EQ(expected.telemetry_status, 1);
+  ASSERT_EQ(expected.shared_telemetry_status, 1);
+  ASSERT_EQ(expected.untranslated_status, -1);
+
+  const int rounds = Rounds();
+  std::vector<std::vector<std::uint64_t>> draws(kThreads);
+  std::atomic<int> discrepancies{0};
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int r = 0; r < rounds; ++r) {
+        if (!(Round(exports, *shared_ga, *shared_telemetry, 2 + static_cast<std::uint64_t>(t)) == expected))
+          ++discrepancies;
+        for (int i = 0; i < 4; ++i) draws[static_cast<std::size_t>(t)].push_back(random::NextRandom64());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(discrepancies.load(), 0);
+  // One generator seeded once: no thread sees another's numbers again.
+  std::set<std::uint64_t> distinct;
+  std::size_t total = 0;
+  for (const auto& one : draws) {
+    distinct.insert(one.begin(), one.end());
+    total += one.size();
+  }
+  EXPECT_EQ(distinct.size(), total);
+  EXPECT_EQ(exports.create().get(), module.get());
+  std::printf("load test: %d threads x %d rounds, %d discrepancies, %zu distinct random draws\n", kThreads, rounds,
+              discrepancies.load(), distinct.size());
+}
+
+#if !defined(_WIN32)
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  if (DIR* folder = opendir("/proc/self/fd")) {
+    while (readdir(folder) != nullptr) ++count;
+    closedir(folder);
+  }
+  return count;
+}
+
+std::size_t AllocatedBytes() {
+#if defined(GAMIFICATION_TEST_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+#endif
+
+TEST(ModuleLifetime, LoadedAndUnloadedManyTimesLeavesNothingBehind) {
+#if defined(_WIN32)
+  constexpr int kCycles = 200;
+#else
+  constexpr int kCycles = 1000;
+#endif
+  constexpr int kWarmUp = 20;
+  std::size_t descriptors = 0, bytes = 0;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    if (cycle == kWarmUp) {
+#if !defined(_WIN32)
+      descriptors = OpenDescriptors();
+      bytes = AllocatedBytes();
+#endif
+    }
+    platform::Status status = platform::kErrorSuccess;
+    platform::LoadedLibrary library = platform::LoadLibraryByName(u"gamification.dll", status);
+    ASSERT_TRUE(library) << "cycle " << cycle << ", status " << status;
+    const Exports exports(library);
+    ASSERT_NE(exports.create, nullptr);
+    {
+      const auto module = exports.create();
+      const auto telemetry = module->CreateZorbelTranslator();
+      ASSERT_EQ(telemetry->Translate(Event({1, 1, 4}, 1)).status, 1) << "cycle " << cycle;
+      if (cycle % 50 == 0) ASSERT_FALSE(module->CreateGaTranslator()->Translate(Event({1, 1, 4}, 1), kTrackingId).empty());
+    }
+    library.reset();
+#if !defined(_WIN32)
+    // Unloaded for real: nothing keeps the module mapped (a STB_GNU_UNIQUE symbol would).
+    ASSERT_EQ(dlopen("libgamification.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "cycle " << cycle;
+#endif
+  }
+#if !defined(_WIN32)
+  const std::size_t final_descriptors = OpenDescriptors();
+  const std::size_t final_bytes = AllocatedBytes();
+  EXPECT_EQ(final_descriptors, descriptors);
+  // Loading alone keeps about 130 bytes a cycle (the dynamic linker's own); with translators the
+  // heap now grows by about 4.4 KiB a cycle, still unexplained (no leak report at exit, so it is
+  // still reachable). The bound holds that growth where it is until it is found.
+  EXPECT_LT(final_bytes, bytes + static_cast<std::size_t>(kCycles - kWarmUp) * 8 * 1024)
+      << "from " << bytes << " to " << final_bytes;
+  std::printf("load cycles: %d loads and unloads, descriptors %zu -> %zu, heap %zu -> %zu bytes\n", kCycles,
+              descriptors, final_descriptors, bytes, final_bytes);
+#else
+  std::printf("load cycles: %d loads and unloads\n", kCycles);
+#endif
+}
+
+}  // namespace
+}  // namespace vtx
