@@ -1,6 +1,6 @@
 #include "module/this_module.h"
 
-#include "frame/exceptions.h"
+#include "translation/ga_translator.h"
 #include "translation/zorbel_translator.h"
 
 namespace vtx::gamification::detail {
@@ -29,7 +29,7 @@ std::shared_ptr<event_manager::zorbel::IEventTranslator> ThisModule::CreateZorbe
 }
 
 std::shared_ptr<event_manager::google_analytics::IEventTranslator> ThisModule::CreateGaTranslator() {
-  throw exceptions::error(exceptions::kNoCode, "The analytics translator is not available in this build.");
+  return std::make_shared<event_manager::google_analytics::GaTranslator>();
 }
 
 }  // namespace vtx::gamification::detail
