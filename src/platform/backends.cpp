@@ -24,6 +24,10 @@ ScopedBackends::ScopedBackends(const Backends& backends)
   if (backends.system_info != nullptr) installed_.system_info = backends.system_info;
   if (backends.files != nullptr) installed_.files = backends.files;
   if (backends.locale != nullptr) installed_.locale = backends.locale;
+  if (backends.devices != nullptr) installed_.devices = backends.devices;
+  if (backends.system_volume != nullptr) installed_.system_volume = backends.system_volume;
+  if (backends.firmware != nullptr) installed_.firmware = backends.firmware;
+  if (backends.services != nullptr) installed_.services = backends.services;
   current_backends.store(&installed_, std::memory_order_release);
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/devices_port.h"
 #include "platform/files_port.h"
+#include "platform/firmware_port.h"
 #include "platform/locale_port.h"
 #include "platform/modules_port.h"
 #include "platform/processes_port.h"
 #include "platform/registry_port.h"
+#include "platform/services_port.h"
 #include "platform/shell_port.h"
 #include "platform/sync_port.h"
 #include "platform/system_info_port.h"
+#include "platform/system_volume_port.h"
 
 namespace vtx::platform {
 
@@ -21,6 +25,10 @@ struct Backends {
   SystemInfoPort* system_info = nullptr;
   FilesPort* files = nullptr;
   LocalePort* locale = nullptr;
+  DevicesPort* devices = nullptr;
+  SystemVolumePort* system_volume = nullptr;
+  FirmwarePort* firmware = nullptr;
+  ServicesPort* services = nullptr;
 };
 
 // The real system of this platform. The objects live for the whole process.

@@ -15,7 +15,9 @@ inline constexpr Status kErrorPathNotFound = 3;
 inline constexpr Status kErrorAccessDenied = 5;
 inline constexpr Status kErrorInvalidHandle = 6;
 inline constexpr Status kErrorNotEnoughMemory = 8;
+inline constexpr Status kErrorInvalidBlock = 9;
 inline constexpr Status kErrorInvalidData = 13;
+inline constexpr Status kErrorBadLength = 24;
 inline constexpr Status kErrorLockViolation = 33;
 inline constexpr Status kErrorInvalidParameter = 87;
 inline constexpr Status kErrorInsufficientBuffer = 122;
@@ -26,7 +28,11 @@ inline constexpr Status kErrorBadPathname = 161;
 inline constexpr Status kErrorBadExeFormat = 193;
 inline constexpr Status kErrorFileTooLarge = 223;
 inline constexpr Status kErrorMoreData = 234;
+inline constexpr Status kErrorPartialCopy = 299;
+inline constexpr Status kErrorNoAccess = 998;
 inline constexpr Status kErrorInvalidFlags = 1004;
 inline constexpr Status kErrorNoUnicodeTranslation = 1113;
+inline constexpr Status kErrorNotFound = 1168;
+inline constexpr Status kErrorNotEnoughQuota = 1816;
 
 }  // namespace vtx::platform

@@ -1,33 +1,15 @@
 #include "platform/emulated/emulated_machine.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "platform/emulated/machine_file.h"
 #include "platform/emulated/reg_file.h"
 
 namespace vtx::platform::emulated {
 namespace {
-
-// Machine files are small descriptions; anything larger is a mistake, not a machine.
-constexpr std::uintmax_t kMaximumFileSize = 64u << 20;
-
-// The file's bytes, or nothing when it does not exist.
-std::optional<std::vector<std::uint8_t>> ReadMachineFile(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return std::nullopt;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error) throw MachineError(file, 0, "cannot be read: " + error.message());
-  if (size > kMaximumFileSize) throw MachineError(file, 0, "is larger than a machine file may be (64 MiB)");
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) throw MachineError(file, 0, "cannot be opened");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  if (stream.bad()) throw MachineError(file, 0, "cannot be read");
-  return bytes;
-}
 
 std::shared_ptr<const RegistryHive> LoadRegistry(const std::filesystem::path& folder) {
   auto hive = std::make_shared<RegistryHive>();
@@ -65,11 +47,24 @@ EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Back
       shell_(environment_, drives_, *host.shell),
       processes_(drives_, *host.processes),
       files_(drives_, *host.files),
+      system_(MachineSystem::Load(folder_)),
+      disks_(LoadMachineDisks(folder_)),
+      replies_(DeviceReplies::Load(folder_)),
+      driver_(IdentityDriver::Load(folder_)),
+      firmware_(MachineFirmware::Load(folder_)),
+      system_volume_(system_),
+      devices_(system_, disks_, replies_, driver_),
+      firmware_port_(system_, firmware_),
+      services_(driver_),
       backends_(host) {
   backends_.registry = &registry_;
   backends_.shell = &shell_;
   backends_.processes = &processes_;
   backends_.files = &files_;
+  backends_.system_volume = &system_volume_;
+  backends_.devices = &devices_;
+  backends_.firmware = &firmware_port_;
+  backends_.services = &services_;
 }
 
 }  // namespace vtx::platform::emulated

@@ -1,16 +1,27 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
+#include <map>
 #include <memory>
 
 #include "platform/backends.h"
+#include "platform/emulated/device_replies.h"
+#include "platform/emulated/emulated_devices.h"
 #include "platform/emulated/emulated_files.h"
+#include "platform/emulated/emulated_firmware.h"
 #include "platform/emulated/emulated_processes.h"
 #include "platform/emulated/emulated_registry.h"
+#include "platform/emulated/emulated_services.h"
 #include "platform/emulated/emulated_shell.h"
+#include "platform/emulated/emulated_system_volume.h"
+#include "platform/emulated/identity_driver.h"
+#include "platform/emulated/machine_disks.h"
 #include "platform/emulated/machine_drives.h"
 #include "platform/emulated/machine_environment.h"
 #include "platform/emulated/machine_error.h"
+#include "platform/emulated/machine_firmware.h"
+#include "platform/emulated/machine_system.h"
 
 namespace vtx::platform::emulated {
 
@@ -23,8 +34,8 @@ inline constexpr char16_t kDrivesFolderName[] = u"drives";
 inline constexpr char kMachineSetting[] = "GAMIFICATION_MACHINE";
 
 // A Windows machine described by a folder: a 64-bit Windows as the 32-bit module sees it. Its
-// registry, environment and drives are the folder's; the ports it does not emulate are the
-// host's.
+// registry, environment, drives, system volume, disks, firmware tables and identity driver are the
+// folder's; the ports it does not emulate are the host's.
 class EmulatedMachine {
  public:
   // Reads the machine folder. Every file is optional (a missing registry is an empty one); a
@@ -38,6 +49,8 @@ class EmulatedMachine {
   [[nodiscard]] const MachineDrives& drives() const { return drives_; }
   [[nodiscard]] const MachineEnvironment& environment() const { return environment_; }
   [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+  // How often the identity driver's service was started.
+  [[nodiscard]] int identity_driver_starts() const { return services_.starts(); }
 
  private:
   std::filesystem::path folder_;
@@ -47,6 +60,15 @@ class EmulatedMachine {
   EmulatedShell shell_;
   EmulatedProcesses processes_;
   EmulatedFiles files_;
+  MachineSystem system_;
+  std::map<std::uint32_t, MachineDisk> disks_;
+  DeviceReplies replies_;
+  IdentityDriver driver_;
+  MachineFirmware firmware_;
+  EmulatedSystemVolume system_volume_;
+  EmulatedDevices devices_;
+  EmulatedFirmware firmware_port_;
+  EmulatedServices services_;
   Backends backends_;
 };
 

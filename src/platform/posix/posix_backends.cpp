@@ -1,5 +1,6 @@
 #include "platform/backends.h"
 #include "platform/no_destructor.h"
+#include "platform/posix/posix_hardware.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_locale.h"
 #include "platform/posix/posix_modules.h"
@@ -20,8 +21,13 @@ const Backends& RealBackends() {
   static NoDestructor<posix::PosixSystemInfo> system_info;
   static NoDestructor<posix::PosixFiles> files;
   static NoDestructor<posix::PosixLocale> locale;
-  static const Backends real{&modules.get(), &sync.get(), &registry.get(), &shell.get(), &processes.get(),
-                             &system_info.get(), &files.get(), &locale.get()};
+  static NoDestructor<posix::PosixDevices> devices;
+  static NoDestructor<posix::PosixSystemVolume> system_volume;
+  static NoDestructor<posix::PosixFirmware> firmware;
+  static NoDestructor<posix::PosixServices> services;
+  static const Backends real{&modules.get(),  &sync.get(),        &registry.get(),      &shell.get(),
+                             &processes.get(), &system_info.get(), &files.get(),         &locale.get(),
+                             &devices.get(),   &system_volume.get(), &firmware.get(),    &services.get()};
   return real;
 }
 

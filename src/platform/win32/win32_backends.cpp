@@ -1,5 +1,6 @@
 #include "platform/backends.h"
 #include "platform/no_destructor.h"
+#include "platform/win32/win32_hardware.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_locale.h"
 #include "platform/win32/win32_modules.h"
@@ -20,8 +21,13 @@ const Backends& RealBackends() {
   static NoDestructor<win32::Win32SystemInfo> system_info;
   static NoDestructor<win32::Win32Files> files;
   static NoDestructor<win32::Win32Locale> locale;
-  static const Backends real{&modules.get(), &sync.get(), &registry.get(), &shell.get(), &processes.get(),
-                             &system_info.get(), &files.get(), &locale.get()};
+  static NoDestructor<win32::Win32Devices> devices;
+  static NoDestructor<win32::Win32SystemVolume> system_volume;
+  static NoDestructor<win32::Win32Firmware> firmware;
+  static NoDestructor<win32::Win32Services> services;
+  static const Backends real{&modules.get(),  &sync.get(),        &registry.get(),      &shell.get(),
+                             &processes.get(), &system_info.get(), &files.get(),         &locale.get(),
+                             &devices.get(),   &system_volume.get(), &firmware.get(),    &services.get()};
   return real;
 }
 

@@ -1,0 +1,81 @@
+// The fingerprint's costs beside peers in the same run: MD5 against OpenSSL's at 64 B, 4 KiB and
+// 1 MiB; a cached call against entering a critical section and copying 48 bytes (what a cached
+// call does at least); and the first computation on the example machine.
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <vector>
+
+#include "fingerprint/fingerprint_computation.h"
+#include "fingerprint/hardware_fingerprint.h"
+#include "fingerprint/md5.h"
+#include "platform/backends.h"
+#include "platform/critical_section.h"
+#include "platform/emulated/emulated_machine.h"
+
+namespace {
+
+std::vector<std::uint8_t> Message(std::size_t size) {
+  std::vector<std::uint8_t> message(size);
+  for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  return message;
+}
+
+void BM_Md5Own(benchmark::State& state) {
+  const auto message = Message(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(vtx::fingerprint::Md5Of(message));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Md5Own)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+void BM_Md5OpenSsl(benchmark::State& state) {
+  const auto message = Message(static_cast<std::size_t>(state.range(0)));
+  unsigned char digest[16];
+  unsigned int size = 0;
+  for (auto _ : state) {
+    EVP_Digest(message.data(), message.size(), digest, &size, EVP_md5(), nullptr);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Md5OpenSsl)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+struct ExampleMachine {
+  vtx::platform::emulated::EmulatedMachine machine{GAMIFICATION_EXAMPLE_MACHINE};
+  vtx::platform::ScopedBackends scope{machine.backends()};
+};
+
+void BM_FirstComputation(benchmark::State& state) {
+  ExampleMachine example;
+  for (auto _ : state) benchmark::DoNotOptimize(vtx::fingerprint::ComputeHardwareFingerprint());
+}
+BENCHMARK(BM_FirstComputation);
+
+void BM_CachedCall(benchmark::State& state) {
+  ExampleMachine example;
+  vtx::fingerprint::HardwareFingerprint parts{};
+  vtx::fingerprint::Md5Digest combined{};
+  vtx::fingerprint::GetHardwareFingerprint(&combined, &parts);  // fills the cache
+  for (auto _ : state) {
+    vtx::fingerprint::GetHardwareFingerprint(&combined, &parts);
+    benchmark::DoNotOptimize(parts);
+    benchmark::DoNotOptimize(combined);
+  }
+}
+BENCHMARK(BM_CachedCall);
+
+void BM_CriticalSectionAndCopy48(benchmark::State& state) {
+  static vtx::platform::CriticalSection section(4000);
+  static std::uint8_t source[48] = {1, 2, 3};
+  std::uint8_t target[48];
+  for (auto _ : state) {
+    vtx::platform::CriticalSectionGuard guard(section);
+    std::memcpy(target, source, sizeof target);
+    benchmark::DoNotOptimize(target);
+  }
+}
+BENCHMARK(BM_CriticalSectionAndCopy48);
+
+}  // namespace

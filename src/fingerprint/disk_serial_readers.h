@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/error_codes.h"
+
+namespace vtx::fingerprint {
+
+// Four ways to ask physical disk `disk` for its serial number, so that one works for a given
+// Windows version, storage driver and process rights. Each answers 0 and assigns `text` when it
+// read a serial (possibly empty after trimming), or a Win32 error and leaves `text` as it was:
+// the failing call's error, 8 when a buffer cannot be had, 13 when the storage descriptor holds
+// no serial, 1168 when the disk number is out of range or no IDE device is reported.
+
+// "\\.\PhysicalDriveN" opened without access rights, IOCTL_STORAGE_QUERY_PROPERTY: works
+// without administrator rights.
+platform::Status ReadSerialByStorageQuery(std::uint32_t disk, std::string& text);
+// "\\.\PhysicalDriveN" for reading and writing, SMART_GET_VERSION, then SMART_RCV_DRIVE_DATA
+// with IDENTIFY (PACKET) DEVICE addressed by the disk number; disks 0 to 15 only.
+platform::Status ReadSerialBySmartIdentify(std::uint32_t disk, std::string& text);
+// As the previous reader with a request that sets nothing but the IDENTIFY DEVICE command.
+platform::Status ReadSerialBySmartCommand(std::uint32_t disk, std::string& text);
+// "\\.\ScsiN:" (N the disk number as port number), IOCTL_SCSI_MINIPORT with the SCSI disk
+// miniport's IDENTIFY for target 0, then target 1.
+platform::Status ReadSerialByScsiMiniport(std::uint32_t disk, std::string& text);
+
+}  // namespace vtx::fingerprint

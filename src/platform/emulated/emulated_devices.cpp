@@ -1,0 +1,116 @@
+#include "platform/emulated/emulated_devices.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/device_control_codes.h"
+#include "platform/files_port.h"
+
+namespace vtx::platform::emulated {
+namespace {
+
+// STORAGE_DEVICE_NUMBER: device type, device number, partition number.
+constexpr std::uint32_t kDeviceNumberSize = 12;
+constexpr std::uint32_t kFileDeviceDisk = 7;
+
+std::optional<std::uint32_t> NumberAfter(const std::string& name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() == prefix.size()) return std::nullopt;
+  std::uint32_t number = 0;
+  const char* begin = name.data() + prefix.size();
+  const auto [end, error] = std::from_chars(begin, name.data() + name.size(), number);
+  if (error != std::errc() || end != name.data() + name.size() || *begin == '+') return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+EmulatedDevices::EmulatedDevices(const MachineSystem& system, const std::map<std::uint32_t, MachineDisk>& disks,
+                                 const DeviceReplies& replies, const IdentityDriver& driver)
+    : system_(system), disks_(disks), replies_(replies), driver_(driver) {}
+
+Status EmulatedDevices::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t, std::uint32_t,
+                                    std::uint32_t, DeviceHandle& device) {
+  const std::u16string text(path);
+  const bool device_path = text.starts_with(u"\\\\.\\") || text.starts_with(u"\\\\?\\");
+  if (!device_path) return kErrorFileNotFound;
+  const std::string name = DeviceReplies::DeviceName(text);
+  auto open = std::make_unique<Open>(Open{Kind::kFixedOnly, 0, name});
+  bool exists = replies_.Knows(name);
+  bool needs_rights = false;
+  if (const auto disk = NumberAfter(name, "physicaldrive"); disk && text.starts_with(u"\\\\.\\")) {
+    open->kind = Kind::kDisk;
+    open->number = *disk;
+    exists = exists || disks_.count(*disk) != 0;
+    needs_rights = true;
+  } else if (const auto port = NumberAfter(name, "scsi"); port && text.ends_with(u":")) {
+    open->kind = Kind::kScsiPort;
+    open->number = *port;
+    exists = exists || disks_.count(*port) != 0;
+    needs_rights = true;
+  } else if (system_.system_volume &&
+             DeviceReplies::DeviceName(system_.system_volume->substr(0, system_.system_volume->size() - 1)) == name &&
+             !text.ends_with(u"\\")) {
+    open->kind = Kind::kVolume;
+    exists = true;
+  } else if (name == "vtxhwid") {
+    open->kind = Kind::kIdentityDriver;
+    exists = exists || driver_.installed;
+  }
+  if (const auto error = replies_.OpenError(name)) return *error;
+  if (!exists) return kErrorFileNotFound;
+  if (needs_rights && access != 0 && !system_.administrator) return kErrorAccessDenied;
+  std::lock_guard guard(lock_);
+  device = open.get();
+  open_[device] = std::move(open);
+  return kErrorSuccess;
+}
+
+Status EmulatedDevices::DeviceIoControl(DeviceHandle device, std::uint32_t control_code, const void* input,
+                                        std::uint32_t input_size, void* output, std::uint32_t output_size,
+                                        std::uint32_t& returned) {
+  Open open;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = open_.find(device);
+    if (found == open_.end()) return kErrorInvalidHandle;
+    open = *found->second;
+  }
+  returned = 0;
+  if ((input == nullptr && input_size != 0) || (output == nullptr && output_size != 0)) return kErrorNoAccess;
+  auto* out = static_cast<std::uint8_t*>(output);
+  if (const DeviceReplies::Reply* fixed = replies_.Find(open.name, control_code)) {
+    if (!fixed->has_bytes) return fixed->error;
+    return AnswerBytes(fixed->bytes, out, output_size, returned);
+  }
+  const auto* in = static_cast<const std::uint8_t*>(input);
+  switch (open.kind) {
+    case Kind::kDisk:
+    case Kind::kScsiPort: {
+      const auto disk = disks_.find(open.number);
+      if (disk == disks_.end()) return kErrorInvalidFunction;
+      return AnswerDiskRequest(disk->second, open.number, open.kind == Kind::kScsiPort, control_code, in, input_size,
+                               out, output_size, returned);
+    }
+    case Kind::kVolume: {
+      if (control_code != kIoctlStorageGetDeviceNumber) return kErrorInvalidFunction;
+      if (output_size < kDeviceNumberSize) return kErrorInsufficientBuffer;
+      const std::uint32_t fields[3] = {kFileDeviceDisk, system_.system_disk, 1};
+      for (int i = 0; i < 12; ++i) out[i] = static_cast<std::uint8_t>(fields[i / 4] >> (8 * (i % 4)));
+      returned = kDeviceNumberSize;
+      return kErrorSuccess;
+    }
+    case Kind::kIdentityDriver:
+      if (control_code != kIoctlIdentityDriverSmbios) return kErrorInvalidFunction;
+      return driver_.Answer(out, output_size, returned);
+    case Kind::kFixedOnly:
+      break;
+  }
+  return kErrorInvalidFunction;
+}
+
+Status EmulatedDevices::CloseHandle(DeviceHandle device) {
+  std::lock_guard guard(lock_);
+  return open_.erase(device) != 0 ? kErrorSuccess : kErrorInvalidHandle;
+}
+
+}  // namespace vtx::platform::emulated

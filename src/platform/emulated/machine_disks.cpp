@@ -1,0 +1,175 @@
+#include "platform/emulated/machine_disks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "platform/device_control_codes.h"
+#include "platform/emulated/machine_error.h"
+#include "platform/emulated/machine_file.h"
+
+namespace vtx::platform::emulated {
+namespace {
+
+constexpr std::size_t kIdentifySize = 512;
+
+// STORAGE_DEVICE_DESCRIPTOR as a disk answers it: version and size at 0 and 4, the serial
+// number offset at 24, the bus type at 28; the serial text follows the 40-byte header.
+constexpr std::size_t kDescriptorHeaderSize = 40;
+constexpr std::size_t kDescriptorSerialOffset = 24;
+constexpr std::size_t kDescriptorBusType = 28;
+constexpr std::uint32_t kBusTypeAta = 3;
+
+// GETVERSIONINPARAMS: version 1, revision 1, the IDE device map at 3, capabilities at 4.
+constexpr std::uint32_t kGetVersionSize = 24;
+constexpr std::uint32_t kSmartCapabilities = 0x7;  // IDENTIFY, IDENTIFY PACKET, SMART commands
+
+// SENDCMDINPARAMS (at least 32 bytes): the command register at 10, the drive number at 12.
+// SENDCMDOUTPARAMS: buffer size at 0, driver status at 4, the data from 16.
+constexpr std::uint32_t kSendCmdInMinimum = 32;
+constexpr std::size_t kSendCmdCommand = 10;
+constexpr std::size_t kSendCmdDrive = 12;
+constexpr std::uint32_t kSendCmdOutHeader = 16;
+
+// SRB_IO_CONTROL: header length at 0, signature at 4, control code at 16, length at 24.
+constexpr std::uint32_t kSrbHeaderSize = 28;
+constexpr std::size_t kSrbSignature = 4;
+constexpr std::size_t kSrbControlCode = 16;
+
+constexpr Status kErrorGenFailure = 31;
+constexpr Status kErrorDeviceNotConnected = 1167;
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t Get32(const std::uint8_t* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::vector<std::uint8_t> DescriptorAround(const std::vector<std::uint8_t>& serial) {
+  std::vector<std::uint8_t> descriptor(kDescriptorHeaderSize);
+  Put32(descriptor, 0, kDescriptorHeaderSize);
+  Put32(descriptor, kDescriptorBusType, kBusTypeAta);
+  if (!serial.empty()) {
+    Put32(descriptor, kDescriptorSerialOffset, kDescriptorHeaderSize);
+    descriptor.insert(descriptor.end(), serial.begin(), serial.end());
+    descriptor.push_back(0);
+  }
+  Put32(descriptor, 4, static_cast<std::uint32_t>(descriptor.size()));
+  return descriptor;
+}
+
+MachineDisk LoadDisk(const std::filesystem::path& folder) {
+  MachineDisk disk;
+  const std::filesystem::path identify_file = folder / "identify.bin";
+  if (const auto identify = ReadMachineFile(identify_file)) {
+    if (identify->size() != kIdentifySize)
+      throw MachineError(identify_file, 0, "an IDENTIFY block has 512 bytes, this one " +
+                                               std::to_string(identify->size()));
+    disk.identify.emplace();
+    std::copy(identify->begin(), identify->end(), disk.identify->begin());
+  }
+  const std::filesystem::path serial_file = folder / "serial.txt";
+  const std::filesystem::path descriptor_file = folder / "descriptor.bin";
+  const auto serial = ReadMachineFile(serial_file);
+  const auto descriptor = ReadMachineFile(descriptor_file);
+  if (serial && descriptor) throw MachineError(folder, 0, "a disk has serial.txt or descriptor.bin, not both");
+  if (descriptor) {
+    disk.descriptor = *descriptor;
+  } else {
+    std::vector<std::uint8_t> text = serial ? *serial : std::vector<std::uint8_t>();
+    // The file's own line end is no part of the serial.
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (std::find(text.begin(), text.end(), 0) != text.end())
+      throw MachineError(serial_file, 0, "a serial text holds no zero byte (write descriptor.bin instead)");
+    disk.descriptor = DescriptorAround(text);
+  }
+  return disk;
+}
+
+Status Identify(const MachineDisk& disk, std::uint8_t command, std::uint8_t* output, std::uint32_t output_size,
+                std::uint32_t& returned) {
+  if (!disk.identify) return kErrorInvalidFunction;
+  // An ATA disk aborts IDENTIFY PACKET DEVICE.
+  if (command != kAtaIdentifyDevice) return kErrorGenFailure;
+  if (output_size < kSendCmdOutHeader + kIdentifySize) return kErrorInsufficientBuffer;
+  std::memset(output, 0, kSendCmdOutHeader);
+  output[0] = static_cast<std::uint8_t>(kIdentifySize & 0xFF);
+  output[1] = static_cast<std::uint8_t>(kIdentifySize >> 8);
+  std::copy(disk.identify->begin(), disk.identify->end(), output + kSendCmdOutHeader);
+  returned = kSendCmdOutHeader + kIdentifySize;
+  return kErrorSuccess;
+}
+
+}  // namespace
+
+std::map<std::uint32_t, MachineDisk> LoadMachineDisks(const std::filesystem::path& folder) {
+  std::map<std::uint32_t, MachineDisk> disks;
+  const std::filesystem::path disks_folder = folder / kDisksFolderName;
+  std::error_code error;
+  if (!std::filesystem::is_directory(disks_folder, error)) return disks;
+  for (const auto& entry : std::filesystem::directory_iterator(disks_folder, error)) {
+    const std::string name = entry.path().filename().string();
+    std::uint32_t number = 0;
+    const auto [end, parse_error] = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (!entry.is_directory() || parse_error != std::errc() || end != name.data() + name.size())
+      throw MachineError(entry.path(), 0, "a disk is a folder named by its disk number");
+    disks[number] = LoadDisk(entry.path());
+  }
+  if (error) throw MachineError(disks_folder, 0, "cannot be read: " + error.message());
+  return disks;
+}
+
+Status AnswerBytes(const std::vector<std::uint8_t>& reply, std::uint8_t* output, std::uint32_t output_size,
+                   std::uint32_t& returned) {
+  const std::size_t count = std::min<std::size_t>(reply.size(), output_size);
+  if (count > 0) std::memcpy(output, reply.data(), count);
+  returned = static_cast<std::uint32_t>(count);
+  return count < reply.size() ? kErrorMoreData : kErrorSuccess;
+}
+
+Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, bool through_miniport,
+                         std::uint32_t control_code, const std::uint8_t* input, std::uint32_t input_size,
+                         std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) {
+  returned = 0;
+  if (through_miniport) {
+    if (control_code != kIoctlScsiMiniport) return kErrorInvalidFunction;
+    if (input_size < kSrbHeaderSize + kSendCmdInMinimum || output_size < kSrbHeaderSize) return kErrorInvalidParameter;
+    if (std::memcmp(input + kSrbSignature, "SCSIDISK", 8) != 0 ||
+        Get32(input + kSrbControlCode) != kIoctlScsiMiniportIdentify)
+      return kErrorInvalidFunction;
+    if (input[kSrbHeaderSize + kSendCmdDrive] != 0) return kErrorDeviceNotConnected;
+    const Status status = Identify(disk, input[kSrbHeaderSize + kSendCmdCommand], output + kSrbHeaderSize,
+                                   output_size - kSrbHeaderSize, returned);
+    if (status != kErrorSuccess) return status;
+    std::memcpy(output, input, kSrbHeaderSize);
+    returned += kSrbHeaderSize;
+    return kErrorSuccess;
+  }
+  switch (control_code) {
+    case kIoctlStorageQueryProperty:
+      if (input_size < 12) return kErrorInvalidParameter;
+      return AnswerBytes(disk.descriptor, output, output_size, returned);
+    case kSmartGetVersion: {
+      if (!disk.identify) return kErrorInvalidFunction;
+      std::vector<std::uint8_t> version(kGetVersionSize);
+      version[0] = 1;
+      version[1] = 1;
+      version[3] = static_cast<std::uint8_t>(1u << (disk_number % 4));
+      Put32(version, 4, kSmartCapabilities);
+      if (output_size < kGetVersionSize) return kErrorInsufficientBuffer;
+      return AnswerBytes(version, output, output_size, returned);
+    }
+    case kSmartRcvDriveData:
+      if (input_size < kSendCmdInMinimum) return kErrorInvalidParameter;
+      return Identify(disk, input[kSendCmdCommand], output, output_size, returned);
+    default:
+      return kErrorInvalidFunction;
+  }
+}
+
+}  // namespace vtx::platform::emulated

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/error_codes.h"
+
+namespace vtx::platform::emulated {
+
+inline constexpr char16_t kDisksFolderName[] = u"disks";
+
+// One physical disk of disks/N/: its ATA IDENTIFY block (identify.bin, 512 bytes), from which
+// the SMART and SCSI miniport replies are built, and its storage descriptor, built around the
+// serial text of serial.txt or taken as it is from descriptor.bin.
+struct MachineDisk {
+  std::optional<std::array<std::uint8_t, 512>> identify;
+  std::vector<std::uint8_t> descriptor;
+};
+
+// The disks of a machine, by number. A malformed disk folder throws MachineError.
+std::map<std::uint32_t, MachineDisk> LoadMachineDisks(const std::filesystem::path& folder);
+
+// The disk's answer to one request on "\\.\PhysicalDriveN" (storage query, SMART version and
+// IDENTIFY) or, with `through_miniport`, on "\\.\ScsiN:" (the SCSI miniport's IDENTIFY, the disk
+// being target 0 of port N).
+Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, bool through_miniport,
+                         std::uint32_t control_code, const std::uint8_t* input, std::uint32_t input_size,
+                         std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned);
+
+// Copies a reply into an output area: all of it, or what fits with "more data" (234).
+Status AnswerBytes(const std::vector<std::uint8_t>& reply, std::uint8_t* output, std::uint32_t output_size,
+                   std::uint32_t& returned);
+
+}  // namespace vtx::platform::emulated

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace vtx::platform::emulated {
+
+// The bytes of a machine file, or nothing when it does not exist. A file that exists but cannot
+// be read, or is larger than a machine file may be (64 MiB), throws MachineError.
+std::optional<std::vector<std::uint8_t>> ReadMachineFile(const std::filesystem::path& file);
+
+}  // namespace vtx::platform::emulated

@@ -1,0 +1,173 @@
+#include "platform/portable/firmware_table_file.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace vtx::platform::portable {
+namespace {
+
+constexpr std::string_view kAnchor2 = "_SM_";
+constexpr std::string_view kAnchor3 = "_SM3_";
+constexpr std::string_view kAnchorLegacy = "_DMI_";
+constexpr std::string_view kIntermediateAnchor = "_DMI_";
+
+// Entry point layouts: SMBIOS 2.x (31 bytes, some firmware says 30), 3.x (24), legacy DMI (15).
+constexpr std::size_t kEntryPoint2MinimumSize = 0x1E;
+constexpr std::size_t kEntryPoint2Major = 6, kEntryPoint2Minor = 7, kEntryPoint2Intermediate = 16;
+constexpr std::size_t kEntryPoint2TableLength = 22, kEntryPoint2TableAddress = 24, kEntryPoint2DmiRevision = 30;
+constexpr std::size_t kEntryPoint3Size = 0x18;
+constexpr std::size_t kEntryPoint3Major = 7, kEntryPoint3Minor = 8, kEntryPoint3DocRevision = 9;
+constexpr std::size_t kEntryPoint3MaximumSize = 12, kEntryPoint3TableAddress = 16;
+constexpr std::size_t kEntryPointLegacySize = 15;
+constexpr std::size_t kEntryPointLegacyTableLength = 6, kEntryPointLegacyTableAddress = 8,
+                      kEntryPointLegacyRevision = 14;
+
+constexpr std::uint8_t kRsmbMaximumMajor = 9;
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
+  return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin(),
+                                                   [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+}
+
+std::uint32_t Read16(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8;
+}
+
+std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
+}
+
+std::uint64_t Read64(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint64_t>(Read32(bytes, at)) | static_cast<std::uint64_t>(Read32(bytes, at + 4)) << 32;
+}
+
+std::vector<std::uint8_t> Rsmb(std::uint8_t major, std::uint8_t minor, std::uint8_t revision,
+                               std::span<const std::uint8_t> table) {
+  std::vector<std::uint8_t> rsmb(kRsmbHeaderSize + table.size());
+  rsmb[1] = major;
+  rsmb[2] = minor;
+  rsmb[3] = revision;
+  const auto length = static_cast<std::uint32_t>(table.size());
+  for (int i = 0; i < 4; ++i) rsmb[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  std::copy(table.begin(), table.end(), rsmb.begin() + kRsmbHeaderSize);
+  return rsmb;
+}
+
+struct EntryPoint {
+  std::uint8_t major = 0, minor = 0, revision = 0;
+  std::uint64_t table_address = 0;
+  std::uint64_t table_length = 0;
+  bool length_is_maximum = false;
+};
+
+std::optional<EntryPoint> ParseEntryPoint(std::span<const std::uint8_t> bytes, std::string& reason) {
+  EntryPoint entry;
+  if (StartsWith(bytes, kAnchor3)) {
+    if (bytes.size() < kEntryPoint3Size) {
+      reason = "the SMBIOS 3 entry point is truncated";
+      return std::nullopt;
+    }
+    entry.major = bytes[kEntryPoint3Major];
+    entry.minor = bytes[kEntryPoint3Minor];
+    entry.revision = bytes[kEntryPoint3DocRevision];
+    entry.table_length = Read32(bytes, kEntryPoint3MaximumSize);
+    entry.table_address = Read64(bytes, kEntryPoint3TableAddress);
+    entry.length_is_maximum = true;
+    return entry;
+  }
+  if (StartsWith(bytes, kAnchor2)) {
+    if (bytes.size() < kEntryPoint2MinimumSize) {
+      reason = "the SMBIOS entry point is truncated";
+      return std::nullopt;
+    }
+    if (!StartsWith(bytes.subspan(kEntryPoint2Intermediate), kIntermediateAnchor)) {
+      reason = "the SMBIOS entry point lacks its \"_DMI_\" anchor at byte 16";
+      return std::nullopt;
+    }
+    entry.major = bytes[kEntryPoint2Major];
+    entry.minor = bytes[kEntryPoint2Minor];
+    entry.revision = bytes.size() > kEntryPoint2DmiRevision ? bytes[kEntryPoint2DmiRevision] : 0;
+    entry.table_length = Read16(bytes, kEntryPoint2TableLength);
+    entry.table_address = Read32(bytes, kEntryPoint2TableAddress);
+    return entry;
+  }
+  if (StartsWith(bytes, kAnchorLegacy)) {
+    if (bytes.size() < kEntryPointLegacySize) {
+      reason = "the DMI entry point is truncated";
+      return std::nullopt;
+    }
+    const std::uint8_t bcd = bytes[kEntryPointLegacyRevision];
+    entry.major = static_cast<std::uint8_t>(bcd >> 4);
+    entry.minor = static_cast<std::uint8_t>(bcd & 0x0F);
+    entry.table_length = Read16(bytes, kEntryPointLegacyTableLength);
+    entry.table_address = Read32(bytes, kEntryPointLegacyTableAddress);
+    return entry;
+  }
+  reason = "has no SMBIOS entry point (\"_SM_\", \"_SM3_\" or \"_DMI_\")";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> RsmbFromEntryPoint(std::span<const std::uint8_t> entry_point,
+                                                            std::span<const std::uint8_t> table,
+                                                            std::string& reason) {
+  const std::optional<EntryPoint> entry = ParseEntryPoint(entry_point, reason);
+  if (!entry) return std::nullopt;
+  if (!entry->length_is_maximum && table.size() < entry->table_length) {
+    reason = "the structure table is truncated: the entry point gives " + std::to_string(entry->table_length) +
+             " bytes, " + std::to_string(table.size()) + " are there";
+    return std::nullopt;
+  }
+  const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(entry->table_length, table.size()));
+  return Rsmb(entry->major, entry->minor, entry->revision, table.first(length));
+}
+
+std::optional<FirmwareTableFile> ReadFirmwareTableFile(std::span<const std::uint8_t> bytes, std::string& reason) {
+  if (bytes.empty()) {
+    reason = "is empty";
+    return std::nullopt;
+  }
+  if (StartsWith(bytes, kAnchor2) || StartsWith(bytes, kAnchor3) || StartsWith(bytes, kAnchorLegacy)) {
+    std::string why;
+    const std::optional<EntryPoint> entry = ParseEntryPoint(bytes, why);
+    if (!entry) {
+      reason = "is a firmware table dump, but " + why;
+      return std::nullopt;
+    }
+    // A dump holds the table at the offset its entry point gives as the table's address
+    // (dmidecode --dump-bin rewrites it to 32).
+    if (entry->table_address > bytes.size()) {
+      reason = "is a firmware table dump, but its table address " + std::to_string(entry->table_address) +
+               " lies beyond the file's " + std::to_string(bytes.size()) + " bytes";
+      return std::nullopt;
+    }
+    const auto table = bytes.subspan(static_cast<std::size_t>(entry->table_address));
+    std::optional<std::vector<std::uint8_t>> rsmb = RsmbFromEntryPoint(bytes, table, why);
+    if (!rsmb) {
+      reason = "is a firmware table dump, but " + why;
+      return std::nullopt;
+    }
+    return FirmwareTableFile{FirmwareTableLayout::kEntryPointDump, std::move(*rsmb)};
+  }
+  const bool header_fits = bytes.size() >= kRsmbHeaderSize;
+  if (header_fits && bytes[0] <= 1 && bytes[1] >= 1 && bytes[1] <= kRsmbMaximumMajor) {
+    const std::uint64_t length = Read32(bytes, 4);
+    const std::size_t after = bytes.size() - kRsmbHeaderSize;
+    if (length > after) {
+      reason = "is truncated: its 'RSMB' header gives a table of " + std::to_string(length) + " bytes, " +
+               std::to_string(after) + " follow";
+      return std::nullopt;
+    }
+    const auto rest = bytes.subspan(kRsmbHeaderSize + static_cast<std::size_t>(length));
+    if (length > 0 && std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; })) {
+      return FirmwareTableFile{FirmwareTableLayout::kRsmbAnswer,
+                               std::vector<std::uint8_t>(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(rest.size()))};
+    }
+  }
+  reason = header_fits ? "is neither a GetSystemFirmwareTable('RSMB') answer nor a dmidecode --dump-bin file"
+                       : "is too short for a firmware table (" + std::to_string(bytes.size()) + " bytes)";
+  return std::nullopt;
+}
+
+}  // namespace vtx::platform::portable

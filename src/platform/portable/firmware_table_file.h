@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vtx::platform::portable {
+
+// The layout GetSystemFirmwareTable('RSMB') answers (RawSMBIOSData): a calling-method flag at
+// byte 0, the SMBIOS major version at 1, the minor at 2, the DMI revision at 3, the table length
+// (32 bits, little-endian) at 4, and the structure table from byte 8.
+inline constexpr std::size_t kRsmbHeaderSize = 8;
+
+enum class FirmwareTableLayout {
+  kRsmbAnswer,      // GetSystemFirmwareTable('RSMB')'s answer, as it is
+  kEntryPointDump,  // an SMBIOS entry point followed by its table (dmidecode --dump-bin)
+};
+
+struct FirmwareTableFile {
+  FirmwareTableLayout layout = FirmwareTableLayout::kRsmbAnswer;
+  std::vector<std::uint8_t> rsmb;  // in the 'RSMB' answer layout, whichever layout the file had
+};
+
+// The 'RSMB' answer made of an SMBIOS entry point ("_SM_", "_SM3_" or the legacy "_DMI_") and
+// the structure table it describes (what Linux gives in /sys/firmware/dmi/tables). Nothing when
+// the entry point is none of those or too short; `reason` then says why. A table longer than the
+// entry point says is cut to its length; a 3.x table, whose entry point gives only a maximum, is
+// taken as long as it is, up to that maximum.
+std::optional<std::vector<std::uint8_t>> RsmbFromEntryPoint(std::span<const std::uint8_t> entry_point,
+                                                            std::span<const std::uint8_t> table,
+                                                            std::string& reason);
+
+// A firmware table file in either layout, told apart by its content: a dump starts with an entry
+// point anchor, an 'RSMB' answer with a calling-method flag of 0 or 1, a major version from 1 to
+// 9 and a table length that matches the bytes after the header (zero bytes may follow). Nothing
+// for an empty file, a truncated one or anything else; `reason` then says what is wrong.
+std::optional<FirmwareTableFile> ReadFirmwareTableFile(std::span<const std::uint8_t> bytes, std::string& reason);
+
+}  // namespace vtx::platform::portable

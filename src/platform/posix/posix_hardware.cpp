@@ -1,0 +1,76 @@
+#include "platform/posix/posix_hardware.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/portable/firmware_table_file.h"
+
+namespace vtx::platform::posix {
+namespace {
+
+constexpr std::uint32_t kReportedVersion = 0x23F00206;  // 6.2, build 9200
+
+constexpr char kEntryPointFile[] = "/sys/firmware/dmi/tables/smbios_entry_point";
+constexpr char kTableFile[] = "/sys/firmware/dmi/tables/DMI";
+
+// Both files are small (the table is at most 64 KiB for 2.x, a few hundred KiB for 3.x).
+constexpr std::size_t kMaximumTableFileSize = 16u << 20;
+
+std::optional<std::vector<std::uint8_t>> ReadWhole(const char* file) {
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  char chunk[4096];
+  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + stream.gcount());
+    if (bytes.size() > kMaximumTableFileSize) return std::nullopt;
+  }
+  if (stream.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> KernelRsmb() {
+  const auto entry_point = ReadWhole(kEntryPointFile);
+  if (!entry_point) return std::nullopt;
+  const auto table = ReadWhole(kTableFile);
+  if (!table) return std::nullopt;
+  std::string reason;
+  return portable::RsmbFromEntryPoint(*entry_point, *table, reason);
+}
+
+// Something that is no null pointer, for a manager that holds nothing.
+int manager_token;
+
+}  // namespace
+
+std::uint32_t PosixSystemVolume::GetVersion() { return kReportedVersion; }
+
+Status PosixSystemVolume::GetSystemDirectoryW(char16_t*, std::uint32_t) { return kErrorFileNotFound; }
+
+Status PosixSystemVolume::GetVolumePathNameW(const char16_t*, char16_t*, std::uint32_t) { return kErrorFileNotFound; }
+
+Status PosixSystemVolume::GetVolumeNameForVolumeMountPointW(const char16_t*, char16_t*, std::uint32_t) {
+  return kErrorFileNotFound;
+}
+
+Status PosixFirmware::GetSystemFirmwareTable(std::uint32_t provider, std::uint32_t table_id, void* buffer,
+                                             std::uint32_t size, std::uint32_t& answer) {
+  answer = 0;
+  if (provider != kFirmwareProviderRsmb || table_id != 0) return kErrorInvalidParameter;
+  const auto rsmb = KernelRsmb();
+  if (!rsmb) return kErrorFileNotFound;
+  answer = static_cast<std::uint32_t>(rsmb->size());
+  if (buffer != nullptr && size >= rsmb->size()) std::memcpy(buffer, rsmb->data(), rsmb->size());
+  return kErrorSuccess;
+}
+
+Status PosixServices::OpenSCManagerW(std::uint32_t, ServiceHandle& manager) {
+  manager = &manager_token;
+  return kErrorSuccess;
+}
+
+}  // namespace vtx::platform::posix

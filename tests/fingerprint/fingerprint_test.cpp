@@ -1,0 +1,191 @@
+#include "fingerprint/fingerprint_computation.h"
+
+#include <gtest/gtest.h>
+
+#include "fingerprint/choose_disk_serial.h"
+#include "fingerprint/fingerprint_explanation.h"
+#include "hardware_fixtures.h"
+#include "machine_builder.h"
+#include "platform/backends.h"
+
+namespace vtx::fingerprint {
+namespace {
+
+using test::Bytes;
+
+TEST(ChooseDiskSerial, TakesTheMajorityAndTiesGoToTheEarlierReader) {
+  struct Case {
+    DiskSerialTexts texts;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"P", "Q", "Q", ""}, "Q"},
+      {{"P", "Q", "", ""}, "P"},
+      {{"", "", "", ""}, ""},
+      {{"", "B", "A", "A"}, "A"},
+      {{"a", "A", "A", "a"}, "a"},  // case matters; two each, the earlier wins
+      {{"", "", "", "S"}, "S"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseDiskSerial(c.texts), c.expected);
+}
+
+// A machine whose system volume lies on disk 1 and whose firmware table is the full fixture.
+struct FullMachine {
+  explicit FullMachine(bool disk = true, bool firmware = true, bool administrator = true) {
+    test::WriteText(builder.folder() / "system.txt",
+                    std::string("WindowsVersion=10.0.19045\nSystemVolume=\\\\?\\Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}\\\n"
+                                "SystemDisk=1\nAdministrator=") +
+                        (administrator ? "yes" : "no") + "\n");
+    if (disk) {
+      test::WriteBytes(builder.folder() / "disks/1/identify.bin", test::IdentifyBlock("WD-WCC4E1234567"));
+      test::WriteText(builder.folder() / "disks/1/serial.txt", "     WD-WCC4E1234567");
+      test::WriteBytes(builder.folder() / "disks/0/identify.bin", test::IdentifyBlock("OTHER-DISK"));
+    }
+    if (firmware) test::WriteBytes(builder.folder() / "firmware/smbios.bin", test::RsmbAnswer(2, 8, test::FullTable()));
+    machine = builder.Load();
+  }
+  test::MachineBuilder builder;
+  std::unique_ptr<platform::emulated::EmulatedMachine> machine;
+};
+
+TEST(FingerprintComposition, HashesTheVotedSerialAndTheFourteenTextsThenUuidAndProcessorId) {
+  FullMachine m;
+  platform::ScopedBackends scope(m.machine->backends());
+  const FingerprintComputation c = ComputeHardwareFingerprint();
+  EXPECT_EQ(c.system_disk_status, 0u);
+  EXPECT_EQ(c.disk_number, 1u);
+  EXPECT_EQ(c.system_disk_steps.opened, u"\\\\?\\Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}")
+      << "opened without its trailing backslash";
+  EXPECT_EQ(c.reader_texts, (DiskSerialTexts{"WD-WCC4E1234567", "WD-WCC4E1234567", "WD-WCC4E1234567", "WD-WCC4E1234567"}));
+  EXPECT_EQ(c.disk_serial, "WD-WCC4E1234567");
+  EXPECT_EQ(HexText(c.parts),
+            "D275B184C32475BCC8CD37A69B12E78C"
+            "0198F79616917B635D873E896C20A1C6");
+  EXPECT_EQ(HexText(c.combined), "61024735125428DC95D3424432A1D5D4");
+}
+
+TEST(FingerprintComposition, EachPartIsZeroWithoutInputAndAnEmptyTableStillGivesInput) {
+  {
+    FullMachine m(true, false);
+    platform::ScopedBackends scope(m.machine->backends());
+    const FingerprintComputation c = ComputeHardwareFingerprint();
+    EXPECT_EQ(HexText(c.parts), "D275B184C32475BCC8CD37A69B12E78C00000000000000000000000000000000");
+    EXPECT_EQ(HexText(c.combined), "6C5EA01E8459FC0E809253F3D1E9B86F");
+  }
+  {
+    FullMachine m(false, false);
+    test::WriteBytes(m.builder.folder() / "firmware/smbios.bin", test::RsmbAnswer(2, 8, test::SmbiosTable({})));
+    const auto machine = m.builder.Load();
+    platform::ScopedBackends scope(machine->backends());
+    const FingerprintComputation c = ComputeHardwareFingerprint();
+    EXPECT_FALSE(c.disk_input);
+    EXPECT_TRUE(c.firmware_input);
+    EXPECT_EQ(HexText(c.parts), "00000000000000000000000000000000" "1681FFC6E046C7AF98C9E6C232A3FE0A")
+        << "the digest of 24 zero bytes: UUID and processor ID";
+  }
+  {
+    FullMachine m(false, false);
+    platform::ScopedBackends scope(m.machine->backends());
+    const FingerprintComputation c = ComputeHardwareFingerprint();
+    EXPECT_EQ(HexText(c.parts), std::string(64, '0'));
+    EXPECT_EQ(HexText(c.combined), "70BC8F4B72A86921468BF8E8441DCE51") << "always computed, also over zeros";
+  }
+}
+
+TEST(FingerprintComposition, WithoutAdministratorRightsTheStorageQueryAloneDecides) {
+  FullMachine m(true, true, false);
+  platform::ScopedBackends scope(m.machine->backends());
+  const FingerprintComputation c = ComputeHardwareFingerprint();
+  EXPECT_EQ(c.reader_status, (std::array<platform::Status, 4>{0, 5, 5, 5}));
+  EXPECT_EQ(c.disk_serial, "WD-WCC4E1234567");
+}
+
+TEST(FingerprintComposition, AFailedSystemDiskLookupAsksDisk0) {
+  FullMachine m;
+  test::WriteText(m.builder.folder() / "system.txt", "WindowsVersion=10.0.19045\n");
+  const auto machine = m.builder.Load();
+  platform::ScopedBackends scope(machine->backends());
+  const FingerprintComputation c = ComputeHardwareFingerprint();
+  EXPECT_EQ(c.system_disk_status, 2u) << "no system volume on this machine";
+  EXPECT_EQ(c.disk_number, 0u);
+  EXPECT_EQ(c.disk_serial, "OTHER-DISK");
+}
+
+TEST(FirmwareDigestInput, HasNoSeparators) {
+  SmbiosIdentity a, b;
+  a.system_serial_number = "XY";
+  a.baseboard_serial_number = "Z";
+  b.system_serial_number = "X";
+  b.baseboard_serial_number = "YZ";
+  EXPECT_EQ(FirmwareDigestInput(a), FirmwareDigestInput(b));
+  a.status = 2;
+  EXPECT_EQ(FirmwareDigestInput(a), "XYZ") << "no UUID and processor ID without a table";
+}
+
+TEST(Explanation, ComputesWhatTheFingerprintComputesAndFlagsPlaceholders) {
+  test::MachineBuilder builder;
+  test::WriteText(builder.folder() / "system.txt", "WindowsVersion=10.0.19045\n");
+  test::WriteBytes(builder.folder() / "disks/0/identify.bin", test::IdentifyBlock("00000000"));
+  test::WriteBytes(
+      builder.folder() / "firmware/smbios.bin",
+      test::RsmbAnswer(2, 8, test::SmbiosTable({
+                                 test::SmbiosStructure(1, 0x1B).String(7, "System Serial Number").Put(8, Bytes(16, 0xFF)),
+                                 test::SmbiosStructure(2, 0x0F).String(7, "To Be Filled By O.E.M.").String(8, "NOT-A-PLACEHOLDER"),
+                                 test::SmbiosStructure(17, 0x28).String(0x18, "Unknown"),
+                                 test::SmbiosStructure(17, 0x28).String(0x18, "Unknown"),
+                             })));
+  const auto machine = builder.Load();
+  platform::ScopedBackends scope(machine->backends());
+  const FingerprintExplanation explanation = ExplainHardwareFingerprint();
+  const FingerprintComputation again = ComputeHardwareFingerprint();
+  EXPECT_EQ(explanation.computation.parts, again.parts);
+  EXPECT_EQ(explanation.fingerprint, HexText(again.parts));
+  EXPECT_EQ(explanation.combined, HexText(again.combined));
+  std::vector<std::string> flagged;
+  for (const PlaceholderFlag& flag : explanation.placeholders) flagged.push_back(flag.field);
+  EXPECT_EQ(flagged, (std::vector<std::string>{"disk serial", "system serial number", "baseboard serial number",
+                                               "memory serial numbers", "system UUID", "processor ID"}));
+}
+
+TEST(SmbiosFile, ReadsBothLayoutsAndRefusesOtherContent) {
+  const Bytes table = test::FullTable();
+  Bytes dump(32, 0);
+  std::memcpy(dump.data(), "_SM_", 4);
+  dump[5] = 0x1F;
+  dump[6] = 2;
+  dump[7] = 8;
+  std::memcpy(dump.data() + 16, "_DMI_", 5);
+  dump[22] = static_cast<std::uint8_t>(table.size());
+  dump[23] = static_cast<std::uint8_t>(table.size() >> 8);
+  test::Put32(dump, 24, 32);
+  dump.insert(dump.end(), table.begin(), table.end());
+  for (const Bytes& file : {test::RsmbAnswer(2, 8, table), dump}) {
+    std::string error;
+    const auto report = ReadSmbiosFile(file, error);
+    ASSERT_TRUE(report) << error;
+    EXPECT_EQ(report->major, 2);
+    EXPECT_EQ(report->minor, 8);
+    EXPECT_EQ(report->structure_types, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 17, 17, 22, 39, 127}));
+    EXPECT_EQ(HexText(report->firmware_digest), "0198F79616917B635D873E896C20A1C6");
+  }
+  Bytes truncated_dump = dump;
+  truncated_dump.resize(dump.size() - 10);
+  Bytes truncated_rsmb = test::RsmbAnswer(2, 8, table);
+  truncated_rsmb.resize(truncated_rsmb.size() - 1);
+  const std::pair<Bytes, std::string> refused[] = {
+      {{}, "is empty"},
+      {test::BytesOf("Windows Registry Editor Version 5.00\r\n"), "is neither"},
+      {truncated_dump, "truncated"},
+      {truncated_rsmb, "truncated"},
+      {test::RsmbAnswer(1, 9, table), "SMBIOS 1.9"},
+      {{0, 2, 8}, "too short"},
+  };
+  for (const auto& [file, message] : refused) {
+    std::string error;
+    EXPECT_FALSE(ReadSmbiosFile(file, error));
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace vtx::fingerprint

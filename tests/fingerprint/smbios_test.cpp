@@ -1,0 +1,280 @@
+#include "fingerprint/smbios_identity.h"
+
+#include <gtest/gtest.h>
+
+#include "fingerprint/smbios_sources.h"
+#include "fingerprint/smbios_table.h"
+#include "hardware_fixtures.h"
+#include "machine_builder.h"
+#include "platform/backends.h"
+
+namespace vtx::fingerprint {
+namespace {
+
+using test::Bytes;
+using test::SmbiosStructure;
+
+using test::FullTable;
+using test::kProcessorId;
+using test::kUuid;
+
+TEST(SmbiosTable, FindsOccurrencesAndStringsInsideTheCopy) {
+  const RawSmbiosTable table = CopySmbiosTable(FullTable(), 2, 7);
+  std::size_t at = 0;
+  ASSERT_EQ(FindSmbiosStructure(table.copy(), table.length, 17, 2, at), 0u);
+  std::string text;
+  ASSERT_EQ(GetSmbiosString(table.copy(), at, 1, text), 0u);
+  EXPECT_EQ(text, "CD");
+  EXPECT_EQ(FindSmbiosStructure(table.copy(), table.length, 17, 3, at), 1168u);
+  EXPECT_EQ(FindSmbiosStructure(table.copy(), table.length, 127, 1, at), 0u) << "the end structure is found too";
+  EXPECT_EQ(FindSmbiosStructure(table.copy(), 0, 1, 1, at), 87u);
+  EXPECT_EQ(FindSmbiosStructure({}, 10, 1, 1, at), 87u);
+  text = "previous";
+  ASSERT_EQ(FindSmbiosStructure(table.copy(), table.length, 2, 1, at), 0u);
+  EXPECT_EQ(GetSmbiosString(table.copy(), at, 0, text), 1168u) << "number 0 is no string";
+  EXPECT_EQ(GetSmbiosString(table.copy(), at, 3, text), 1168u);
+  EXPECT_EQ(text, "previous");
+  EXPECT_EQ(GetSmbiosString(table.copy(), table.copy().size(), 1, text), 87u);
+  EXPECT_EQ(ListSmbiosStructures(table.copy(), table.length).size(), 10u);
+}
+
+TEST(SmbiosTable, HostileTablesStayInsideTheCopy) {
+  struct Case {
+    Bytes table;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{1, 0xFF, 0, 0, 'a', 'b'}, "a formatted length beyond the table"},
+      {{1, 0x00, 0, 0, 1, 0x00, 0, 0}, "a formatted length of 0"},
+      {{1, 0x08, 0, 0, 7, 7, 7, 7, 'S', 'N'}, "strings without their terminators"},
+      {{1, 0x04, 0}, "fewer than four bytes"},
+      {Bytes(3000, 0x01), "no zero byte anywhere"},
+  };
+  for (const Case& c : cases) {
+    // Through the copy, as every source hands it over: the padding ends each walk.
+    const RawSmbiosTable table = CopySmbiosTable(c.table, 2, 8);
+    SmbiosIdentity identity;
+    ExtractSmbiosIdentity(table, identity);
+    std::size_t at = 0;
+    EXPECT_NE(FindSmbiosStructure(table.copy(), table.length, 4, 1, at), 87u) << c.why;
+    ListSmbiosStructures(table.copy(), table.length);
+  }
+}
+
+TEST(SmbiosExtraction, ReadsEveryFieldOnlyWhereTheVersionHasIt) {
+  struct Case {
+    std::uint8_t major, minor;
+    bool uuid, battery, v23;
+  };
+  const Case cases[] = {{2, 0, false, false, false}, {2, 1, true, true, false}, {2, 3, true, true, true},
+                        {3, 0, true, true, true}};
+  for (const Case& c : cases) {
+    SmbiosIdentity identity;
+    ExtractSmbiosIdentity(CopySmbiosTable(FullTable(), c.major, c.minor), identity);
+    const std::string version = std::to_string(c.major) + "." + std::to_string(c.minor);
+    EXPECT_EQ(identity.system_serial_number, "SYS-1234") << version;
+    EXPECT_EQ(identity.baseboard_serial_number, "BB-5678") << version;
+    EXPECT_EQ(identity.baseboard_asset_tag, "BB-TAG") << version;
+    EXPECT_EQ(identity.chassis_serial_number, "CH-9012") << version;
+    EXPECT_EQ(identity.chassis_asset_tag, "CH-TAG") << version;
+    EXPECT_EQ(Bytes(identity.processor_id.begin(), identity.processor_id.end()), kProcessorId) << version;
+    EXPECT_EQ(Bytes(identity.system_uuid.begin(), identity.system_uuid.end()), c.uuid ? kUuid : Bytes(16, 0))
+        << version;
+    EXPECT_EQ(identity.battery_serial_number, c.battery ? "BAT-1" : "") << version;
+    EXPECT_EQ(identity.processor_serial_number, c.v23 ? "CPU-SN" : "") << version;
+    EXPECT_EQ(identity.processor_asset_tag, c.v23 ? "CPU-TAG" : "") << version;
+    EXPECT_EQ(identity.memory_part_numbers, c.v23 ? "ABCD" : "") << version << ": devices concatenated";
+    EXPECT_EQ(identity.memory_serial_numbers, c.v23 ? "MS1MS2" : "") << version;
+    EXPECT_EQ(identity.memory_asset_tags, c.v23 ? "MA1MA2" : "") << version;
+    EXPECT_EQ(identity.power_supply_model_part_number, c.v23 ? "PSU-MODEL" : "") << version;
+    EXPECT_EQ(identity.power_supply_serial_number, c.v23 ? "PSU-SN" : "") << version;
+    EXPECT_EQ(identity.power_supply_asset_tag, c.v23 ? "PSU-TAG" : "") << version;
+  }
+}
+
+TEST(SmbiosExtraction, TrimsStringsAndSkipsMissingOnes) {
+  const Bytes table = test::SmbiosTable({
+      SmbiosStructure(1, 0x19).String(7, "  \tPadded Serial \r\n"),
+      SmbiosStructure(17, 0x1C).String(0x18, "S1"),  // no part number: string 0
+      SmbiosStructure(17, 0x1C).String(0x1A, "P2").Byte(0x18, 9),  // a string number beyond its set
+  });
+  SmbiosIdentity identity;
+  ExtractSmbiosIdentity(CopySmbiosTable(table, 2, 4), identity);
+  EXPECT_EQ(identity.system_serial_number, "Padded Serial");
+  EXPECT_EQ(identity.memory_part_numbers, "P2");
+  EXPECT_EQ(identity.memory_serial_numbers, "S1");
+  EXPECT_EQ(identity.baseboard_serial_number, "") << "no structure of the type: the field stays empty";
+}
+
+TEST(SmbiosReplies, DriverReplyAndRsmbAnswerMustHoldTheirTable) {
+  const Bytes table = FullTable();
+  Bytes reply(12 + 8 + table.size(), 0);
+  test::Put32(reply, 0, static_cast<std::uint32_t>(reply.size()));
+  test::Put32(reply, 4, 8);
+  test::Put32(reply, 8, static_cast<std::uint32_t>(table.size()));
+  reply[18] = 2;
+  reply[19] = 8;
+  std::copy(table.begin(), table.end(), reply.begin() + 20);
+  RawSmbiosTable parsed;
+  ASSERT_EQ(ParseIdentityDriverReply(reply, parsed), 0u);
+  EXPECT_EQ(parsed.length, table.size());
+  EXPECT_EQ(parsed.minor, 8);
+  Bytes outside = reply;
+  test::Put32(outside, 8, static_cast<std::uint32_t>(table.size() + 1));
+  EXPECT_EQ(ParseIdentityDriverReply(outside, parsed), 13u) << "a table past the reply";
+  test::Put32(outside, 4, 0xFFFFFFF0);
+  EXPECT_EQ(ParseIdentityDriverReply(outside, parsed), 13u) << "an offset that wraps";
+  Bytes old = reply;
+  old[18] = 1;
+  EXPECT_EQ(ParseIdentityDriverReply(old, parsed), 1816u);
+  EXPECT_EQ(ParseRsmbAnswer(test::RsmbAnswer(1, 9, table), parsed), 1816u);
+  Bytes short_answer = test::RsmbAnswer(2, 8, table);
+  short_answer.pop_back();
+  EXPECT_EQ(ParseRsmbAnswer(short_answer, parsed), 13u);
+}
+
+// The sources on an emulated machine.
+struct Machine {
+  test::MachineBuilder builder;
+  std::unique_ptr<platform::emulated::EmulatedMachine> machine;
+
+  Machine& System(std::string_view text) {
+    test::WriteText(builder.folder() / "system.txt", text);
+    return *this;
+  }
+  Machine& Firmware(const Bytes& rsmb) {
+    test::WriteBytes(builder.folder() / "firmware/smbios.bin", rsmb);
+    return *this;
+  }
+  Machine& Driver(std::string_view service, const Bytes& reply) {
+    test::WriteText(builder.folder() / "identity-driver/service.txt", service);
+    test::WriteBytes(builder.folder() / "identity-driver/reply.bin", reply);
+    return *this;
+  }
+  SmbiosIdentity Read(SmbiosSourceSteps& steps) {
+    machine = builder.Load();
+    platform::ScopedBackends scope(machine->backends());
+    SmbiosIdentity identity;
+    EXPECT_EQ(ReadSmbiosIdentity(identity, &steps), identity.status);
+    return identity;
+  }
+};
+
+Bytes DriverReply(std::uint8_t major, const Bytes& table) {
+  Bytes reply(12 + 31 + table.size(), 0);
+  test::Put32(reply, 0, static_cast<std::uint32_t>(reply.size()));
+  test::Put32(reply, 4, 31);
+  test::Put32(reply, 8, static_cast<std::uint32_t>(table.size()));
+  std::memcpy(reply.data() + 12, "_SM_", 4);
+  reply[18] = major;
+  reply[19] = 7;
+  std::copy(table.begin(), table.end(), reply.begin() + 43);
+  return reply;
+}
+
+TEST(SmbiosSources, AFirmwareTableStopsTheSearchBeforeTheDriverIsTouched) {
+  Machine m;
+  m.System("WindowsVersion=10.0.19045\n").Firmware(test::RsmbAnswer(3, 2, FullTable())).Driver("", DriverReply(2, {}));
+  SmbiosSourceSteps steps;
+  const SmbiosIdentity identity = m.Read(steps);
+  EXPECT_EQ(identity.status, 0u);
+  EXPECT_EQ(identity.memory_part_numbers, "ABCD");
+  EXPECT_EQ(steps.used, 0);
+  EXPECT_EQ(steps.status[2], SmbiosSourceSteps::kNotTried);
+  EXPECT_EQ(m.machine->identity_driver_starts(), 0) << "the driver's service is not started";
+}
+
+TEST(SmbiosSources, SmbiosOneIsRejectedAndTheDriverAsked) {
+  Machine m;
+  m.Firmware(test::RsmbAnswer(1, 9, FullTable())).Driver("Start=1056\n", DriverReply(2, FullTable()));
+  SmbiosSourceSteps steps;
+  const SmbiosIdentity identity = m.Read(steps);
+  EXPECT_EQ(identity.status, 0u);
+  EXPECT_EQ(steps.status[0], 1816u);
+  EXPECT_EQ(steps.used, 2);
+  EXPECT_EQ(identity.system_serial_number, "SYS-1234");
+  EXPECT_EQ(identity.memory_part_numbers, "ABCD") << "the driver's table is SMBIOS 2.7";
+  EXPECT_EQ(m.machine->identity_driver_starts(), 1);
+}
+
+TEST(SmbiosSources, TheDriversProbeOutcomesAndRepliesBecomeTheStatus) {
+  const Bytes good = DriverReply(2, FullTable());
+  Bytes short_reply = good;
+  short_reply.resize(good.size() - 5);  // the header still claims the whole size
+  Bytes no_room = good;
+  test::Put32(no_room, 0, 0xFFFFFF00);
+  struct Case {
+    std::string service;
+    Bytes reply;
+    platform::Status status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Probe=success\n", good, 9, "a probe that succeeds"},
+      {"Probe=31\n", good, 24, "a probe that fails otherwise"},
+      {"", Bytes(good.begin(), good.begin() + 12), 9, "a reply that fits the probe: it succeeds"},
+      {"", DriverReply(1, FullTable()), 1816, "SMBIOS 1.x in the reply"},
+      {"", short_reply, 24, "fewer bytes than the header says"},
+      {"", no_room, 8, "a reply size that cannot be held"},
+      {"Service=missing\n", good, 1060, "no such service"},
+      {"", good, 0, "all well"},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.System("WindowsVersion=6.1.7601\n").Driver(c.service, c.reply);
+    SmbiosSourceSteps steps;
+    const SmbiosIdentity identity = m.Read(steps);
+    EXPECT_EQ(identity.status, c.status) << c.why;
+    EXPECT_EQ(steps.status[0], 2u) << "the machine has no firmware table";
+    if (c.status != 0) {
+      EXPECT_EQ(identity.system_serial_number, "") << c.why;
+      EXPECT_EQ(identity.processor_id, (std::array<std::uint8_t, 8>{})) << c.why;
+    }
+  }
+}
+
+// Windows XP: the entry point in the BIOS area of physical memory.
+Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table, std::uint8_t length = 0x1F) {
+  Bytes memory(0x100020, 0);
+  Bytes entry(0x1F, 0);
+  std::memcpy(entry.data(), "_SM_", 4);
+  entry[5] = length;
+  entry[6] = 2;
+  entry[7] = 4;
+  std::memcpy(entry.data() + 16, "_DMI_", 5);
+  entry[22] = static_cast<std::uint8_t>(table.size());
+  entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
+  test::Put32(entry, 24, table_at);
+  std::copy(entry.begin(), entry.end(), memory.begin() + entry_at);
+  if (table_at + table.size() <= memory.size()) std::copy(table.begin(), table.end(), memory.begin() + table_at);
+  return memory;
+}
+
+TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
+  struct Case {
+    Bytes memory;
+    platform::Status memory_status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {PhysicalMemory(0xF0A30, 0xF1234, FullTable()), 0, "entry point and table below 1 MiB"},
+      {PhysicalMemory(0xF0A38, 0xF1234, FullTable()), 2, "an anchor off the 16-byte grid is not found"},
+      {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x20), 13, "an entry point length of 0x20"},
+      {PhysicalMemory(0xFFFF0, 0xF1234, FullTable()), 13, "an entry point running out of the window"},
+      {PhysicalMemory(0xF0A30, 0x7FFFF000, FullTable()), 998, "a table where no memory is"},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.System("WindowsVersion=5.1.2600\n").Driver("Service=missing\n", {});
+    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin", c.memory);
+    SmbiosSourceSteps steps;
+    const SmbiosIdentity identity = m.Read(steps);
+    EXPECT_EQ(steps.status[0], SmbiosSourceSteps::kNotTried) << "XP has no firmware table call";
+    EXPECT_EQ(steps.status[1], c.memory_status) << c.why;
+    EXPECT_EQ(identity.status, c.memory_status == 0 ? 0u : 1060u) << c.why;
+    EXPECT_EQ(identity.system_serial_number, c.memory_status == 0 ? "SYS-1234" : "") << c.why;
+  }
+}
+
+}  // namespace
+}  // namespace vtx::fingerprint
