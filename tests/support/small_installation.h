@@ -15,7 +15,7 @@ namespace vtx::test::small_installation {
 inline constexpr char kProductKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\VANTOR Software\\Vantor";
 inline constexpr char kVolatileKey[] =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\VANTOR Software\\Vantor\\Volatile";
-inline constexpr char kPersistentStorageKey[] = "HKEY_CLASSES_ROOT\\Wow6432Node\\VantorPersistentStorage";
+inline constexpr char kPersistentStorageKey[] = "HKEY_CLASSES_ROOT\\VantorPersistentStorage";
 inline constexpr char kShellFoldersKey[] =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
