@@ -117,14 +117,14 @@ void BM_CreateGaTranslator(benchmark::State& state) {
 BENCHMARK(BM_CreateGaTranslator);
 
 // The peer: one load of the installer state (the translator does two, and reads four more files).
-void BM_StateLoad(benchmark::State& state) {
+void BM_StateLoadExampleMachine(benchmark::State& state) {
   UseExampleMachine();
   for (auto _ : state) {
     vtx::provo::State loaded;
     benchmark::DoNotOptimize(loaded.load());
   }
 }
-BENCHMARK(BM_StateLoad);
+BENCHMARK(BM_StateLoadExampleMachine);
 
 // A translator per thread; items per second over real time is the total throughput.
 void BM_TranslateTranslatorPerThread(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_support.h"
 #include "fingerprint/fingerprint_computation.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "fingerprint/md5.h"
@@ -22,6 +23,19 @@ std::vector<std::uint8_t> Message(std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<std::uint8_t>(i * 131 + 7);
   return message;
 }
+
+const bool md5_checked = bench::AddCheck("MD5", [] {
+  for (const std::size_t size : {std::size_t{64}, std::size_t{4096}, std::size_t{1} << 20}) {
+    const auto message = Message(size);
+    unsigned char digest[16];
+    unsigned int digest_size = 0;
+    EVP_Digest(message.data(), message.size(), digest, &digest_size, EVP_md5(), nullptr);
+    const auto ours = vtx::fingerprint::Md5Of(message);
+    if (digest_size != sizeof digest || std::memcmp(ours.data(), digest, sizeof digest) != 0)
+      return "the digests of " + std::to_string(size) + " bytes differ";
+  }
+  return std::string();
+});
 
 void BM_Md5Own(benchmark::State& state) {
   const auto message = Message(static_cast<std::size_t>(state.range(0)));
@@ -52,6 +66,19 @@ void BM_FirstComputation(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vtx::fingerprint::ComputeHardwareFingerprint());
 }
 BENCHMARK(BM_FirstComputation);
+
+const bool cache_checked = bench::AddCheck("cached fingerprint", [] {
+  ExampleMachine example;
+  vtx::fingerprint::HardwareFingerprint parts{};
+  vtx::fingerprint::Md5Digest combined{};
+  vtx::fingerprint::GetHardwareFingerprint(&combined, &parts);
+  vtx::fingerprint::HardwareFingerprint again{};
+  vtx::fingerprint::Md5Digest combined_again{};
+  vtx::fingerprint::GetHardwareFingerprint(&combined_again, &again);
+  if (std::memcmp(&parts, &again, sizeof parts) != 0 || combined != combined_again)
+    return std::string("two cached calls answer differently");
+  return std::string();
+});
 
 void BM_CachedCall(benchmark::State& state) {
   ExampleMachine example;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "translation/query_string.h"
 
 namespace {
@@ -28,7 +29,7 @@ const QueryParameters& TypicalHit() {
       {"t", "event"},
       {"ec", "Client"},
       {"ea", "ClientUpdate"},
-      {"an", "Small Business"},
+      {"an", "Vantor Small Business Sécurité"},
       {"av", "12.0.1.4567"},
       {"aiid", "{A1B2C3D4-E5F6-4789-ABCD-EF0123456789}/partner=42&src=web"},
       {"cd13", "12.0.0.4321"},
@@ -58,10 +59,16 @@ void BM_EncodeQueryString(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeQueryString);
 
+const bool checked = bench::AddCheck("query string", [] {
+  CURL* curl = curl_easy_init();
+  const std::string curl_answer = CurlEncode(curl, TypicalHit());
+  curl_easy_cleanup(curl);
+  return bench::Difference(EncodeQueryString(TypicalHit()), curl_answer);
+});
+
 void BM_CurlEasyEscape(benchmark::State& state) {
   CURL* curl = curl_easy_init();
   const QueryParameters& hit = TypicalHit();
-  if (CurlEncode(curl, hit) != EncodeQueryString(hit)) state.SkipWithError("curl and EncodeQueryString disagree");
   for (auto _ : state) benchmark::DoNotOptimize(CurlEncode(curl, hit));
   curl_easy_cleanup(curl);
 }

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "config_text/ini_document.h"
 #include "install_state/state.h"
 #include "platform/backends.h"
@@ -24,30 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPartsPerList = 150;
-constexpr int kGroups = 20;
 constexpr char16_t kStateFile[] = u"C:\\Program Files\\Vantor\\setup\\setup.ini";
 
-std::string StateFileText() {
-  std::string text =
-      "[Common]\r\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\r\nGuidCreated=1700000100\r\nEdition=1\r\n"
-      "NewEdition=-1\r\nProductId=VANTOR-FREE\r\nBuildId=2700\r\nCookie=bench\r\nDebug=0\r\nNewDirectoryName=New\r\n"
-      "[DelayedInstallation]\r\nIsNeeded=1\r\nDelayedComponents=firewall,sandbox,vpn\r\n";
-  char line[128];
-  for (const char* list : {"current", "latest"}) {
-    text += std::string("[product.parts.") + list + "]\r\nprogram=Program,2700,1700000200\r\n"
-            "setup=Setup,2700,1700000200\r\nvps=Definitions,5000,1700000300\r\n";
-    for (int i = 0; i < kPartsPerList; ++i) {
-      std::snprintf(line, sizeof line, "component%03d=Component %d,%d,%d\r\n", i, i, 1000 + i, 1700000000 + i);
-      text += line;
-    }
-  }
-  text += "[product.groups]\r\n";
-  for (int i = 0; i < kGroups; ++i) {
-    std::snprintf(line, sizeof line, "group%02d=%d\r\n", i, i % 2);
-    text += line;
-  }
-  return text;
-}
+std::string StateFileText() { return bench::StateFileText(kPartsPerList, 8, 0); }
 
 void Write(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
@@ -85,6 +66,20 @@ const BenchMachine& Machine() {
   static const BenchMachine machine;
   return machine;
 }
+
+// The load must have read the file the peer parses: both part lists whole.
+const bool checked = bench::AddCheck("state load", [] {
+  vtx::platform::ScopedBackends scope(Machine().backends());
+  vtx::provo::State state;
+  if (!state.load()) return std::string("the installation state did not load");
+  vtx::IniDocument document;
+  if (!document.Load(kStateFile)) return std::string("the state file did not load");
+  const std::size_t listed = std::as_const(document).Section(u"product.parts.current").values.size();
+  if (state.setup.parts_current.size() != listed)
+    return "the state holds " + std::to_string(state.setup.parts_current.size()) + " current parts, the file " +
+           std::to_string(listed);
+  return std::string();
+});
 
 void BM_StateLoad(benchmark::State& run) {
   vtx::platform::ScopedBackends scope(Machine().backends());

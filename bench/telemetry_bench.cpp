@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench_support.h"
 #include "host_event.h"
 #include "module/exports.h"
 #include "platform/loaded_library.h"
@@ -57,19 +58,44 @@ Libraries& Loaded() {
   return libraries;
 }
 
+// What a telemetry event says, to compare the translator's with the library's own.
+std::string Describe(const zorbel_client::IZorbelEvent& made) {
+  std::string text;
+  for (const std::int32_t step : made.GetPath()) text += std::to_string(step) + "/";
+  const auto origin = made.GetOrigin();
+  text += " " + std::to_string(origin.group) + "," + std::to_string(origin.subgroup) + "," + std::to_string(origin.id) +
+          "," + std::to_string(origin.sequence_number);
+  for (const auto& [name, field] : made.GetFields())
+    text += " " + std::to_string(name.size()) + ":" + std::to_string(field.kind) + ":" + std::to_string(field.text.size()) +
+            ":" + std::to_string(field.number);
+  return text;
+}
+
+const bool checked = bench::AddCheck("telemetry event", [] {
+  Libraries& libraries = Loaded();
+  const auto translated = libraries.translator->Translate(libraries.event);
+  if (translated.status != event_manager::TranslationResult::kTranslated || !translated.event)
+    return std::string("the translator did not translate the event");
+  const auto made = libraries.telemetry->CreateZorbelEvent(libraries.event, {1, 1, 4});
+  if (!made) return std::string("the library made no event");
+  return bench::Difference(Describe(*translated.event), Describe(*made));
+});
+
 void BM_Translate(benchmark::State& state) {
   Libraries& libraries = Loaded();
   for (auto _ : state) benchmark::DoNotOptimize(libraries.translator->Translate(libraries.event));
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Translate)->ThreadRange(1, 4);
+BENCHMARK(BM_Translate)->Threads(1)->Threads(8)->UseRealTime();
 
 // The peer: what the telemetry library does for the same event.
 void BM_CreateZorbelEvent(benchmark::State& state) {
   Libraries& libraries = Loaded();
   const std::vector<std::int32_t> path{1, 1, 4};
   for (auto _ : state) benchmark::DoNotOptimize(libraries.telemetry->CreateZorbelEvent(libraries.event, path));
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CreateZorbelEvent)->ThreadRange(1, 4);
+BENCHMARK(BM_CreateZorbelEvent)->Threads(1)->Threads(8)->UseRealTime();
 
 // For scale: an event the translator answers without the library.
 void BM_TranslateUntranslatable(benchmark::State& state) {

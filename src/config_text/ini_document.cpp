@@ -149,6 +149,28 @@ IniDocument& IniDocument::Child(std::u16string_view name) {
   return sections.emplace_hint(found, std::u16string(name), IniDocument())->second;
 }
 
+const IniDocument& IniDocument::Section(std::u16string_view name) const {
+  static const IniDocument kEmpty;
+  const IniDocument* section = this;
+  for (std::size_t depth = 1;; ++depth) {
+    const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
+    section = section->FindChild(name.substr(0, dot));
+    if (section == nullptr) return kEmpty;
+    if (dot == std::u16string_view::npos) return *section;
+    name.remove_prefix(dot + 1);
+  }
+}
+
+const IniDocument* IniDocument::FindChild(std::u16string_view name) const {
+  const auto found = sections.find(name);
+  return found != sections.end() ? &found->second : nullptr;
+}
+
+std::u16string_view IniDocument::GetStringView(std::u16string_view key, std::u16string_view fallback) const {
+  const auto found = values.find(key);
+  return found != values.end() ? std::u16string_view(found->second) : fallback;
+}
+
 std::u16string IniDocument::GetString(std::u16string_view key, std::u16string_view fallback) const {
   const auto found = values.find(key);
   return found != values.end() ? found->second : std::u16string(fallback);

@@ -47,8 +47,14 @@ class IniDocument {
   // address nested sections (down to kMaxSectionDepth); an empty name, or an empty piece between
   // dots, names a section called by the empty text.
   IniDocument& Section(std::u16string_view name);
+  // The same lookup on a document that must not grow: a missing section answers an empty one
+  // that belongs to no document, and nothing is added here.
+  [[nodiscard]] const IniDocument& Section(std::u16string_view name) const;
 
   [[nodiscard]] std::u16string GetString(std::u16string_view key, std::u16string_view fallback) const;
+  // GetString without the copy: the stored value, or `fallback`, valid while the document and
+  // `fallback` are.
+  [[nodiscard]] std::u16string_view GetStringView(std::u16string_view key, std::u16string_view fallback) const;
   // The value as StrictInt32 converts it; `fallback` when the key is absent or does not convert.
   [[nodiscard]] std::int32_t GetInt(std::u16string_view key, std::int32_t fallback) const;
   // The value as StrictInt64 converts it; 0 when the key is absent or does not convert.
@@ -60,6 +66,7 @@ class IniDocument {
 
  private:
   IniDocument& Child(std::u16string_view name);
+  [[nodiscard]] const IniDocument* FindChild(std::u16string_view name) const;
 };
 
 }  // namespace vtx

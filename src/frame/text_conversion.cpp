@@ -9,6 +9,7 @@ namespace vtx {
 namespace {
 
 constexpr const char* kToNarrowInvalid = "to_narrow<wchar_t> invalid arguments";
+constexpr int kMaxUtf8PerUnit = 3;
 constexpr const char* kToWideInvalid = "to_wide<char> invalid arguments";
 
 template <class Unit>
@@ -31,6 +32,14 @@ std::string to_narrow(const char16_t* text, int length) {
   if (length == kNulTerminated) length = Count(text);
   std::string result;
   if (length == 0) return result;
+  // No unit takes more than three bytes (a pair takes four), so a buffer of three bytes a unit
+  // takes any text in one conversion; the size query would read the whole text once more.
+  if (length > 0 && length <= std::numeric_limits<int>::max() / kMaxUtf8PerUnit) {
+    result.resize(static_cast<std::size_t>(length) * kMaxUtf8PerUnit);
+    const int written = platform::WideToUtf8(text, length, result.data(), static_cast<int>(result.size()));
+    result.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    return result;
+  }
   const int size = platform::WideToUtf8(text, length, nullptr, 0);
   if (size <= 0) return result;
   result.resize(static_cast<std::size_t>(size));

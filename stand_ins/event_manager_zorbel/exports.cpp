@@ -1,5 +1,8 @@
 // The library's one export, under its decorated name.
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 
@@ -20,13 +23,39 @@ namespace vtx::event_manager::zorbel::detail {
 
 EVENT_MANAGER_ZORBEL_EXPORT std::shared_ptr<IModule> CreateModule();
 
+namespace {
+
+// Callers take the module object on every event and let it go again. Handed out as one pointer,
+// its one reference count would be written by every event of every thread; so each thread
+// shard gets a handle with a count of its own, each holding the one object.
+const std::shared_ptr<IModule>& ModuleHandleOfThisThread(const std::shared_ptr<IModule>& module) {
+  static constexpr std::size_t kShards = 64;
+  // Keeps the object while the handle lives; its size keeps each handle's count on a line of
+  // its own.
+  struct Keeper {
+    std::shared_ptr<IModule> module;
+    char padding[64];
+    void operator()(IModule*) const noexcept {}
+  };
+  static const auto handles = [&module] {
+    std::array<std::shared_ptr<IModule>, kShards> made;
+    for (auto& handle : made) handle = std::shared_ptr<IModule>(module.get(), Keeper{module, {}});
+    return made;
+  }();
+  static std::atomic<std::size_t> next{0};
+  thread_local std::size_t shard = next.fetch_add(1, std::memory_order_relaxed) % kShards;
+  return handles[shard];
+}
+
+}  // namespace
+
 std::shared_ptr<IModule> CreateModule() {
-  FactoryCalls().fetch_add(1, std::memory_order_relaxed);
+  FactoryCalls().add(1);
   const Variant& variant = CurrentVariant();
   if (variant.factory == Failure::kThrow) throw std::runtime_error(kFactoryErrorMessage);
   if (variant.factory == Failure::kNull) return nullptr;
   static const std::shared_ptr<IModule> module = std::make_shared<ZorbelModule>(variant);
-  return module;
+  return ModuleHandleOfThisThread(module);
 }
 
 }  // namespace vtx::event_manager::zorbel::detail

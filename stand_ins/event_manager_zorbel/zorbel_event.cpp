@@ -21,11 +21,10 @@ ZorbelEvent::ZorbelEvent(std::vector<std::int32_t> path, EventOrigin origin, Eve
       fields_(std::move(fields)),
       base_version_(base_version),
       ifc_version_(ifc_version) {
-  Counters().made.fetch_add(1, std::memory_order_relaxed);
-  Counters().alive.fetch_add(1, std::memory_order_relaxed);
+  Counters().made.add(1);
 }
 
-ZorbelEvent::~ZorbelEvent() { Counters().alive.fetch_sub(1, std::memory_order_relaxed); }
+ZorbelEvent::~ZorbelEvent() { Counters().released.add(1); }
 
 const void* ZorbelEvent::GetModuleAddress() const { return &event_anchor; }
 

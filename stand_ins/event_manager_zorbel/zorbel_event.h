@@ -4,14 +4,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "sharded_counter.h"
 #include "sibling/zorbel_event.h"
 
 namespace vtx::zorbel_client::detail {
 
-// Events of this library made and not yet released, in the whole process.
+// Events of this library made, and released, in the whole process; alive is their difference.
 struct EventCounters {
-  std::atomic<std::uint64_t> made{0};
-  std::atomic<std::uint64_t> alive{0};
+  ShardedCounter made;
+  ShardedCounter released;
+  [[nodiscard]] std::uint64_t alive() const noexcept {
+    // Released first: an event counted released has been counted made.
+    const std::uint64_t released_total = released.total();
+    return made.total() - released_total;
+  }
 };
 EventCounters& Counters();
 

@@ -20,19 +20,19 @@ zorbel_client::EventFields FieldsOf(const EventParameters& parameters) {
 
 }  // namespace
 
-std::atomic<std::uint64_t>& FactoryCalls() {
-  static std::atomic<std::uint64_t> calls{0};
+zorbel_client::detail::ShardedCounter& FactoryCalls() {
+  static zorbel_client::detail::ShardedCounter calls;
   return calls;
 }
 
 const void* ZorbelModule::GetModuleAddress() const { return &module_anchor; }
 std::uint64_t ZorbelModule::GetEventsMade() const {
-  return zorbel_client::detail::Counters().made.load(std::memory_order_relaxed);
+  return zorbel_client::detail::Counters().made.total();
 }
 std::uint64_t ZorbelModule::GetEventsAlive() const {
-  return zorbel_client::detail::Counters().alive.load(std::memory_order_relaxed);
+  return zorbel_client::detail::Counters().alive();
 }
-std::uint64_t ZorbelModule::GetFactoryCalls() const { return FactoryCalls().load(std::memory_order_relaxed); }
+std::uint64_t ZorbelModule::GetFactoryCalls() const { return FactoryCalls().total(); }
 
 std::shared_ptr<zorbel_client::IZorbelEvent> ZorbelModule::CreateZorbelEvent(const std::shared_ptr<IEvent>& event,
                                                                              std::vector<std::int32_t> path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sharded_counter.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,6 @@ class ZorbelModule final : public IModule {
 };
 
 // Counts the factory's calls, for GetFactoryCalls.
-std::atomic<std::uint64_t>& FactoryCalls();
+zorbel_client::detail::ShardedCounter& FactoryCalls();
 
 }  // namespace vtx::event_manager::zorbel::detail

@@ -170,6 +170,19 @@ TEST(IniDocument, LookupsAndTheirDefaults) {
                                                        u"smallest", u"word", u"Zeta"}));
 }
 
+TEST(IniDocument, ReadOnlyLookupsFindWhatTheGrowingOnesFindAndAddNothing) {
+  IniDocument parsed;
+  parsed.Parse(Bytes("[Common]\nKey=v1\n[product.parts.current]\nprogram=12\n"));
+  const IniDocument& document = parsed;
+  EXPECT_EQ(document.Section(u"common").GetStringView(u"KEY", u"d"), u"v1");
+  EXPECT_EQ(document.Section(u"PRODUCT.parts.Current").GetStringView(u"program", u"d"), u"12");
+  EXPECT_EQ(document.Section(u"common").GetStringView(u"missing", u"d"), u"d");
+  EXPECT_EQ(document.Section(u"no.such.section").GetStringView(u"Key", u"d"), u"d");
+  EXPECT_EQ(document.Section(u"product.missing").GetInt(u"x", 7), 7);
+  // The missing sections asked for above were not created: the document is as parsed.
+  EXPECT_EQ(DumpIni(parsed), "[Common]\nKey=v1\n[product]\n[product.parts]\n[product.parts.current]\nprogram=12\n");
+}
+
 TEST(IniDocument, CopiesAreIndependentValues) {
   IniDocument original;
   original.Parse(Bytes("[a.b]\nx=1\n"));

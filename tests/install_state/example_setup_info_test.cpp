@@ -27,8 +27,9 @@ TEST(ExampleMachine, ItsSetupInformationIsComplete) {
   EXPECT_EQ(info.guid, u"9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d");
   EXPECT_EQ(info.persistent_guid, u"5d0f3c1e-8a2b-4c6d-9e0f-1a2b3c4d5e6f");
   EXPECT_EQ(info.mid, u"7f3a9c2e51d84b06");
-  // Whatever the machine's disk and firmware give: the statistics file is there, so it is taken.
-  EXPECT_EQ(info.hardware_fingerprint.size(), 64u);
+  // The statistics file is there, so the fingerprint is taken: the digests of the example disk's
+  // serial and firmware identity (the same value the fingerprint tests check, worked out apart).
+  EXPECT_EQ(info.hardware_fingerprint, u"CD5B7FFC9EDA3CBCB0BC303B5162303368AD8FCB7669304F9C273FCEA6FCE822");
   EXPECT_EQ(info.cookie, u"example");
   EXPECT_EQ(info.build_id, u"2700");
   EXPECT_EQ(info.last_program_url, u"https://update.vantor.example/program/");

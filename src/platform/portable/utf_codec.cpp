@@ -32,6 +32,8 @@ class Sink {
   int written_ = 0;
 };
 
+int CheckedWideToUtf8(const char16_t* text, int length, char* out, int capacity);
+
 bool PutUtf8(Sink<char>& sink, char32_t code_point) {
   auto put = [&sink](std::uint32_t byte) { return sink.put(static_cast<char>(static_cast<unsigned char>(byte))); };
   if (code_point < 0x80) return put(code_point);
@@ -97,11 +99,75 @@ char32_t DecodeUtf8(const unsigned char* text, const unsigned char* end, int& ta
   return code_point;
 }
 
+
+// The bytes of the whole text in UTF-8, without writing them.
+int Utf8Size(const char16_t* text, int length) {
+  std::int64_t size = 0;
+  for (int i = 0; i < length; ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0x80) {
+      size += 1;
+    } else if (unit < 0x800) {
+      size += 2;
+    } else if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(text[i + 1])) {
+      size += 4;
+      ++i;
+    } else {
+      size += 3;  // the character, or the replacement of a lone surrogate
+    }
+  }
+  return size > 0x7FFFFFFF ? 0 : static_cast<int>(size);
+}
+
 }  // namespace
 
 int WideToUtf8(const char16_t* text, int length, char* out, int capacity) {
   if (length < 0 || capacity < 0 || (text == nullptr && length != 0)) return 0;
   if (capacity != 0 && out == nullptr) return 0;
+  if (capacity == 0) return Utf8Size(text, length);
+  // While four bytes are left, any character fits without a check of its own; the last few go
+  // through the checked sink.
+  auto* bytes = reinterpret_cast<unsigned char*>(out);
+  unsigned char* const fast_end = capacity >= 4 ? bytes + capacity - 3 : bytes;
+  int i = 0;
+  while (i < length && bytes < fast_end) {
+    char32_t unit = text[i++];
+    if (unit < 0x80) {
+      *bytes++ = static_cast<unsigned char>(unit);
+      continue;
+    }
+    if (unit < 0x800) {
+      bytes[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
+      bytes[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+      bytes += 2;
+      continue;
+    }
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      if (IsHighSurrogate(unit) && i < length && IsLowSurrogate(text[i])) {
+        const char32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (text[i++] - 0xDC00);
+        bytes[0] = static_cast<unsigned char>(0xF0 | (code_point >> 18));
+        bytes[1] = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
+        bytes[2] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
+        bytes[3] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
+        bytes += 4;
+        continue;
+      }
+      unit = kReplacement;
+    }
+    bytes[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    bytes += 3;
+  }
+  const int done = static_cast<int>(bytes - reinterpret_cast<unsigned char*>(out));
+  if (i == length) return done;
+  const int rest = CheckedWideToUtf8(text + i, length - i, out + done, capacity - done);
+  return rest == 0 ? 0 : done + rest;
+}
+
+namespace {
+
+int CheckedWideToUtf8(const char16_t* text, int length, char* out, int capacity) {
   Sink<char> sink(out, capacity);
   for (int i = 0; i < length; ++i) {
     char32_t unit = text[i];
@@ -120,6 +186,8 @@ int WideToUtf8(const char16_t* text, int length, char* out, int capacity) {
   }
   return sink.written();
 }
+
+}  // namespace
 
 int Utf8ToWide(const char* text, int length, char16_t* out, int capacity) {
   if (length < 0 || capacity < 0 || (text == nullptr && length != 0)) return 0;

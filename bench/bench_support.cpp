@@ -1,0 +1,174 @@
+#include "bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+
+namespace bench {
+namespace {
+
+std::vector<std::pair<std::string, Check>>& Checks() {
+  static std::vector<std::pair<std::string, Check>> checks;
+  return checks;
+}
+
+std::string Format(const char* format, auto... values) {
+  char line[256];
+  std::snprintf(line, sizeof line, format, values...);
+  return line;
+}
+
+constexpr const char* kPartNames[] = {"Firewall", "Web Shield", "Mail Shield", "Sandbox", "Behaviour Shield",
+                                      "VPN", "Passwörter", "Rescue Disk", "Cleanup", "Update Agent"};
+constexpr const char* kProductNames[] = {"vantor.free", "vantor.premium", "vantor.ultimate", "vantor.business",
+                                         "vantor.cleanup", "vantor.vpn", "vantor.passwords", "vantor.driver"};
+
+}  // namespace
+
+bool AddCheck(std::string name, Check check) {
+  Checks().emplace_back(std::move(name), std::move(check));
+  return true;
+}
+
+bool RunChecks() {
+  bool all_agree = true;
+  for (const auto& [name, check] : Checks()) {
+    std::string difference;
+    try {
+      difference = check();
+    } catch (const std::exception& error) {
+      difference = std::string("threw: ") + error.what();
+    }
+    if (!difference.empty()) {
+      std::cerr << "gamification_bench: check " << name << " FAILED: " << difference << '\n';
+      all_agree = false;
+    }
+  }
+  if (all_agree) std::cerr << "gamification_bench: " << Checks().size() << " checks agree\n";
+  return all_agree;
+}
+
+std::string StateFileText(int parts, int products, std::size_t target_size) {
+  std::mt19937 random(kSeed);
+  auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  std::string text =
+      "[Common]\r\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\r\nGuidCreated=1700000100\r\nEdition=1\r\n"
+      "NewEdition=-1\r\nProductId=VANTOR-FREE\r\nBuildId=2700\r\nCookie=bench\r\nDebug=0\r\nNewDirectoryName=New\r\n"
+      "ProgramFolder=C:\\Program Files\\Vantor\r\n; written by the installer\r\n\r\n"
+      "[DelayedInstallation]\r\nIsNeeded=1\r\nDelayedComponents=firewall,sandbox,vpn\r\n\r\n";
+  for (const char* list : {"current", "latest"}) {
+    text += std::string("[product.parts.") + list +
+            "]\r\nprogram=Program,2700,1700000200\r\nsetup=Setup,2700,1700000200\r\nvps=Definitions,5000,1700000300\r\n";
+    for (int i = 0; i < parts; ++i)
+      text += Format("component%03d=%s %d,%d,%d\r\n", i, kPartNames[pick(10)], i, 1000 + pick(9000),
+                     1700000000 + pick(1000000));
+    text += "\r\n";
+  }
+  text += "[product.groups]\r\n";
+  for (int i = 0; i < 20; ++i) text += Format("group%02d=%d\r\n", i, pick(2));
+  // Products until the size is reached; past the known names they are numbered, as a large
+  // installation's history would hold them.
+  for (int product = 0; product < products || text.size() < target_size; ++product) {
+    const std::string name =
+        product < 8 ? kProductNames[product] : Format("%s.%05d", kProductNames[product % 8], product);
+    text += "\r\n[products." + name + "]\r\nState=Installed\r\nGroup=core\r\n" +
+            Format("Time=%d\r\nDisplayName=Vantor %s Édition\r\n", 1700000000 + pick(1000000), kPartNames[pick(10)]);
+    for (int part = 0; part < 3; ++part) {
+      const std::string section = Format("[products.%s.part%d", name.c_str(), part);
+      text += section + Format(".current]\r\nVersion=%d\r\nTime=%d\r\n", 2000 + pick(900), 1700000000 + pick(1000000));
+      text += section + Format(".latest]\r\nVersion=%d\r\nTime=%d\r\n", 2000 + pick(900), 1700000000 + pick(1000000));
+      text += section + Format(".groups]\r\ncore=%d\r\nextra=%d\r\n", pick(2), pick(2));
+    }
+  }
+  return text;
+}
+
+std::vector<std::pair<std::string, std::string>> IniLookups(const std::string& text, int count) {
+  // The (section, key) pairs the text holds, in file order.
+  std::vector<std::pair<std::string, std::string>> present;
+  std::string section;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
+    } else if (const auto equals = line.find('='); equals != std::string::npos && !section.empty() &&
+                                                   line.front() != ';' && line.front() != '#') {
+      present.emplace_back(section, line.substr(0, equals));
+    }
+  }
+  std::mt19937 random(kSeed + 1);
+  std::vector<std::pair<std::string, std::string>> lookups;
+  lookups.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto [name, key] = present[random() % present.size()];
+    switch (random() % 20) {
+      case 0: key += "Missing"; break;
+      case 1: name = "missing." + name; break;
+      case 2: std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); }); break;
+      case 3: std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); }); break;
+      default: break;
+    }
+    lookups.emplace_back(std::move(name), std::move(key));
+  }
+  return lookups;
+}
+
+std::u16string MixedScriptText(std::size_t units) {
+  std::mt19937 random(kSeed + 2);
+  std::u16string text;
+  text.reserve(units + 2);
+  while (text.size() < units) {
+    const unsigned script = random() % 16;
+    const std::size_t word = 2 + random() % 8;
+    for (std::size_t i = 0; i < word && text.size() < units; ++i) {
+      if (script < 6) {
+        text += static_cast<char16_t>(u'a' + random() % 26);
+      } else if (script < 8) {
+        text += static_cast<char16_t>(0x00C0 + random() % 0x40);  // Latin-1 letters with accents
+      } else if (script < 9) {
+        text += static_cast<char16_t>(0x0391 + random() % 0x30);  // Greek
+      } else if (script < 11) {
+        text += static_cast<char16_t>(0x0410 + random() % 0x40);  // Cyrillic
+      } else if (script < 12) {
+        text += static_cast<char16_t>(0x05D0 + random() % 0x1B);  // Hebrew
+      } else if (script < 14) {
+        text += static_cast<char16_t>(0x4E00 + random() % 0x5000);  // CJK
+      } else if (text.size() + 2 <= units) {
+        const char32_t code_point = 0x1F300 + random() % 0x300;  // pictographs, beyond the BMP
+        text += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+        text += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+        ++i;
+      } else {
+        text += u'x';
+      }
+    }
+    if (text.size() < units) text += random() % 8 == 0 ? u',' : u' ';
+  }
+  return text;
+}
+
+std::string Difference(const std::string& ours, const std::string& peer) {
+  if (ours == peer) return {};
+  const auto at = static_cast<std::size_t>(std::mismatch(ours.begin(), ours.end(), peer.begin(), peer.end()).first -
+                                           ours.begin());
+  return Format("sizes %zu and %zu, first difference at byte %zu", ours.size(), peer.size(), at);
+}
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  if (!bench::RunChecks()) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,105 @@
+// UTF-16 to UTF-8 of mixed-script text (surrogate pairs included) at 1 KiB and 1 MiB: the
+// portable codec the Linux port converts with, and to_narrow on top of it, against ICU's
+// u_strToUTF8 into a buffer of the right size; a memcpy of the UTF-8 bytes is the floor.
+
+#include <benchmark/benchmark.h>
+#include <unicode/ustring.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "bench_support.h"
+#include "frame/text_conversion.h"
+#include "platform/portable/utf_codec.h"
+
+namespace {
+
+constexpr std::int64_t kSizes[] = {1 << 10, 1 << 20};  // bytes of UTF-16
+
+const std::u16string& TextOf(std::int64_t bytes) {
+  static std::map<std::int64_t, std::u16string> texts;
+  std::u16string& text = texts[bytes];
+  if (text.empty()) text = bench::MixedScriptText(static_cast<std::size_t>(bytes / 2));
+  return text;
+}
+
+std::string Icu(const std::u16string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t size = 0;
+  u_strToUTF8(nullptr, 0, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), size, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
+  return U_SUCCESS(status) ? out : std::string("ICU failed");
+}
+
+std::string Codec(const std::u16string& text, int capacity) {
+  std::string out(static_cast<std::size_t>(capacity), '\0');
+  const int written = vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity);
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
+const bool checked = bench::AddCheck("UTF-16 to UTF-8", [] {
+  for (const std::int64_t size : kSizes) {
+    const std::u16string& text = TextOf(size);
+    const std::string icu = Icu(text);
+    if (auto difference = bench::Difference(Codec(text, static_cast<int>(icu.size())), icu); !difference.empty())
+      return "codec against ICU: " + difference;
+    if (auto difference = bench::Difference(vtx::to_narrow(text), icu); !difference.empty())
+      return "to_narrow against ICU: " + difference;
+  }
+  return std::string();
+});
+
+void SetBytes(benchmark::State& state) { state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0)); }
+
+// Into a buffer made beforehand, as ICU gets one: the conversion alone.
+void BM_Utf16ToUtf8Codec(benchmark::State& state) {
+  const std::u16string& text = TextOf(state.range(0));
+  const int capacity = static_cast<int>(Icu(text).size());
+  std::string out(static_cast<std::size_t>(capacity), '\0');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity));
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+
+void BM_Utf16ToUtf8ToNarrow(benchmark::State& state) {
+  const std::u16string& text = TextOf(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(vtx::to_narrow(text));
+  SetBytes(state);
+}
+
+void BM_Utf16ToUtf8Icu(benchmark::State& state) {
+  const std::u16string& text = TextOf(state.range(0));
+  std::int32_t capacity = static_cast<std::int32_t>(Icu(text).size());
+  std::string out(static_cast<std::size_t>(capacity), '\0');
+  for (auto _ : state) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t size = 0;
+    u_strToUTF8(out.data(), capacity, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
+    benchmark::DoNotOptimize(size);
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+
+void BM_Utf16ToUtf8Memcpy(benchmark::State& state) {
+  const std::string utf8 = Icu(TextOf(state.range(0)));
+  std::string out(utf8.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(out.data(), utf8.data(), utf8.size());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+
+BENCHMARK(BM_Utf16ToUtf8Codec)->Arg(kSizes[0])->Arg(kSizes[1]);
+BENCHMARK(BM_Utf16ToUtf8ToNarrow)->Arg(kSizes[0])->Arg(kSizes[1]);
+BENCHMARK(BM_Utf16ToUtf8Icu)->Arg(kSizes[0])->Arg(kSizes[1]);
+BENCHMARK(BM_Utf16ToUtf8Memcpy)->Arg(kSizes[0])->Arg(kSizes[1]);
+
+}  // namespace
