@@ -169,22 +169,40 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
   return std::make_shared<HostEvent>(std::move(data));
 }
 
-std::string ResultLine(std::uint64_t line_number, const event_manager::TranslationResult& result) {
-  ordered_json line{{"line", line_number}, {"status", result.status}};
-  if (result.event) line["event"] = EventJson(*result.event);
+ThrownError DescribeThrown(const std::exception& failure) {
+  ThrownError thrown{RttiTypeName(typeid(failure)), std::nullopt, std::string(failure.what())};
+  if (const auto* product = dynamic_cast<const exceptions::detail::base*>(&failure)) thrown.code = product->code();
+  return thrown;
+}
+
+ThrownError DescribeUnknownThrown() { return ThrownError{"unknown", std::nullopt, std::nullopt}; }
+
+namespace {
+
+ordered_json ThrownJson(const ThrownError& thrown) {
+  ordered_json exception{{"type", thrown.type}};
+  if (thrown.code) exception["code"] = *thrown.code;
+  if (thrown.message) exception["message"] = *thrown.message;
+  return exception;
+}
+
+}  // namespace
+
+std::string OutputLine(const EventAnswers& answers) {
+  ordered_json line{{"line", answers.line_number}};
+  if (answers.analytics_asked) {
+    if (answers.hit_exception) line["hit_exception"] = ThrownJson(*answers.hit_exception);
+    else line["hit"] = answers.hit.empty() ? ordered_json() : ordered_json(answers.hit);
+  }
+  if (answers.telemetry_asked) {
+    if (answers.exception) {
+      line["exception"] = ThrownJson(*answers.exception);
+    } else {
+      line["status"] = answers.result.status;
+      if (answers.result.event) line["event"] = EventJson(*answers.result.event);
+    }
+  }
   return Dump(line);
-}
-
-std::string ExceptionLine(std::uint64_t line_number, const std::exception& failure) {
-  ordered_json exception{{"type", RttiTypeName(typeid(failure))}};
-  if (const auto* product = dynamic_cast<const exceptions::detail::base*>(&failure))
-    exception["code"] = product->code();
-  exception["message"] = failure.what();
-  return Dump(ordered_json{{"line", line_number}, {"exception", std::move(exception)}});
-}
-
-std::string UnknownExceptionLine(std::uint64_t line_number) {
-  return Dump(ordered_json{{"line", line_number}, {"exception", {{"type", "unknown"}}}});
 }
 
 }  // namespace vtx::host

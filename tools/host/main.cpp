@@ -26,10 +26,14 @@ namespace {
 
 constexpr char kTool[] = "gamification-host";
 constexpr char kModuleOption[] = "--module";
-constexpr vtx::tools::OptionSpec kOptions[] = {{kModuleOption, "a file name"}, vtx::tools::kMachineOption};
+constexpr char kTrackingIdOption[] = "--tracking-id";
+constexpr char kHitsOnlyOption[] = "--hits-only";
+constexpr vtx::tools::OptionSpec kOptions[] = {
+    {kModuleOption, "a file name"}, vtx::tools::kMachineOption, {kTrackingIdOption, "an id"}, {kHitsOnlyOption}};
 
 constexpr char kUsage[] =
     "usage: gamification-host [--module FILE] [--machine DIR] COMMAND [ARGUMENTS]\n"
+    "       gamification-host [...] translate [--tracking-id ID] [--hits-only] [FILE]\n"
     "\n"
     "Loads the gamification module (by default gamification.dll, which on Linux is\n"
     "libgamification.so beside this program) and drives it through its two exports.\n"
@@ -37,12 +41,16 @@ constexpr char kUsage[] =
     "commands:\n"
     "  info              print what the module object answers: identity, versions, translators\n"
     "  translate [FILE]  translate the events of FILE (JSON Lines; standard input without FILE\n"
-    "                    or with -) with the telemetry translator, one JSON line per event\n"
+    "                    or with -) with the analytics and the telemetry translator, one JSON\n"
+    "                    line per event; what breaks a limit of the Measurement Protocol in a hit\n"
+    "                    is reported on standard error\n"
     "  help              print this text\n"
     "\n"
     "options:\n"
     "  --module FILE   load FILE instead (a Windows name such as x.dll maps to libx.so on Linux)\n"
     "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
+    "  --tracking-id ID  translate: the analytics property the hits go to (default UA-12345678-1)\n"
+    "  --hits-only     translate: print only the hits, one per line, as a sender sends them\n"
     "\n"
     "What the module reads on a machine is shown by gamification-inspect.\n"
     "\n"
@@ -69,7 +77,10 @@ int Run(const vtx::tools::CommandLine& line) {
     // JSON Lines end their lines with a bare line feed on every system.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    status = vtx::host::RunTranslate(session, *events, stdout, stderr);
+    vtx::host::TranslateOptions options;
+    if (const std::string tracking_id = line.Value(kTrackingIdOption); !tracking_id.empty()) options.tracking_id = tracking_id;
+    options.hits_only = line.Has(kHitsOnlyOption);
+    status = vtx::host::RunTranslate(session, *events, options, stdout, stderr);
   } else {
     status = vtx::host::RunInfo(session, stdout);
   }
@@ -92,6 +103,10 @@ int main(int argc, char** argv) {
     std::string problem = "unknown command " + vtx::tools::QuotedForMessage(command);
     if (command == "state") problem += " (the installation state is shown by gamification-inspect)";
     return Usage(problem);
+  }
+  if (command != "translate") {
+    for (const char* option : {kTrackingIdOption, kHitsOnlyOption})
+      if (line.Has(option) || !line.Value(option).empty()) return Usage(std::string(option) + " is an option of translate");
   }
   const std::size_t most_arguments = command == "translate" ? 1 : 0;
   if (line.words.size() > 1 + most_arguments)

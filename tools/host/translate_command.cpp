@@ -1,10 +1,13 @@
 #include "translate_command.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "checked_output.h"
 #include "event_lines.h"
+#include "hit_checks.h"
+#include "quoted_text.h"
 
 namespace vtx::host {
 namespace {
@@ -17,42 +20,100 @@ void WriteLine(std::FILE* out, std::string line) {
   tools::WriteText(out, line);
 }
 
+// "message" (type, code N), as a person reads it.
+std::string Describe(const ThrownError& thrown) {
+  std::string text = thrown.message ? tools::QuotedForMessage(*thrown.message, 1000) + " (" : std::string("(");
+  text += thrown.type;
+  if (thrown.code) text += ", code " + std::to_string(*thrown.code);
+  return text + ")";
+}
+
+// The module's analytics translator, or null after saying on `errors` why there is none: without
+// an installation the module refuses to make one ("Getting of Setup Info failed.").
+std::shared_ptr<event_manager::google_analytics::IEventTranslator> MakeAnalyticsTranslator(
+    gamification::IModule& module, bool hits_only, std::FILE* errors) {
+  std::optional<ThrownError> thrown;
+  try {
+    auto translator = module.CreateGaTranslator();
+    if (translator) return translator;
+    std::fputs("gamification-host: CreateGaTranslator answered no translator; no analytics hits\n", errors);
+    return nullptr;
+  } catch (const std::exception& failure) {
+    thrown = DescribeThrown(failure);
+  } catch (...) {
+    thrown = DescribeUnknownThrown();
+  }
+  std::fprintf(errors, "gamification-host: CreateGaTranslator failed: %s; no analytics hits%s\n", Describe(*thrown).c_str(),
+               hits_only ? "" : ", the telemetry translator alone translates");
+  return nullptr;
+}
+
+void ReportHitProblems(std::uint64_t line_number, const std::string& hit, std::FILE* errors) {
+  for (const std::string& problem : CheckHit(hit))
+    std::fprintf(errors, "gamification-host: line %llu: hit breaks the Measurement Protocol: %s\n",
+                 static_cast<unsigned long long>(line_number), problem.c_str());
+}
+
 }  // namespace
 
-int RunTranslate(const ModuleSession& session, tools::InputFile& events, std::FILE* out, std::FILE* errors) {
+int RunTranslate(const ModuleSession& session, tools::InputFile& events, const TranslateOptions& options,
+                 std::FILE* out, std::FILE* errors) {
+  const std::shared_ptr<gamification::IModule> module = session.CreateModule();
   // Made before any event is read: the module loads and hands out translators without the
   // telemetry library, which it loads only for the first event it can translate.
-  std::shared_ptr<event_manager::zorbel::IEventTranslator> translator = session.CreateModule()->CreateZorbelTranslator();
-  if (!translator) throw std::runtime_error("CreateZorbelTranslator answered no translator");
+  std::shared_ptr<event_manager::zorbel::IEventTranslator> telemetry;
+  if (!options.hits_only) {
+    telemetry = module->CreateZorbelTranslator();
+    if (!telemetry) throw std::runtime_error("CreateZorbelTranslator answered no translator");
+  }
+  const auto analytics = MakeAnalyticsTranslator(*module, options.hits_only, errors);
+  bool failed = !analytics;
+  // Nothing of what the user asked for can be had.
+  if (!analytics && options.hits_only) return kExitModuleFailed;
 
   bool skipped = false;
-  bool failed = false;
   std::string line;
   for (std::uint64_t line_number = 1; events.ReadLine(line); ++line_number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (IsBlankLine(line)) continue;
-    std::shared_ptr<HostEvent> event;
+    std::shared_ptr<HostEvent> parsed;
     try {
-      event = ParseEventLine(line, line_number, CurrentTimestamp());
+      parsed = ParseEventLine(line, line_number, CurrentTimestamp());
     } catch (const MalformedLine& malformed) {
       std::fprintf(errors, "gamification-host: line %llu: %s; skipped\n", static_cast<unsigned long long>(line_number),
                    malformed.what());
       skipped = true;
       continue;
     }
-    std::string result;
-    try {
-      const std::shared_ptr<event_manager::IEvent> host_event = event;
-      result = ResultLine(line_number, translator->Translate(host_event));
-    } catch (const std::exception& failure) {
-      result = ExceptionLine(line_number, failure);
-      failed = true;
-    } catch (...) {
-      result = UnknownExceptionLine(line_number);
-      failed = true;
+    const std::shared_ptr<event_manager::IEvent> event = parsed;
+    EventAnswers answers;
+    answers.line_number = line_number;
+    if (analytics) {
+      answers.analytics_asked = true;
+      try {
+        answers.hit = analytics->Translate(event, options.tracking_id);
+      } catch (const std::exception& failure) {
+        answers.hit_exception = DescribeThrown(failure);
+      } catch (...) {
+        answers.hit_exception = DescribeUnknownThrown();
+      }
+      if (answers.hit_exception) failed = true;
+      if (!answers.hit.empty()) ReportHitProblems(line_number, answers.hit, errors);
     }
-    // Outside the translation's try: a failed write is the host's failure, not the module's.
-    WriteLine(out, std::move(result));
+    if (telemetry) {
+      answers.telemetry_asked = true;
+      try {
+        answers.result = telemetry->Translate(event);
+      } catch (const std::exception& failure) {
+        answers.exception = DescribeThrown(failure);
+      } catch (...) {
+        answers.exception = DescribeUnknownThrown();
+      }
+      if (answers.exception) failed = true;
+    }
+    // Outside the translations' try: a failed write is the host's failure, not the module's.
+    if (!options.hits_only) WriteLine(out, OutputLine(answers));
+    else if (!answers.hit.empty()) WriteLine(out, answers.hit);
   }
   tools::FinishOutput(out);
   if (failed) return kExitModuleFailed;

@@ -1,0 +1,123 @@
+#include "hit_checks.h"
+
+#include <optional>
+
+#include "quoted_text.h"
+
+namespace vtx::host {
+namespace {
+
+constexpr int kFirstCustomDimension = 1;
+constexpr int kLastCustomDimension = 200;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decoded text; a "%" without two hexadecimal digits after it stays as it is, and sets
+// `malformed`, since a server would read it differently from what was meant.
+std::string PercentDecode(std::string_view text, bool& malformed) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+      continue;
+    }
+    if (text[i] == '%') malformed = true;
+    if (text[i] == '+') {
+      // A form-encoded blank: the module never writes one, but a server reads it so.
+      decoded += ' ';
+      continue;
+    }
+    decoded += text[i];
+  }
+  return decoded;
+}
+
+// "cd" followed by an index of 1 to 200 without leading zeros.
+bool IsCustomDimension(std::string_view key) {
+  if (key.size() < 3 || key.size() > 5 || key.substr(0, 2) != "cd" || key[2] == '0') return false;
+  int index = 0;
+  for (const char c : key.substr(2)) {
+    if (!IsDigit(c)) return false;
+    index = index * 10 + (c - '0');
+  }
+  return index >= kFirstCustomDimension && index <= kLastCustomDimension;
+}
+
+std::optional<std::size_t> MaxBytes(std::string_view key) {
+  for (const ParameterLimit& limit : kParameterLimits)
+    if (limit.key == key) return limit.max_bytes;
+  if (IsCustomDimension(key)) return kCustomDimensionMaxBytes;
+  return std::nullopt;
+}
+
+// UA-XXXX-Y: the account number and the property's index, both decimal.
+bool IsTrackingId(std::string_view id) {
+  if (id.substr(0, 3) != "UA-") return false;
+  const std::string_view rest = id.substr(3);
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return false;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (i != dash && !IsDigit(rest[i])) return false;
+  return true;
+}
+
+// The text form of RFC 4122: 8-4-4-4-12 hexadecimal digits, either letter case.
+bool IsUuid(std::string_view id) {
+  constexpr std::size_t kLength = 36;
+  if (id.size() != kLength) return false;
+  for (std::size_t i = 0; i < kLength; ++i) {
+    const bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash_place ? id[i] != '-' : HexDigit(id[i]) < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckHit(std::string_view hit) {
+  std::vector<std::string> problems;
+  if (hit.size() > kMaxHitPayloadBytes)
+    problems.push_back("the hit has " + std::to_string(hit.size()) + " bytes, more than the " +
+                       std::to_string(kMaxHitPayloadBytes) + " of a POST body");
+  bool has_tid = false, has_cid = false;
+  std::size_t start = 0;
+  while (start <= hit.size()) {
+    std::size_t end = hit.find('&', start);
+    if (end == std::string_view::npos) end = hit.size();
+    const std::string_view pair = hit.substr(start, end - start);
+    start = end + 1;
+    if (pair.empty()) continue;
+    const std::size_t equals = pair.find('=');
+    bool malformed = false;
+    const std::string key = PercentDecode(pair.substr(0, equals), malformed);
+    const std::string value =
+        equals == std::string_view::npos ? std::string() : PercentDecode(pair.substr(equals + 1), malformed);
+    const std::string name = tools::QuotedForMessage(key);
+    if (malformed) problems.push_back(name + " holds a \"%\" that is not followed by two hexadecimal digits");
+    if (const auto max_bytes = MaxBytes(key); max_bytes && value.size() > *max_bytes)
+      problems.push_back(name + " has " + std::to_string(value.size()) + " bytes, more than its " +
+                         std::to_string(*max_bytes));
+    if (key == "tid") {
+      has_tid = true;
+      if (!IsTrackingId(value))
+        problems.push_back("the tracking id " + tools::QuotedForMessage(value) + " is not of the form UA-XXXX-Y");
+    } else if (key == "cid") {
+      has_cid = true;
+      if (!IsUuid(value)) problems.push_back("the client id " + tools::QuotedForMessage(value) + " is not a UUID");
+    }
+  }
+  if (!has_tid) problems.emplace_back("the hit has no tracking id (\"tid\")");
+  if (!has_cid) problems.emplace_back("the hit has no client id (\"cid\")");
+  return problems;
+}
+
+}  // namespace vtx::host

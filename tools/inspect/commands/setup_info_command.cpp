@@ -1,0 +1,186 @@
+// setup-info: the setup information as the analytics translator collects it when it is made,
+// every field under its name in the code, and how the collection went: which of its two fatal
+// steps failed (the installation state, the common application data folder), and what the
+// tolerated steps found (servers.def, the definitions version, Stats.ini and with it the
+// fingerprint). Like the module, it may start the installer once. Exit status 1 when the
+// collection failed, which is when CreateGaTranslator throws "Getting of Setup Info failed.".
+
+#include <cstdint>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "command.h"
+#include "exit_status.h"
+#include "frame/text_conversion.h"
+#include "install_state/setup_info.h"
+#include "quoted_text.h"
+
+namespace vtx::inspect {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr char kName[] = "setup-info";
+
+ordered_json TextOrNull(const std::u16string& text) { return text.empty() ? ordered_json() : ordered_json(to_narrow(text)); }
+
+// Every field in the code's order, in the form of its type.
+struct FieldJson {
+  ordered_json& fields;
+  void operator()(const char* name, const std::u16string& value) const { fields[name] = to_narrow(value); }
+  void operator()(const char* name, std::int32_t value) const { fields[name] = value; }
+  void operator()(const char* name, bool value) const { fields[name] = value; }
+  void operator()(const char* name, const std::set<std::u16string>& value) const {
+    ordered_json list = ordered_json::array();
+    for (const std::u16string& item : value) list.push_back(to_narrow(item));
+    fields[name] = std::move(list);
+  }
+};
+
+const char* InstallerRunName(provo::InstallerRun run) {
+  switch (run) {
+    case provo::InstallerRun::kNotNeeded: return "not_needed";
+    case provo::InstallerRun::kRan: return "ran";
+    case provo::InstallerRun::kCouldNotStart: return "could_not_start";
+  }
+  return "not_needed";
+}
+
+const char* DefinitionsSourceName(provo::DefinitionsVersionSource source) {
+  switch (source) {
+    case provo::DefinitionsVersionSource::kNotRead: return "not_read";
+    case provo::DefinitionsVersionSource::kDefinitionsFile: return "definitions_file";
+    case provo::DefinitionsVersionSource::kVpsPart: return "vps_part";
+    case provo::DefinitionsVersionSource::kNone: return "none";
+  }
+  return "not_read";
+}
+
+ordered_json ReportJson(const provo::SetupInfoReport& report) {
+  const bool reached_files = !report.stats_file.empty();
+  return {
+      {"state_loaded", report.state_loaded},
+      {"installation_found", report.installation_found},
+      {"installer_run", InstallerRunName(report.installer_run)},
+      {"common_app_data_found", report.common_app_data_found},
+      {"folder_error", report.common_app_data_found || report.folder_error.empty()
+                           ? ordered_json()
+                           : ordered_json{{"code", report.folder_error_code}, {"message", report.folder_error}}},
+      {"version_type", TextOrNull(report.version_type)},
+      {"definitions_file", TextOrNull(report.definitions_file)},
+      {"definitions_version_source", DefinitionsSourceName(report.definitions_version_source)},
+      {"stats_file", TextOrNull(report.stats_file)},
+      {"stats_loaded", report.stats_loaded},
+      {"stats_error", reached_files && !report.stats_loaded ? ordered_json(report.stats_status) : ordered_json()},
+      {"fingerprint_taken", report.fingerprint_taken},
+      {"fingerprint_status", report.fingerprint_taken ? ordered_json(report.fingerprint_status) : ordered_json()},
+  };
+}
+
+ordered_json Collect() {
+  provo::SetupInfo info;
+  provo::SetupInfoReport report;
+  bool collected = false;
+  std::string failure;
+  try {
+    collected = provo::CollectSetupInfo(info, &report);
+    if (!collected) failure = provo::SetupInfoFailureReason(report);
+  } catch (const std::invalid_argument&) {
+    // What State::load throws for a part entry whose version is no number passes the collector,
+    // and CreateGaTranslator, unchanged.
+    failure = "the state file was refused: a part entry's version is not a number";
+  } catch (const std::out_of_range&) {
+    failure = "the state file was refused: a part entry's version exceeds 32 bits";
+  }
+  ordered_json fields = ordered_json::object();
+  VisitSetupInfoFields(info, FieldJson{fields});
+  return {{"collected", collected},
+          {"failure", collected ? ordered_json() : ordered_json(failure)},
+          {"fields", std::move(fields)},
+          {"report", ReportJson(report)}};
+}
+
+// The human table, from the same document.
+
+std::string Value(const ordered_json& value) {
+  if (value.is_string()) return tools::Quoted(value.get_ref<const std::string&>());
+  if (value.is_boolean()) return value.get<bool>() ? "yes" : "no";
+  if (value.is_array()) {
+    std::string list;
+    for (const ordered_json& item : value) list += (list.empty() ? "" : ", ") + Value(item);
+    return list.empty() ? "(none)" : list;
+  }
+  if (value.is_null()) return "(none)";
+  return value.dump();
+}
+
+std::string Table(const ordered_json& document) {
+  std::string table;
+  const ordered_json& report = document["report"];
+  AppendRow(table, "collected", document["collected"].get<bool>()
+                                    ? std::string("yes")
+                                    : "NO: " + document["failure"].get<std::string>() +
+                                          " (CreateGaTranslator throws \"Getting of Setup Info failed.\")");
+  table += "fields\n";
+  for (const auto& [name, value] : document["fields"].items()) AppendRow(table, "  " + name, Value(value));
+
+  table += "how it went\n";
+  AppendRow(table, "  installation state", report["state_loaded"].get<bool>()   ? "loaded"
+                                           : report["installation_found"].get<bool>() ? "not loaded"
+                                                                                     : "not loaded: no installation in the registry");
+  AppendRow(table, "  installer", report["installer_run"].get<std::string>() == "ran" ? "run once"
+                                  : report["installer_run"].get<std::string>() == "could_not_start"
+                                      ? "could not be started"
+                                      : "not run");
+  AppendRow(table, "  common app data folder",
+            report["common_app_data_found"].get<bool>()
+                ? std::string("found")
+                : "not found" + (report["folder_error"].is_null()
+                                     ? std::string()
+                                     : ": " + report["folder_error"]["message"].get<std::string>()));
+  if (!report["version_type"].is_null())
+    AppendRow(table, "  servers.def VersionType", Value(report["version_type"]));
+  const std::string source = report["definitions_version_source"].get<std::string>();
+  if (source != "not_read")
+    AppendRow(table, "  definitions version",
+              source == "definitions_file" ? "from " + Value(report["definitions_file"]) + " [Definitions] \"Latest\""
+              : source == "vps_part"       ? std::string("from the \"vps\" part of setup.ini (no \"Latest\" in the definitions file)")
+                                           : std::string("FFFFFFFF: neither a definitions file nor a \"vps\" part"));
+  if (!report["stats_file"].is_null())
+    AppendRow(table, "  statistics file",
+              Value(report["stats_file"]) + (report["stats_loaded"].get<bool>()
+                                                 ? std::string(": read")
+                                                 : ": not read (error " + report["stats_error"].dump() +
+                                                       "), so no fingerprint is taken"));
+  if (report["fingerprint_taken"].get<bool>())
+    AppendRow(table, "  fingerprint", "taken, status " + report["fingerprint_status"].dump());
+
+  // Where the identifiers every hit carries come from.
+  if (document["collected"].get<bool>()) {
+    const ordered_json& fields = document["fields"];
+    table += "in every hit\n";
+    AppendRow(table, "  cid", Value(fields["guid"]) + "  (guid: setup.ini [Common] \"GUID\")");
+    AppendRow(table, "  uid", Value(fields["hardware_fingerprint"]) + "  (hardware_fingerprint" +
+                                  (report["fingerprint_taken"].get<bool>() ? ")" : ": empty, Stats.ini not read)"));
+    AppendRow(table, "  an", "the name of edition " + fields["edition"].dump() + "  (edition: setup.ini [Common] \"Edition\")");
+    AppendRow(table, "  aiid", Value(fields["cookie"]) + "  (cookie: setup.ini [Common] \"Cookie\")");
+  }
+  return table;
+}
+
+int Run(const CommandContext& context) {
+  const ordered_json document = Collect();
+  WriteAnswer(context, kName, document, Table(document));
+  return document["collected"].get<bool>() ? tools::kExitOk : tools::kExitFailure;
+}
+
+const CommandRegistration kRegistration{Command{
+    kName, "", "the setup information the analytics translator collects, every field under its name in\n"
+               "                    the code, or why the collection failed",
+    0, 0, &Run}};
+
+}  // namespace
+}  // namespace vtx::inspect
