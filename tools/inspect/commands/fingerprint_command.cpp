@@ -5,7 +5,9 @@
 // are hashed as they are).
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>

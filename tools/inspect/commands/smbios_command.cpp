@@ -64,14 +64,11 @@ std::string Table(const ordered_json& document) {
 
 int Run(const CommandContext& context) {
   const std::string& path = context.arguments[0];
-  std::vector<std::uint8_t> bytes;
-  {
-    tools::InputFile file(path);
-    bytes = file.ReadAll();
-  }
+  tools::InputFile file(path);
+  const std::vector<std::uint8_t> bytes = file.ReadAll();
   std::string error;
   const std::optional<fingerprint::SmbiosFileReport> report = fingerprint::ReadSmbiosFile(bytes, error);
-  if (!report) throw tools::ToolError(tools::QuotedForMessage(path) + " " + error);
+  if (!report) throw tools::ToolError(file.name() + " " + error);
   const ordered_json document = Document(path, *report);
   WriteAnswer(context, kName, document, Table(document));
   return 0;
