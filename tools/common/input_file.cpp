@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -45,6 +47,11 @@ InputFile::InputFile(const std::string& path) : buffer_(kChunkBytes) {
     return;
   }
   name_ = QuotedForMessage(path);
+  // Windows refuses to open a folder with a bare "permission denied" and Linux opens it and fails
+  // the first read: both say less than this.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    throw ToolError("cannot read " + name_ + ": it is a folder");
   errno = 0;
   owned_.reset(std::fopen(path.c_str(), "rb"));
   if (!owned_) throw ToolError("cannot read " + name_ + Reason(errno));
@@ -78,6 +85,17 @@ bool InputFile::ReadLine(std::string& line) {
     line.append(chunk);
     begin_ = end_;
   }
+}
+
+std::vector<std::uint8_t> InputFile::ReadAll() {
+  std::vector<std::uint8_t> bytes(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
+  begin_ = end_;
+  while (Fill()) {
+    bytes.insert(bytes.end(), buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
+    begin_ = end_;
+  }
+  return bytes;
 }
 
 }  // namespace vtx::tools

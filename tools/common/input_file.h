@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,12 +13,16 @@ namespace vtx::tools {
 class InputFile {
  public:
   // `path` empty or "-" reads standard input (in binary mode). Throws ToolError when the file
-  // cannot be opened or standard input is closed.
+  // cannot be opened, is a folder, or standard input is closed.
   explicit InputFile(const std::string& path);
 
   // The next line, without its line feed, into `line`; false (and `line` empty) at the end of the
   // input. A last line without a line feed is still a line. Throws ToolError when reading fails.
   bool ReadLine(std::string& line);
+
+  // The rest of the input, bytes as they are (for binary files). Throws ToolError when reading
+  // fails.
+  std::vector<std::uint8_t> ReadAll();
 
   // For messages: the path, quoted, or "standard input".
   [[nodiscard]] const std::string& name() const { return name_; }

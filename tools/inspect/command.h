@@ -14,6 +14,7 @@ namespace vtx::inspect {
 struct CommandContext {
   std::vector<std::string> arguments;
   bool json = false;  // --json: one JSON document instead of the table
+  bool flag = false;  // the command's own flag (Command::flag) was given
   std::FILE* out = stdout;
 };
 
@@ -28,6 +29,7 @@ struct Command {
   std::size_t least_arguments = 0;
   std::size_t most_arguments = 0;
   int (*run)(const CommandContext& context) = nullptr;
+  std::string_view flag;  // an option of the command's own without a value ("--explain"), or empty
 };
 
 struct CommandRegistration {

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "checked_output.h"
 #include "command.h"
@@ -30,8 +32,11 @@ std::string UsageText() {
       "commands:\n";
   for (const vtx::inspect::Command& command : vtx::inspect::Commands()) {
     std::string head = "  " + std::string(command.name);
+    if (!command.flag.empty()) head += " [" + std::string(command.flag) + "]";
     if (!command.arguments.empty()) head += " " + std::string(command.arguments);
-    head.append(head.size() < 20 ? 20 - head.size() : 1, ' ');
+    // A long head gets the summary on a line of its own, in the same column.
+    if (head.size() >= 20) head = std::move(head) + "\n" + std::string(20, ' ');
+    else head.append(20 - head.size(), ' ');
     text += head + std::string(command.summary) + "\n";
   }
   text +=
@@ -49,11 +54,20 @@ std::string UsageText() {
 
 int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem, UsageText().c_str()); }
 
+// The tool's options and every command's own flag; whether a flag fits the command is checked
+// once the command is known.
+std::vector<vtx::tools::OptionSpec> Options() {
+  std::vector<vtx::tools::OptionSpec> options(std::begin(kOptions), std::end(kOptions));
+  for (const vtx::inspect::Command& command : vtx::inspect::Commands())
+    if (!command.flag.empty()) options.push_back({command.flag});
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   vtx::tools::CommandLine line;
-  if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, kOptions, line)) return Usage(*problem);
+  if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, Options(), line)) return Usage(*problem);
   try {
     if (line.help) {
       vtx::tools::WriteText(stdout, UsageText());
@@ -66,6 +80,10 @@ int main(int argc, char** argv) {
     vtx::inspect::CommandContext context;
     context.arguments.assign(line.words.begin() + 1, line.words.end());
     context.json = line.Has(kJsonOption);
+    for (const std::string& flag : line.flags)
+      if (flag != kJsonOption && flag != command->flag)
+        return Usage(flag + " is no option of " + std::string(command->name));
+    context.flag = !command->flag.empty() && line.Has(command->flag);
     if (context.arguments.size() > command->most_arguments)
       return Usage("unexpected argument " + vtx::tools::QuotedForMessage(context.arguments[command->most_arguments]));
     if (context.arguments.size() < command->least_arguments)

@@ -1,0 +1,104 @@
+# The fingerprint and smbios commands (included by CMakeLists.txt, whose machines and helpers
+# they use). Expected digests are written out: the example machine's were computed independently
+# (tests/fingerprint/example_machine_test.cpp), those of firmware/placeholders.bin with Python's
+# hashlib from the texts make_fixtures.py puts in it.
+set(firmware ${CMAKE_CURRENT_SOURCE_DIR}/firmware)
+set(example_fingerprint CD5B7FFC9EDA3CBCB0BC303B5162303368AD8FCB7669304F9C273FCEA6FCE822)
+set(example_combined D7B8545BDAB4F477CBF1E373F1A980E2)
+string(REPEAT 0 64 zero_fingerprint)
+string(REPEAT 0 32 zero_digest)
+
+# No disk and no firmware table (and, as on the example, no identity driver): nothing to hash.
+inspect_machine(no_identity)
+file(REMOVE_RECURSE ${machines}/no_identity/disks ${machines}/no_identity/firmware)
+# A disk and firmware that carry their makers' placeholders: the firmware table is
+# firmware/placeholders.bin (dmidecode's layout), the disk answers only the storage query, with a
+# serial of one repeated character.
+inspect_machine(placeholders)
+file(COPY_FILE ${firmware}/placeholders.bin ${machines}/placeholders/firmware/smbios.bin)
+file(REMOVE ${machines}/placeholders/disks/0/identify.bin)
+file(WRITE ${machines}/placeholders/disks/0/serial.txt "AAAAAAAAAAAA\n")
+# MD5("AAAAAAAAAAAA"), then the firmware digest of placeholders.bin.
+set(placeholders_disk_digest 02737E4E8C87D7466B623C1F844FDD71)
+set(placeholders_firmware_digest 53E9B2766ABAFEC68DCC74437BDF3B2E)
+
+gamification_add_host_test(NAME inspect_fingerprint_example_machine HOST ${inspect}
+  ARGS "--machine|${example_machine}|fingerprint" EXIT 0
+  STDOUT_MATCHES "^${example_fingerprint}\n$" STDERR_MATCHES "^$")
+gamification_add_host_test(NAME inspect_fingerprint_explain_example_machine HOST ${inspect}
+  ARGS "--machine|${example_machine}|fingerprint|--explain" EXIT 0
+  STDOUT_MATCHES "fingerprint +${example_fingerprint}\n|||GetVolumeNameForVolumeMountPointW +ok  \"..\\?.Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}.\"|||IOCTL_STORAGE_GET_DEVICE_NUMBER +ok|||disk readers \\(disk 0\\)|||  ReadSerialByScsiMiniport +ok  \"S4EWNX0R123456A\"|||disk serial +\"S4EWNX0R123456A\"  \\(ReadSerialByStorageQuery, 4 of 4 votes\\)\n|||disk digest +CD5B7FFC9EDA3CBCB0BC303B51623033\n|||smbios source +firmware table \\(GetSystemFirmwareTable\\('RSMB'\\)\\), SMBIOS 3.2, 1081 bytes|||  firmware table +ok\n  physical memory +not tried\n  identity driver +not tried\n|||  system serial number +\"HW7K2M4Q19\"\n|||  memory serial numbers +\"3A1F07C23A1F08113A2B9E403A2B9F06\"\n|||  power-supply asset tag +\"IT-004217-PSU\"\n|||  system UUID +3C5E91A27B0448D6A1F2C47D09E8B315\n|||  processor ID +A7060A00FFFBEBBF\n|||firmware digest +68AD8FCB7669304F9C273FCEA6FCE822\n|||combined digest +${example_combined}|||placeholders +none\n")
+gamification_add_host_test(NAME inspect_fingerprint_explain_example_machine_json HOST ${inspect}
+  ARGS "--json|--machine|${example_machine}|fingerprint|--explain" EXIT 0
+  JSON_EXPECT "schema=1|||command=fingerprint|||machine.emulated=ON|||fingerprint=${example_fingerprint}|||disk_digest=CD5B7FFC9EDA3CBCB0BC303B51623033|||firmware_digest=68AD8FCB7669304F9C273FCEA6FCE822|||combined_digest=${example_combined}|||disk_input=ON|||firmware_input=ON|||explanation.system_disk.status=0|||explanation.system_disk.disk_number=0|||explanation.system_disk.steps.system_directory.text=C:\\Windows\\system32|||explanation.system_disk.steps.open.path=\\\\?\\Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}|||explanation.disk_readers.0.name=ReadSerialByStorageQuery|||explanation.disk_readers.0.text=S4EWNX0R123456A|||explanation.disk_readers.3.status=0|||explanation.disk_readers.3.votes=4|||explanation.disk_serial.text=S4EWNX0R123456A|||explanation.disk_serial.reader=ReadSerialByStorageQuery|||explanation.smbios.windows_version.text=10.0.19045|||explanation.smbios.status=0|||explanation.smbios.source=firmware_table|||explanation.smbios.version=3.2|||explanation.smbios.table_length=1081|||explanation.smbios.sources.0.status=0|||explanation.smbios.sources.1.status=null|||explanation.smbios.sources.2.status=null|||explanation.identity.system_serial_number=HW7K2M4Q19|||explanation.identity.memory_part_numbers=KM4D3200-16G1KM4D3200-16G1KM4D3200-16G1KM4D3200-16G1|||explanation.identity.system_uuid=3C5E91A27B0448D6A1F2C47D09E8B315|||explanation.identity.processor_id=A7060A00FFFBEBBF|||explanation.placeholders=[]")
+gamification_add_host_test(NAME inspect_fingerprint_example_machine_json HOST ${inspect}
+  ARGS "--json|--machine|${example_machine}|fingerprint" EXIT 0
+  JSON_EXPECT "command=fingerprint|||fingerprint=${example_fingerprint}|||combined_digest=${example_combined}|||disk_input=ON|||firmware_input=ON|||explanation=null")
+
+# Nothing found: the 64 zeros the setup information sends, and a note why.
+gamification_add_host_test(NAME inspect_fingerprint_no_identity HOST ${inspect}
+  ARGS "--machine|${machines}/no_identity|fingerprint" EXIT 0
+  STDOUT_MATCHES "^${zero_fingerprint}\n$"
+  STDERR_MATCHES "no disk serial and no SMBIOS table were found: the setup information sends these 64 zeros")
+gamification_add_host_test(NAME inspect_fingerprint_explain_no_identity HOST ${inspect}
+  ARGS "--machine|${machines}/no_identity|fingerprint|--explain" EXIT 0
+  STDOUT_MATCHES "fingerprint +${zero_fingerprint}\n|||  ReadSerialByStorageQuery +error 2\n|||disk serial +\\(none: no reader gave a serial\\)|||disk digest +${zero_digest}  \\(no input|||smbios source +none: every source failed, last with error 1060|||  firmware table +error 2\n  physical memory +not tried\n  identity driver +error 1060\n|||  system UUID +\\(none: no table was read\\)|||firmware digest +${zero_digest}  \\(no input")
+gamification_add_host_test(NAME inspect_fingerprint_explain_no_identity_json HOST ${inspect}
+  ARGS "--machine|${machines}/no_identity|--json|fingerprint|--explain" EXIT 0
+  JSON_EXPECT "fingerprint=${zero_fingerprint}|||disk_input=OFF|||firmware_input=OFF|||combined_digest=70BC8F4B72A86921468BF8E8441DCE51|||explanation.disk_readers.0.status=2|||explanation.disk_readers.0.text=null|||explanation.disk_serial.text=|||explanation.disk_serial.reader=null|||explanation.smbios.status=1060|||explanation.smbios.source=null|||explanation.smbios.version=null|||explanation.smbios.sources.0.status=2|||explanation.smbios.sources.2.status=1060|||explanation.identity.system_serial_number=|||explanation.identity.system_uuid=null|||explanation.identity.processor_id=null")
+
+# Placeholders are flagged and hashed as they are.
+gamification_add_host_test(NAME inspect_fingerprint_placeholders HOST ${inspect}
+  ARGS "--machine|${machines}/placeholders|fingerprint" EXIT 0
+  STDOUT_MATCHES "^${placeholders_disk_digest}${placeholders_firmware_digest}\n$")
+gamification_add_host_test(NAME inspect_fingerprint_explain_placeholders HOST ${inspect}
+  ARGS "--machine|${machines}/placeholders|fingerprint|--explain" EXIT 0
+  STDOUT_MATCHES "fingerprint +${placeholders_disk_digest}${placeholders_firmware_digest}\n|||  ReadSerialBySmartIdentify +error 1\n|||disk serial +\"AAAAAAAAAAAA\"  \\(ReadSerialByStorageQuery, 1 of 4 votes\\)  <- placeholder: one character repeated\n|||smbios source +firmware table [^\n]*SMBIOS 2.4, 458 bytes|||  system serial number +\"To Be Filled By O.E.M.\"  <- placeholder|||  baseboard serial number +\"BB-77X1Q\"\n|||  baseboard asset tag +\"Default string\"  <- placeholder|||  memory asset tags +\"Not SpecifiedNot Specified\"  <- placeholder|||  system UUID +FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF  <- placeholder: all FF|||  processor ID +C3060300FFFBEBBF\n|||placeholders +6, marked above")
+gamification_add_host_test(NAME inspect_fingerprint_explain_placeholders_json HOST ${inspect}
+  ARGS "--machine|${machines}/placeholders|fingerprint|--explain|--json" EXIT 0
+  JSON_EXPECT "disk_digest=${placeholders_disk_digest}|||firmware_digest=${placeholders_firmware_digest}|||explanation.placeholders.0.field=disk_serial|||explanation.placeholders.0.value=AAAAAAAAAAAA|||explanation.placeholders.1.field=system_serial_number|||explanation.placeholders.1.value=To Be Filled By O.E.M.|||explanation.placeholders.2.field=baseboard_asset_tag|||explanation.placeholders.3.field=chassis_serial_number|||explanation.placeholders.4.field=memory_asset_tags|||explanation.placeholders.5.field=system_uuid|||explanation.placeholders.5.value=FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF")
+
+# smbios FILE in both layouts.
+gamification_add_host_test(NAME inspect_smbios_example_machine HOST ${inspect}
+  ARGS "smbios|${example_machine}/firmware/smbios.bin" EXIT 0
+  STDOUT_MATCHES "layout +GetSystemFirmwareTable\\('RSMB'\\) answer|||smbios version +3.2\n|||table length +1081 bytes|||structures +12: types 0 1 2 3 4 17 17 17 17 22 39 127\n|||  chassis serial number +\"HW7K2M4Q19\"|||  battery serial number +\"BT0417552\"|||firmware digest +68AD8FCB7669304F9C273FCEA6FCE822 |||placeholders +none")
+gamification_add_host_test(NAME inspect_smbios_example_machine_json HOST ${inspect}
+  ARGS "--json|smbios|${example_machine}/firmware/smbios.bin" EXIT 0
+  JSON_EXPECT "schema=1|||command=smbios|||file=${example_machine}/firmware/smbios.bin|||layout=rsmb|||version=3.2|||major=3|||minor=2|||table_length=1081|||structure_count=12|||structure_types.0=0|||structure_types.5=17|||structure_types.9=22|||structure_types.11=127|||identity.processor_serial_number=0A06A7-5C21-77F3|||identity.power_supply_model_part_number=PSU-65W-C2|||identity.system_uuid=3C5E91A27B0448D6A1F2C47D09E8B315|||firmware_digest=68AD8FCB7669304F9C273FCEA6FCE822|||placeholders=[]")
+gamification_add_host_test(NAME inspect_smbios_dmidecode_dump HOST ${inspect}
+  ARGS "smbios|${firmware}/placeholders.bin" EXIT 0
+  STDOUT_MATCHES "layout +dmidecode --dump-bin|||smbios version +2.4\n|||structures +7: types 1 2 3 4 17 17 127\n|||  chassis serial number +\"Chassis Serial Number\"  <- placeholder|||  memory part numbers +\"M4-2G-AM4-2G-B\"\n|||firmware digest +${placeholders_firmware_digest} |||placeholders +5, marked above")
+gamification_add_host_test(NAME inspect_smbios_dmidecode_dump_json HOST ${inspect}
+  ARGS "smbios|${firmware}/placeholders.bin|--json" EXIT 0
+  JSON_EXPECT "layout=dmidecode|||version=2.4|||table_length=458|||structure_count=7|||structure_types.4=17|||identity.system_serial_number=To Be Filled By O.E.M.|||identity.chassis_asset_tag=|||identity.memory_serial_numbers=123456789ABCDEF0|||identity.processor_id=C3060300FFFBEBBF|||firmware_digest=${placeholders_firmware_digest}|||placeholders.0.field=system_serial_number|||placeholders.4.field=system_uuid")
+
+# Files that are no firmware table: exit 1, the file named with what is wrong, nothing on
+# standard output even with --json.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.bin "")
+set(bad_tables
+  empty "${CMAKE_CURRENT_BINARY_DIR}/empty.bin" "\"[^\n]*empty.bin\" is empty"
+  truncated_rsmb "${firmware}/truncated_rsmb.bin" "\"[^\n]*truncated_rsmb.bin\" is truncated: its 'RSMB' header gives a table of 1081 bytes, 592 follow"
+  truncated_dump "${firmware}/truncated_dump.bin" "\"[^\n]*truncated_dump.bin\" is a firmware table dump, but the structure table is truncated"
+  other_kind "${example_machine}/system.txt" "\"[^\n]*system.txt\" is neither a GetSystemFirmwareTable\\('RSMB'\\) answer nor a dmidecode --dump-bin file"
+  missing "${CMAKE_CURRENT_BINARY_DIR}/no_such_table.bin" "cannot read \"[^\n]*no_such_table.bin\""
+  folder "${example_machine}/firmware" "cannot read \"[^\n]*firmware\": it is a folder")
+while(bad_tables)
+  list(POP_FRONT bad_tables case file expected)
+  gamification_add_host_test(NAME inspect_smbios_${case} HOST ${inspect}
+    ARGS "--json|smbios|${file}" EXIT 1 STDOUT_MATCHES "^$" STDERR_MATCHES "^gamification-inspect: ${expected}")
+endwhile()
+
+# The command's own flag belongs to it alone.
+gamification_add_host_test(NAME inspect_flag_of_another_command HOST ${inspect}
+  ARGS "smbios|${example_machine}/firmware/smbios.bin|--explain" EXIT 2 STDERR_MATCHES "--explain is no option of smbios")
+
+# The real system. Under Wine the disk readers fail and Wine answers a firmware table of its own;
+# on Linux what the firmware gives depends on the rights, so only that it runs through is checked.
+string(REPEAT "[0-9A-F]" 64 any_fingerprint)
+string(REPEAT "[0-9A-F]" 32 any_digest)
+if(CMAKE_CROSSCOMPILING)
+  set(this_system_source "|||smbios source +firmware table \\(GetSystemFirmwareTable\\('RSMB'\\)\\), SMBIOS [0-9]+\\.[0-9]+|||  firmware table +ok\n|||  identity driver +not tried\n")
+endif()
+gamification_add_host_test(NAME inspect_fingerprint_explain_this_system HOST ${inspect}
+  ARGS "fingerprint|--explain" EXIT 0
+  STDOUT_MATCHES "machine +this system|||fingerprint +${any_fingerprint}\n|||disk readers|||combined digest +${any_digest}${this_system_source}")

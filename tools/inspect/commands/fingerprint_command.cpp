@@ -1,0 +1,256 @@
+// fingerprint: the hardware fingerprint as the setup information sends it. With --explain, one
+// fresh computation shown step by step: the system disk lookup, each disk reader and the vote,
+// the SMBIOS source and its texts, both digests and the combined digest, and the identity
+// values that are known placeholders (which explain why two machines share a fingerprint; they
+// are hashed as they are).
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "command.h"
+#include "fingerprint/fingerprint_computation.h"
+#include "fingerprint/fingerprint_explanation.h"
+#include "fingerprint/hardware_fingerprint.h"
+#include "frame/text_conversion.h"
+#include "identity_fields.h"
+#include "quoted_text.h"
+
+#if GAMIFICATION_EMULATION
+#include "platform/emulated/emulated_machine.h"
+#endif
+
+namespace vtx::inspect {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr char kName[] = "fingerprint";
+constexpr char kExplainFlag[] = "--explain";
+
+constexpr const char* kSourceMembers[fingerprint::kSmbiosSourceCount] = {"firmware_table", "physical_memory",
+                                                                        "identity_driver"};
+constexpr const char* kSourceRows[fingerprint::kSmbiosSourceCount] = {
+    "firmware table", "physical memory", "identity driver"};
+constexpr const char* kSourceCalls[fingerprint::kSmbiosSourceCount] = {
+    "GetSystemFirmwareTable('RSMB')", "\\Device\\PhysicalMemory", "service vtxHWID, device \\\\.\\VtxHWID"};
+
+ordered_json Machine() {
+#if GAMIFICATION_EMULATION
+  const char* machine = std::getenv(platform::emulated::kMachineSetting);
+  if (machine != nullptr && machine[0] != '\0') return {{"emulated", true}, {"folder", machine}};
+#endif
+  return {{"emulated", false}, {"folder", nullptr}};
+}
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes)
+    if (byte != 0) return false;
+  return true;
+}
+
+ordered_json Digests(const fingerprint::HardwareFingerprint& parts, const fingerprint::Md5Digest& combined,
+                     bool disk_input, bool firmware_input) {
+  const std::span<const std::uint8_t> bytes(parts);
+  return {{"fingerprint", fingerprint::HexText(parts)},
+          {"disk_digest", fingerprint::HexText(bytes.first(16))},
+          {"firmware_digest", fingerprint::HexText(bytes.last(16))},
+          {"combined_digest", fingerprint::HexText(combined)},
+          {"disk_input", disk_input},
+          {"firmware_input", firmware_input}};
+}
+
+// A step's status, null when the step was not reached.
+ordered_json Status(platform::Status status, platform::Status not_reached) {
+  return status == not_reached ? ordered_json() : ordered_json(status);
+}
+
+ordered_json StepText(platform::Status status, platform::Status not_reached, const std::u16string& text) {
+  return {{"status", Status(status, not_reached)},
+          {"text", status == platform::kErrorSuccess ? ordered_json(to_narrow(text)) : ordered_json()}};
+}
+
+ordered_json SystemDisk(const fingerprint::FingerprintComputation& c) {
+  const fingerprint::SystemDiskSteps& s = c.system_disk_steps;
+  constexpr platform::Status kNot = fingerprint::SystemDiskSteps::kNotReached;
+  return {{"status", c.system_disk_status},
+          {"disk_number", c.disk_number},
+          {"steps",
+           {{"system_directory", StepText(s.system_directory_status, kNot, s.system_directory)},
+            {"volume_path", StepText(s.volume_path_status, kNot, s.volume_path)},
+            {"volume_name", StepText(s.volume_name_status, kNot, s.volume_name)},
+            {"open", {{"status", Status(s.open_status, kNot)},
+                      {"path", s.open_status == kNot ? ordered_json() : ordered_json(to_narrow(s.opened))}}},
+            {"device_number", {{"status", Status(s.device_number_status, kNot)}}}}}};
+}
+
+ordered_json DiskReaders(const fingerprint::FingerprintComputation& c) {
+  ordered_json readers = ordered_json::array();
+  for (std::size_t i = 0; i < 4; ++i)
+    readers.push_back({{"name", fingerprint::kDiskReaderNames[i]},
+                       {"status", c.reader_status[i]},
+                       {"text", c.reader_status[i] == platform::kErrorSuccess ? ordered_json(c.reader_texts[i])
+                                                                              : ordered_json()},
+                       {"votes", c.vote.votes[i]}});
+  return readers;
+}
+
+ordered_json Smbios(const fingerprint::FingerprintComputation& c) {
+  const fingerprint::SmbiosSourceSteps& s = c.smbios_steps;
+  const std::uint32_t version = s.windows_version;
+  ordered_json sources = ordered_json::array();
+  for (int i = 0; i < fingerprint::kSmbiosSourceCount; ++i)
+    sources.push_back({{"name", kSourceMembers[i]},
+                       {"status", Status(s.status[static_cast<std::size_t>(i)], fingerprint::SmbiosSourceSteps::kNotTried)}});
+  const bool used = s.used >= 0 && s.used < fingerprint::kSmbiosSourceCount;
+  return {{"windows_version",
+           {{"major", version & 0xFF}, {"minor", (version >> 8) & 0xFF}, {"build", version >> 16},
+            {"text", std::to_string(version & 0xFF) + "." + std::to_string((version >> 8) & 0xFF) + "." +
+                         std::to_string(version >> 16)}}},
+          {"status", c.identity.status},
+          {"source", used ? ordered_json(kSourceMembers[s.used]) : ordered_json()},
+          {"version", used ? ordered_json(std::to_string(s.major) + "." + std::to_string(s.minor)) : ordered_json()},
+          {"table_length", used ? ordered_json(s.table_length) : ordered_json()},
+          {"sources", std::move(sources)}};
+}
+
+ordered_json Explanation(const fingerprint::FingerprintExplanation& e) {
+  const fingerprint::FingerprintComputation& c = e.computation;
+  return {{"system_disk", SystemDisk(c)},
+          {"disk_readers", DiskReaders(c)},
+          {"disk_serial",
+           {{"text", c.disk_serial},
+            {"reader", c.vote.winner >= 0 ? ordered_json(fingerprint::kDiskReaderNames[c.vote.winner]) : ordered_json()},
+            {"votes", c.vote.winner >= 0 ? c.vote.votes[static_cast<std::size_t>(c.vote.winner)] : 0}}},
+          {"smbios", Smbios(c)},
+          {"identity", IdentityDocument(c.identity)},
+          {"placeholders", PlaceholdersDocument(e.placeholders)}};
+}
+
+// The human table, from the same document.
+
+std::string Text(const ordered_json& value) {
+  return value.is_string() ? tools::Quoted(value.get_ref<const std::string&>()) : std::string("(none)");
+}
+
+std::string Outcome(const ordered_json& status) {
+  if (status.is_null()) return "not reached";
+  return status.get<std::uint32_t>() == 0 ? "ok" : "error " + status.dump();
+}
+
+void AppendStep(std::string& table, const char* row, const ordered_json& step, const char* text_member = "text") {
+  std::string shown = Outcome(step["status"]);
+  if (step.contains(text_member) && step[text_member].is_string()) shown += "  " + Text(step[text_member]);
+  AppendRow(table, row, shown);
+}
+
+std::string DigestRow(const ordered_json& document, const char* digest, const char* input, const char* without) {
+  return document[digest].get<std::string>() +
+         (document[input].get<bool>() ? std::string() : std::string("  (no input: ") + without + ")");
+}
+
+void AppendExplanation(std::string& table, const ordered_json& document) {
+  const ordered_json& e = document["explanation"];
+  const ordered_json& placeholders = e["placeholders"];
+
+  const ordered_json& disk = e["system_disk"];
+  const ordered_json& steps = disk["steps"];
+  AppendRow(table, "system disk",
+            disk["status"].get<std::uint32_t>() == 0 ? "disk " + disk["disk_number"].dump()
+                                                     : "disk 0 (the lookup failed with error " + disk["status"].dump() + ")");
+  AppendStep(table, "  GetSystemDirectoryW", steps["system_directory"]);
+  AppendStep(table, "  GetVolumePathNameW", steps["volume_path"]);
+  AppendStep(table, "  GetVolumeNameForVolumeMountPointW", steps["volume_name"]);
+  AppendStep(table, "  CreateFileW", steps["open"], "path");
+  AppendStep(table, "  IOCTL_STORAGE_GET_DEVICE_NUMBER", steps["device_number"]);
+
+  table += "disk readers (disk " + disk["disk_number"].dump() + ")\n";
+  for (const ordered_json& reader : e["disk_readers"]) {
+    std::string shown = Outcome(reader["status"]);
+    if (reader["text"].is_string())
+      shown += "  " + Text(reader["text"]) + (reader["votes"].get<int>() > 0 ? "  " + reader["votes"].dump() + " vote(s)" : "");
+    AppendRow(table, "  " + reader["name"].get<std::string>(), shown);
+  }
+  const ordered_json& serial = e["disk_serial"];
+  AppendRow(table, "disk serial",
+            serial["reader"].is_null()
+                ? std::string("(none: no reader gave a serial)")
+                : Text(serial["text"]) + "  (" + serial["reader"].get<std::string>() + ", " + serial["votes"].dump() +
+                      " of 4 votes)" + PlaceholderNote(placeholders, "disk_serial"));
+  AppendRow(table, "disk digest", DigestRow(document, "disk_digest", "disk_input", "no disk serial, 16 zero bytes"));
+
+  const ordered_json& smbios = e["smbios"];
+  AppendRow(table, "windows version", smbios["windows_version"]["text"].get<std::string>());
+  if (smbios["source"].is_null()) {
+    AppendRow(table, "smbios source", "none: every source failed, last with error " + smbios["status"].dump());
+  } else {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < fingerprint::kSmbiosSourceCount; ++i)
+      if (smbios["source"] == kSourceMembers[i]) used = i;
+    AppendRow(table, "smbios source",
+              std::string(kSourceRows[used]) + " (" + kSourceCalls[used] + "), SMBIOS " +
+                  smbios["version"].get<std::string>() + ", " + smbios["table_length"].dump() + " bytes");
+  }
+  for (std::size_t i = 0; i < fingerprint::kSmbiosSourceCount; ++i) {
+    const ordered_json& status = smbios["sources"][i]["status"];
+    AppendRow(table, std::string("  ") + kSourceRows[i],
+              status.is_null() ? std::string("not tried")
+              : status.get<std::uint32_t>() == 0 ? std::string("ok")
+                                                 : "error " + status.dump());
+  }
+  table += "identity (hashed in this order)\n";
+  AppendIdentityRows(table, e["identity"], placeholders);
+  AppendRow(table, "firmware digest",
+            DigestRow(document, "firmware_digest", "firmware_input", "no SMBIOS table, 16 zero bytes"));
+  AppendRow(table, "combined digest", document["combined_digest"].get<std::string>() + "  (MD5 of the 32 fingerprint bytes)");
+  AppendRow(table, "placeholders",
+            placeholders.empty() ? std::string("none")
+                                 : std::to_string(placeholders.size()) +
+                                       ", marked above: values firmware or disk makers leave in place of an identity, "
+                                       "hashed as they are");
+}
+
+std::string Table(const ordered_json& document) {
+  std::string table;
+  if (document["explanation"].is_null()) return document["fingerprint"].get<std::string>() + "\n";
+  const ordered_json& machine = document["machine"];
+  AppendRow(table, "machine", machine["emulated"].get<bool>() ? Text(machine["folder"]) + " (emulated)" : "this system");
+  AppendRow(table, "fingerprint", document["fingerprint"].get<std::string>());
+  AppendExplanation(table, document);
+  return table;
+}
+
+int Run(const CommandContext& context) {
+  ordered_json document{{"machine", Machine()}};
+  if (context.flag) {
+    const fingerprint::FingerprintExplanation explanation = fingerprint::ExplainHardwareFingerprint();
+    const fingerprint::FingerprintComputation& c = explanation.computation;
+    document.update(Digests(c.parts, c.combined, c.disk_input, c.firmware_input));
+    document["explanation"] = Explanation(explanation);
+  } else {
+    fingerprint::HardwareFingerprint parts{};
+    fingerprint::Md5Digest combined{};
+    fingerprint::GetHardwareFingerprint(&combined, &parts);
+    // A digest without input is zero; the digest of any input is practically never.
+    const std::span<const std::uint8_t> bytes(parts);
+    document.update(Digests(parts, combined, !AllZero(bytes.first(16)), !AllZero(bytes.last(16))));
+    document["explanation"] = nullptr;
+  }
+  if (!document["disk_input"].get<bool>() && !document["firmware_input"].get<bool>())
+    std::fprintf(stderr,
+                 "gamification-inspect: no disk serial and no SMBIOS table were found: the setup information "
+                 "sends these 64 zeros, and the module asks again at its next collection%s\n",
+                 context.flag ? "" : " (--explain shows each source)");
+  WriteAnswer(context, kName, document, Table(document));
+  return 0;
+}
+
+const CommandRegistration kRegistration{Command{
+    kName, "", "the hardware fingerprint; --explain: where each part came from", 0, 0, &Run, kExplainFlag}};
+
+}  // namespace
+}  // namespace vtx::inspect

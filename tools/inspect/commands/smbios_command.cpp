@@ -1,0 +1,81 @@
+// smbios FILE: what a firmware table file holds, read as the fingerprint reads a firmware table:
+// the identity fields and the firmware digest they give, the SMBIOS version and every
+// structure's type. The file may be GetSystemFirmwareTable('RSMB')'s answer or a dmidecode
+// --dump-bin file, as a support engineer gets them from a customer; it is read from this
+// system, not from the emulated machine.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "command.h"
+#include "fingerprint/fingerprint_explanation.h"
+#include "identity_fields.h"
+#include "input_file.h"
+#include "quoted_text.h"
+#include "tool_error.h"
+
+namespace vtx::inspect {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr char kName[] = "smbios";
+
+ordered_json Document(const std::string& path, const fingerprint::SmbiosFileReport& report) {
+  ordered_json types = ordered_json::array();
+  for (const std::uint8_t type : report.structure_types) types.push_back(type);
+  return {{"file", path},
+          {"layout", report.layout == platform::portable::FirmwareTableLayout::kRsmbAnswer ? "rsmb" : "dmidecode"},
+          {"version", std::to_string(report.major) + "." + std::to_string(report.minor)},
+          {"major", report.major},
+          {"minor", report.minor},
+          {"table_length", report.table_length},
+          {"structure_count", report.structure_types.size()},
+          {"structure_types", std::move(types)},
+          {"identity", IdentityDocument(report.identity)},
+          {"firmware_digest", fingerprint::HexText(report.firmware_digest)},
+          {"placeholders", PlaceholdersDocument(report.placeholders)}};
+}
+
+std::string Table(const ordered_json& document) {
+  std::string table;
+  AppendRow(table, "file", tools::Quoted(document["file"].get<std::string>()));
+  AppendRow(table, "layout",
+            document["layout"] == "rsmb" ? "GetSystemFirmwareTable('RSMB') answer" : "dmidecode --dump-bin (entry point and table)");
+  AppendRow(table, "smbios version", document["version"].get<std::string>());
+  AppendRow(table, "table length", document["table_length"].dump() + " bytes");
+  std::string types;
+  for (const ordered_json& type : document["structure_types"]) types += (types.empty() ? "" : " ") + type.dump();
+  AppendRow(table, "structures", document["structure_count"].dump() + (types.empty() ? "" : ": types " + types));
+  table += "identity (hashed in this order)\n";
+  AppendIdentityRows(table, document["identity"], document["placeholders"]);
+  AppendRow(table, "firmware digest", document["firmware_digest"].get<std::string>() + "  (bytes 16 to 31 of the fingerprint)");
+  const std::size_t flagged = document["placeholders"].size();
+  AppendRow(table, "placeholders",
+            flagged == 0 ? std::string("none")
+                         : std::to_string(flagged) + ", marked above: values firmware makers leave in place of an "
+                                                     "identity, hashed as they are");
+  return table;
+}
+
+int Run(const CommandContext& context) {
+  const std::string& path = context.arguments[0];
+  tools::InputFile file(path);
+  const std::vector<std::uint8_t> bytes = file.ReadAll();
+  std::string error;
+  const std::optional<fingerprint::SmbiosFileReport> report = fingerprint::ReadSmbiosFile(bytes, error);
+  if (!report) throw tools::ToolError(file.name() + " " + error);
+  const ordered_json document = Document(path, *report);
+  WriteAnswer(context, kName, document, Table(document));
+  return 0;
+}
+
+const CommandRegistration kRegistration{
+    Command{kName, "FILE", "what the firmware table FILE holds, and the firmware digest it gives", 1, 1, &Run}};
+
+}  // namespace
+}  // namespace vtx::inspect

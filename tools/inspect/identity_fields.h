@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fingerprint/fingerprint_explanation.h"
+#include "fingerprint/smbios_identity.h"
+
+namespace vtx::inspect {
+
+// The SMBIOS identity as `fingerprint --explain` and `smbios` show it: the fourteen texts in the
+// order the firmware digest takes them, then the UUID and the processor ID (null when no table
+// was read, since the digest then takes neither).
+nlohmann::ordered_json IdentityDocument(const fingerprint::SmbiosIdentity& identity);
+
+// A field's name as a JSON member: "power-supply serial number" is power_supply_serial_number.
+std::string MemberName(std::string_view field);
+
+// The placeholder flags, each {field, value, reason} with the field as MemberName gives it.
+nlohmann::ordered_json PlaceholdersDocument(const std::vector<fingerprint::PlaceholderFlag>& flags);
+
+// " <- placeholder: reason" for the member `field` when it is flagged, else nothing.
+std::string PlaceholderNote(const nlohmann::ordered_json& placeholders, std::string_view field);
+
+// One row per field of an IdentityDocument, each flagged one marked.
+void AppendIdentityRows(std::string& table, const nlohmann::ordered_json& identity,
+                        const nlohmann::ordered_json& placeholders);
+
+}  // namespace vtx::inspect
