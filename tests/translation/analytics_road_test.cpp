@@ -13,6 +13,7 @@
 #include "host_event.h"
 #include "module/exports.h"
 #include "platform/loaded_library.h"
+#include "support/real_module.h"
 
 namespace vtx {
 namespace {
@@ -28,23 +29,7 @@ using event_manager::IEvent;
     if (machine == nullptr || !std::string(machine).ends_with(name)) GTEST_SKIP() << "needs " << (name); \
   } while (false)
 
-struct RealModule {
-  RealModule() {
-    platform::Status status = platform::kErrorSuccess;
-    library = platform::LoadLibraryByName(u"gamification.dll", status);
-    create = reinterpret_cast<gamification::detail::CreateModuleFunction>(
-        platform::FindSymbol(library, gamification::detail::kCreateModuleSymbol, status));
-    if (create != nullptr) file_name = ifc::ModuleFileName(reinterpret_cast<const void*>(create));
-  }
-  platform::LoadedLibrary library;
-  gamification::detail::CreateModuleFunction create = nullptr;
-  std::string file_name;
-};
-
-const RealModule& Module() {
-  static const RealModule module;
-  return module;
-}
+const test::RealModule& Module() { return test::LoadedModule(); }
 
 std::shared_ptr<IEvent> Event(EventKind kind, event_manager::EventParameters parameters = {}) {
   return std::make_shared<host::HostEvent>(host::HostEventData{7, kind, u"analytics_road_test", 0, std::move(parameters)});

@@ -26,6 +26,7 @@
 #include "module/exports.h"
 #include "frame/version_check.h"
 #include "platform/loaded_library.h"
+#include "support/real_module.h"
 #include "sibling/zorbel_module.h"
 #include "support/exception_message.h"
 
@@ -60,24 +61,7 @@ bool TelemetryLibraryIsLoaded() {
 #endif
 }
 
-// The module, loaded once for the whole program, as a host keeps it.
-struct RealModule {
-  RealModule() {
-    platform::Status status = platform::kErrorSuccess;
-    library = platform::LoadLibraryByName(u"gamification.dll", status);
-    create = reinterpret_cast<gamification::detail::CreateModuleFunction>(
-        platform::FindSymbol(library, gamification::detail::kCreateModuleSymbol, status));
-    if (create != nullptr) file_name = ifc::ModuleFileName(reinterpret_cast<const void*>(create));
-  }
-  platform::LoadedLibrary library;
-  gamification::detail::CreateModuleFunction create = nullptr;
-  std::string file_name;
-};
-
-const RealModule& Module() {
-  static const RealModule module;
-  return module;
-}
+const test::RealModule& Module() { return test::LoadedModule(); }
 
 std::shared_ptr<event_manager::zorbel::IEventTranslator> NewTranslator() {
   if (Module().create == nullptr) return nullptr;

@@ -1,9 +1,14 @@
 #include "command.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "checked_output.h"
+
+#if GAMIFICATION_EMULATION
+#include "platform/emulated/emulated_machine.h"
+#endif
 
 namespace vtx::inspect {
 namespace {
@@ -50,6 +55,14 @@ void AppendRow(std::string& table, std::string_view name, std::string_view value
   table += ' ';
   table += value;
   table += '\n';
+}
+
+nlohmann::ordered_json MachineJson() {
+#if GAMIFICATION_EMULATION
+  const char* machine = std::getenv(platform::emulated::kMachineSetting);
+  if (machine != nullptr && machine[0] != '\0') return {{"emulated", true}, {"folder", machine}};
+#endif
+  return {{"emulated", false}, {"folder", nullptr}};
 }
 
 }  // namespace vtx::inspect

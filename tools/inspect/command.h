@@ -49,6 +49,10 @@ inline constexpr int kJsonSchemaVersion = 1;
 void WriteAnswer(const CommandContext& context, std::string_view command, const nlohmann::ordered_json& document,
                  const std::string& table);
 
+// The machine the command reads: {"emulated": true, "folder": DIR} on an emulated machine
+// (GAMIFICATION_MACHINE), {"emulated": false, "folder": null} on the real system.
+nlohmann::ordered_json MachineJson();
+
 // One row of a table: the name padded to a column, then the value.
 void AppendRow(std::string& table, std::string_view name, std::string_view value);
 

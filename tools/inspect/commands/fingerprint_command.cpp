@@ -20,10 +20,6 @@
 #include "identity_fields.h"
 #include "quoted_text.h"
 
-#if GAMIFICATION_EMULATION
-#include "platform/emulated/emulated_machine.h"
-#endif
-
 namespace vtx::inspect {
 namespace {
 
@@ -38,14 +34,6 @@ constexpr const char* kSourceRows[fingerprint::kSmbiosSourceCount] = {
     "firmware table", "physical memory", "identity driver"};
 constexpr const char* kSourceCalls[fingerprint::kSmbiosSourceCount] = {
     "GetSystemFirmwareTable('RSMB')", "\\Device\\PhysicalMemory", "service vtxHWID, device \\\\.\\VtxHWID"};
-
-ordered_json Machine() {
-#if GAMIFICATION_EMULATION
-  const char* machine = std::getenv(platform::emulated::kMachineSetting);
-  if (machine != nullptr && machine[0] != '\0') return {{"emulated", true}, {"folder", machine}};
-#endif
-  return {{"emulated", false}, {"folder", nullptr}};
-}
 
 bool AllZero(std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes)
@@ -225,7 +213,7 @@ std::string Table(const ordered_json& document) {
 }
 
 int Run(const CommandContext& context) {
-  ordered_json document{{"machine", Machine()}};
+  ordered_json document{{"machine", MachineJson()}};
   if (context.flag) {
     const fingerprint::FingerprintExplanation explanation = fingerprint::ExplainHardwareFingerprint();
     const fingerprint::FingerprintComputation& c = explanation.computation;

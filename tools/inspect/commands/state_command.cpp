@@ -26,10 +26,6 @@
 #include "platform/unique_file.h"
 #include "quoted_text.h"
 
-#if GAMIFICATION_EMULATION
-#include "platform/emulated/emulated_machine.h"
-#endif
-
 namespace vtx::inspect {
 namespace {
 
@@ -81,14 +77,6 @@ StateFileProbe ProbeStateFile(const std::u16string& path) {
     probe.unterminated_last_line = feed == std::u16string::npos ? text : text.substr(feed + 1);
   }
   return probe;
-}
-
-ordered_json Machine() {
-#if GAMIFICATION_EMULATION
-  const char* machine = std::getenv(platform::emulated::kMachineSetting);
-  if (machine != nullptr && machine[0] != '\0') return {{"emulated", true}, {"folder", machine}};
-#endif
-  return {{"emulated", false}, {"folder", nullptr}};
 }
 
 ordered_json KnownFolders() {
@@ -218,7 +206,7 @@ ordered_json RunningVersion(bool loaded) {
 }
 
 ordered_json Collect() {
-  ordered_json document{{"loaded", false}, {"machine", Machine()}, {"known_folders", KnownFolders()}};
+  ordered_json document{{"loaded", false}, {"machine", MachineJson()}, {"known_folders", KnownFolders()}};
 
   provo::State state;
   const std::u16string constructed_guid = state.setup.guid;
