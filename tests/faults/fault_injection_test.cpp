@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -137,7 +136,6 @@ void Drive(const std::string& scenario, FaultLayer& layer, const std::function<s
                                  << " failing with " << failed.answer;
     EXPECT_EQ(held, "") << scenario << ": call " << k << " " << failed.function << " " << failed.target;
     Table().push_back({scenario, failed, outcome, expected, held});
-    if (std::getenv("FAULTS_VERBOSE")) std::printf("%d %s %s [%s] -> %s\n", k, failed.function.c_str(), failed.target.c_str(), failed.step.c_str(), outcome.c_str());
   }
 }
 
@@ -193,14 +191,11 @@ TEST_F(FaultInjection, TheLanguageTagAndItsSettingsLibrary) {
     return "unexpected call";
   };
   // Until the function is resolved no library stays; once it is, the library does, for good.
-  int resolved = 0;
-  const auto libraries = [&](const std::string&) {
-    const bool now = FakeSettings().engine_language && settings.loads > resolved && !layer.calls().empty() &&
-                     layer.calls().front().function == "LoadLibraryW" && layer.calls().size() > 1 &&
-                     layer.calls()[1].function == "GetProcAddress" && !layer.calls()[1].injected &&
-                     !layer.calls()[0].injected;
-    if (now) resolved = settings.loads;
-    return now ? 1 : 0;
+  const auto libraries = [&layer](const std::string&) {
+    const std::vector<PortCall>& calls = layer.calls();
+    const bool resolved = calls.size() > 1 && calls[0].function == "LoadLibraryW" && !calls[0].injected &&
+                          calls[1].function == "GetProcAddress" && !calls[1].injected;
+    return resolved ? 1 : 0;
   };
   Drive("language tag, settings library not loaded yet", layer, tag, expect, "fr-FR", libraries, {}, 1, false);
   Drive("language tag", layer, tag, expect, "fr-FR", [](const std::string&) { return 0; }, {}, 1, false);
@@ -326,6 +321,150 @@ TEST_F(FaultInjection, TheSetupInformationAndTheAnalyticsTranslator) {
   };
   Drive("setup information and analytics hit", layer, operation, expect, clean,
         [](const std::string&) { return 0; });
+}
+
+// One fresh computation of the fingerprint, as its first one in a process runs.
+TEST_F(FaultInjection, TheHardwareFingerprint) {
+  FaultLayer layer(machine_->backends());
+  const platform::ScopedBackends scope(layer.backends());
+  const auto operation = [] { return fingerprint::ExplainHardwareFingerprint().fingerprint; };
+  const auto expect = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    // Without the firmware table the identity driver is asked, which this machine lacks: no
+    // firmware input, a zero firmware digest. Every disk step that fails is covered by the
+    // others: a failed system disk lookup means disk 0, which is the system disk here, and the
+    // three readers left agree on the serial.
+    if (call.function == "GetSystemFirmwareTable") return std::string(kDiskDigest) + kZeroDigest;
+    return kFingerprint;
+  };
+  Drive("hardware fingerprint", layer, operation, expect, kFingerprint, [](const std::string&) { return 0; });
+}
+
+// The generator's seed, from entropy sources that answer fixed values, so that the runs can be
+// compared with the clean one.
+TEST_F(FaultInjection, TheRandomSeed) {
+  random::FakeSystemInfo sources;
+  sources.counters = {std::int64_t{123456789012}, std::int64_t{123456799012}};
+  sources.thread_id = 4242;
+  platform::MemoryStatus memory;
+  memory.available_physical = 0x1234'5678'9ABCull;
+  memory.available_page_file = 0x0FED'CBA9'8765ull;
+  sources.memory = memory;
+  sources.disk = platform::DiskFreeSpace{0x5555'AAAA'1234ull, 0, 0};
+  sources.times = platform::SystemTimes{0x1111'2222'3333ull, 0x4444'5555'6666ull, 0x7777'8888'9999ull};
+  sources.crypt_context = true;
+  sources.crypt_bytes = std::array<std::uint8_t, 8>{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};
+  platform::Backends below = machine_->backends();
+  below.system_info = &sources;
+  FaultLayer layer(below);
+  const platform::ScopedBackends scope(layer.backends());
+
+  std::uint64_t clean_seed = 0;
+  {
+    layer.Start();
+    sources.counters = {std::int64_t{123456789012}, std::int64_t{123456799012}};
+    clean_seed = random::MakeRandomSeed();
+  }
+  const auto operation = [&] {
+    sources.counters = {std::int64_t{123456789012}, std::int64_t{123456799012}};
+    const std::uint64_t seed = random::MakeRandomSeed();
+    return std::string(seed == clean_seed ? "seed as the clean one" : "seed without that source");
+  };
+  const auto expect = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    // Every source whose call fails is skipped (a clock that cannot be read counts 0); the
+    // context's release changes nothing.
+    if (call.function == "CryptReleaseContext") return "seed as the clean one";
+    return "seed without that source";
+  };
+  Drive("random seed", layer, operation, expect, "seed as the clean one", [](const std::string&) { return 0; });
+  EXPECT_EQ(sources.contexts_open, 0);
+}
+
+// A telemetry translator on a telemetry library not yet loaded: every run has an import of its
+// own, as the first event of a process would.
+TEST_F(FaultInjection, TheTelemetryLibraryLoad) {
+  FaultLayer layer(machine_->backends());
+  const platform::ScopedBackends scope(layer.backends());
+  const auto operation = [] {
+    gamification::detail::DelayedImport import(event_manager::zorbel::kLibraryName,
+                                               event_manager::zorbel::detail::kCreateModuleSymbol);
+    gamification::ZorbelTranslator translator(import);
+    const auto event = std::make_shared<host::HostEvent>(host::HostEventData{3, {1, 1, 13}, u"faults", 0, {}});
+    try {
+      const auto result = translator.Translate(event);
+      std::string path;
+      if (result.event)
+        for (const std::int32_t step : result.event->GetPath()) path += std::to_string(step) + ".";
+      return "status " + std::to_string(result.status) + " path " + path;
+    } catch (const exceptions::error& failure) {
+      return "throws " + std::to_string(failure.code()) + " " + failure.what();
+    }
+  };
+  const auto expect = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    if (call.function == "LoadLibraryW" || call.function == "GetProcAddress") return kModuleLoadFailed;
+    return "status 1 path 1.3.";
+  };
+  // The library stays loaded once its factory was had, and only then.
+  Drive("telemetry library load", layer, operation, expect, "status 1 path 1.3.",
+        [](const std::string& outcome) { return outcome == kModuleLoadFailed ? 0 : 1; });
+}
+
+// The installer's run: setup.ini unreadable at first, so State::load starts the installer, waits
+// for it and reads the file again; each call from the installer's start on fails in turn.
+TEST_F(FaultInjection, TheInstallerRun) {
+  FaultLayer layer(machine_->backends());
+  const platform::ScopedBackends scope(layer.backends());
+  const auto operation = [] {
+    provo::State state;
+    const bool loaded = state.load();
+    const char* run = state.installer_run() == provo::InstallerRun::kRan            ? "ran"
+                      : state.installer_run() == provo::InstallerRun::kCouldNotStart ? "could not start"
+                                                                                      : "not needed";
+    return std::string("load ") + (loaded ? "true" : "false") + ", installer " + run;
+  };
+  // Where the first open of setup.ini lies, from a clean run.
+  layer.Start();
+  operation();
+  int open = 0;
+  for (const PortCall& call : layer.calls())
+    if (call.function == "files.CreateFileW" && Contains(call.target, "setup.ini")) {
+      open = call.index;
+      break;
+    }
+  ASSERT_GT(open, 0);
+  const auto expect = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    // Not started, or started and not let run (it is ended): the state does not load.
+    if (call.function == "CreateProcessW") return "load false, installer could not start";
+    if (call.function == "ResumeThread") return "load false, installer could not start";
+    // The second read of the state file failing: it stays unreadable.
+    if (Contains(call.target, "setup.ini") &&
+        (call.function == "files.CreateFileW" || call.function == "LockFileEx" ||
+         call.function == "GetFileSizeEx" || call.function == "ReadFile"))
+      return "load false, installer ran";
+    // The foreground permission, the wait, the exit code and the releases change nothing: the
+    // exit code is not consulted.
+    return "load true, installer ran";
+  };
+  Drive("installer run", layer, operation, expect, "load true, installer ran",
+        [](const std::string&) { return 0; }, {open}, open + 1);
+}
+
+// Runs last: the table of every call failed, and the figure the test script picks up.
+TEST(FaultInjectionTable, EveryFailedCallAnsweredAsDocumented) {
+  std::printf("%-34s %4s  %-34s %5s  %s\n", "scenario", "call", "port function", "error", "outcome");
+  int as_documented = 0;
+  for (const Row& row : Table()) {
+    const bool ok = row.outcome == row.expected && row.held.empty();
+    if (ok) ++as_documented;
+    std::printf("%-34s %4d  %-34s %5u  %s%s%s\n", row.scenario.c_str(), row.call.index,
+                (row.call.function + (row.call.target.empty() ? "" : " " + row.call.target)).substr(0, 34).c_str(),
+                static_cast<unsigned>(row.call.answer), ok ? "" : "NOT AS DOCUMENTED: ",
+                row.outcome.size() > 90 ? (row.outcome.substr(0, 60) + "..." + row.outcome.substr(row.outcome.size() - 27)).c_str()
+                                        : row.outcome.c_str(),
+                row.held.empty() ? "" : (" held: " + row.held).c_str());
+  }
+  std::printf("fault injection: %zu calls failed, %d outcomes as specified\n", Table().size(), as_documented);
+  EXPECT_GT(Table().size(), 0u);
+  EXPECT_EQ(static_cast<std::size_t>(as_documented), Table().size());
 }
 
 }  // namespace
