@@ -25,29 +25,32 @@ constexpr std::uint32_t kLockLengthLow = 0xFFFFFFFF;
 constexpr std::uint32_t kLockLengthHigh = 0;
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFF;
 
-template <class Map>
-std::vector<std::u16string> NamesOf(const Map& map) {
+template <class Table>
+std::vector<std::u16string> NamesOf(const Table& table) {
   std::vector<std::u16string> names;
-  names.reserve(map.size());
-  for (const auto& entry : map) names.push_back(entry.first);
+  names.reserve(table.size());
+  for (const auto& entry : table) names.push_back(entry.first.str());
   return names;
 }
 
-// Where `name` belongs in `map`: the first entry not before it. Files are mostly written in
-// name order, so the end is tried before a search.
-template <class Map>
-typename Map::iterator PlaceOf(Map& map, std::u16string_view name) {
-  if (map.empty() || map.key_comp()(std::prev(map.end())->first, name)) return map.end();
-  return map.lower_bound(name);
+char16_t FoldAscii(char16_t unit) { return static_cast<unsigned>(unit - u'A') < 26u ? static_cast<char16_t>(unit | 0x20) : unit; }
+
+bool EqualFolded(std::u16string_view left, std::u16string_view right) noexcept {
+  if (left.size() != right.size()) return false;
+  for (std::size_t i = 0; i < left.size(); ++i)
+    if (left[i] != right[i] && FoldAscii(left[i]) != FoldAscii(right[i])) return false;
+  return true;
 }
 
-void StoreValue(IniDocument::ValueMap& values, std::u16string_view key, std::u16string_view value) {
-  const auto found = PlaceOf(values, key);
-  if (found != values.end() && !values.key_comp()(key, found->first)) {
-    found->second.assign(value);
-    return;
-  }
-  values.emplace_hint(found, std::u16string(key), std::u16string(value));
+constexpr std::uint32_t kNoEntry = 0;
+// Slots per entry at least: half full at most, so that a probe ends soon.
+constexpr std::size_t kSlotsPerEntry = 2;
+constexpr std::size_t kFewestSlots = 8;
+
+// A power of two of at least kSlotsPerEntry slots per entry, growing from `slots`.
+std::size_t SlotsFor(std::size_t entries, std::size_t slots) {
+  while (entries * kSlotsPerEntry > slots) slots = std::max(kFewestSlots, slots * 2);
+  return slots;
 }
 
 struct FreeBuffer {
@@ -101,6 +104,107 @@ platform::Status LoadFile(const std::u16string& path, IniDocument& document) {
 
 }  // namespace
 
+IniString& IniString::operator=(const IniString& other) {
+  if (this == &other) return *this;
+  if (other.own_) return *this = std::u16string(other.view());
+  own_.reset();
+  view() = other.view();
+  return *this;
+}
+
+IniString& IniString::operator=(std::u16string text) {
+  own_ = std::make_unique<std::u16string>(std::move(text));
+  view() = *own_;
+  return *this;
+}
+
+std::u16string operator+(const std::u16string& left, const IniString& right) {
+  std::u16string joined;
+  joined.reserve(left.size() + right.size());
+  joined.append(left).append(right);
+  return joined;
+}
+
+std::u16string operator+(std::u16string&& left, const IniString& right) { return std::move(left.append(right)); }
+
+template <class Value>
+std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
+  if (slots_.empty()) return entries_.size();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& at = slots_[slot];
+    if (at.entry_plus_one == kNoEntry) return entries_.size();
+    if (at.hash == hash && EqualFolded(entries_[at.entry_plus_one - 1].first, name)) return at.entry_plus_one - 1;
+  }
+}
+
+template <class Value>
+void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  while (slots_[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
+  slots_[slot] = Slot{static_cast<std::uint32_t>(entry + 1), hash};
+}
+
+template <class Value>
+void IniTable<Value>::Reindex(std::size_t slot_count) {
+  slots_.assign(slot_count, Slot{});
+  for (std::size_t entry = 0; entry < entries_.size(); ++entry) IndexEntry(entry, HashOf(entries_[entry].first));
+}
+
+template <class Value>
+Value& IniTable<Value>::at(std::u16string_view name) {
+  const auto found = find(name);
+  if (found == end()) throw std::out_of_range("IniTable::at");
+  return found->second;
+}
+
+template <class Value>
+const Value& IniTable<Value>::at(std::u16string_view name) const {
+  const auto found = find(name);
+  if (found == end()) throw std::out_of_range("IniTable::at");
+  return found->second;
+}
+
+template <class Value>
+Value& IniTable<Value>::FindOrAppend(const IniString& name, std::uint32_t hash) {
+  if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
+  if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) ordered_ = false;
+  entries_.emplace_back(name, Value());
+  if (entries_.size() * kSlotsPerEntry > slots_.size())
+    Reindex(SlotsFor(entries_.size(), slots_.size()));
+  else
+    IndexEntry(entries_.size() - 1, hash);
+  return entries_.back().second;
+}
+
+template <class Value>
+void IniTable<Value>::Order() {
+  if (ordered_) return;
+  std::sort(entries_.begin(), entries_.end(),
+            [](const value_type& left, const value_type& right) { return nocase::less{}(left.first, right.first); });
+  ordered_ = true;
+  Reindex(slots_.size());
+}
+
+template <class Value>
+Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
+  const std::uint32_t hash = HashOf(name);
+  if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
+  // A name of the caller's: the table keeps a copy.
+  const auto place = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                      [](const value_type& entry, std::u16string_view wanted) {
+                                        return nocase::less{}(entry.first, wanted);
+                                      });
+  const auto inserted = entries_.emplace(place, IniString(std::u16string(name)), Value());
+  const std::size_t entry = static_cast<std::size_t>(inserted - entries_.begin());
+  Reindex(SlotsFor(entries_.size(), slots_.size()));
+  return entries_[entry].second;
+}
+
+template class IniTable<IniDocument>;
+template class IniTable<IniString>;
+
 bool IniDocument::Load(const std::u16string& path) {
   const platform::Status status = LoadFile(path, *this);
   platform::SetLastError(status);
@@ -110,8 +214,8 @@ bool IniDocument::Load(const std::u16string& path) {
 void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   // Built aside and moved in, so that running out of memory leaves the old content whole.
   IniDocument parsed;
-  const std::u16string text = DecodeIniText(bytes);
-  const std::u16string_view rest_of_text(text);
+  parsed.text_ = std::make_shared<const std::u16string>(DecodeIniText(bytes));
+  const std::u16string_view rest_of_text(*parsed.text_);
   IniDocument* current = nullptr;
   std::size_t start = 0;
   for (;;) {
@@ -123,47 +227,67 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      current = &parsed.Section(line.substr(1, line.size() - 2));
+      // Pointers into the tables stay good until the next header: only headers add sections.
+      std::u16string_view name = line.substr(1, line.size() - 2);
+      current = &parsed;
+      for (std::size_t depth = 1;; ++depth) {
+        const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
+        const std::u16string_view piece = name.substr(0, dot);
+        IniDocument& child = current->sections.FindOrAppend(IniString::Borrowed(piece), SectionMap::HashOf(piece));
+        if (!child.text_) child.text_ = parsed.text_;
+        current = &child;
+        if (dot == std::u16string_view::npos) break;
+        name.remove_prefix(dot + 1);
+      }
       continue;
     }
     const std::size_t equals = line.find(u'=');
     if (equals == std::u16string_view::npos || current == nullptr) continue;
-    StoreValue(current->values, line.substr(0, equals), line.substr(equals + 1));
+    const std::u16string_view key = line.substr(0, equals);
+    current->values.FindOrAppend(IniString::Borrowed(key), ValueMap::HashOf(key)) =
+        IniString::Borrowed(line.substr(equals + 1));
   }
+  parsed.Order();
   *this = std::move(parsed);
+}
+
+void IniDocument::Order() {
+  values.Order();
+  sections.Order();
+  for (auto& entry : sections) entry.second.Order();
 }
 
 IniDocument& IniDocument::Section(std::u16string_view name) {
   IniDocument* section = this;
   for (std::size_t depth = 1;; ++depth) {
     const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
-    section = &section->Child(name.substr(0, dot));
+    IniDocument& child = section->sections.FindOrInsert(name.substr(0, dot));
+    if (!child.text_) child.text_ = section->text_;
+    section = &child;
     if (dot == std::u16string_view::npos) return *section;
     name.remove_prefix(dot + 1);
   }
-}
-
-IniDocument& IniDocument::Child(std::u16string_view name) {
-  const auto found = PlaceOf(sections, name);
-  if (found != sections.end() && !sections.key_comp()(name, found->first)) return found->second;
-  return sections.emplace_hint(found, std::u16string(name), IniDocument())->second;
 }
 
 const IniDocument& IniDocument::Section(std::u16string_view name) const {
   static const IniDocument kEmpty;
   const IniDocument* section = this;
+  // One pass over the name finds each dot and hashes the piece before it.
   for (std::size_t depth = 1;; ++depth) {
-    const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
-    section = section->FindChild(name.substr(0, dot));
-    if (section == nullptr) return kEmpty;
-    if (dot == std::u16string_view::npos) return *section;
-    name.remove_prefix(dot + 1);
+    std::uint32_t hash = SectionMap::kHashStart;
+    std::size_t end = 0;
+    if (depth < kMaxSectionDepth) {
+      while (end < name.size() && name[end] != u'.') hash = SectionMap::HashUnit(hash, name[end++]);
+    } else {
+      hash = SectionMap::HashStep(hash, name);
+      end = name.size();
+    }
+    const auto found = section->sections.find(name.substr(0, end), SectionMap::Finish(hash));
+    if (found == section->sections.end()) return kEmpty;
+    section = &found->second;
+    if (end == name.size()) return *section;
+    name.remove_prefix(end + 1);
   }
-}
-
-const IniDocument* IniDocument::FindChild(std::u16string_view name) const {
-  const auto found = sections.find(name);
-  return found != sections.end() ? &found->second : nullptr;
 }
 
 std::u16string_view IniDocument::GetStringView(std::u16string_view key, std::u16string_view fallback) const {
@@ -172,10 +296,8 @@ std::u16string_view IniDocument::GetStringView(std::u16string_view key, std::u16
 }
 
 std::u16string IniDocument::GetString(std::u16string_view key, std::u16string_view fallback) const {
-  const auto found = values.find(key);
-  return found != values.end() ? found->second : std::u16string(fallback);
+  return std::u16string(GetStringView(key, fallback));
 }
-
 std::int32_t IniDocument::GetInt(std::u16string_view key, std::int32_t fallback) const {
   const auto found = values.find(key);
   if (found == values.end()) return fallback;

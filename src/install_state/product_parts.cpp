@@ -68,7 +68,7 @@ std::u16string PartNameOf(const std::u16string& part) {
 
 }  // namespace
 
-PartMap read_part_list(IniDocument& document, std::u16string_view section) {
+PartMap read_part_list(const IniDocument& document, std::u16string_view section) {
   PartMap parts;
   const IniDocument& list = document.Section(section);
   for (const auto& [name, value] : list.values) {
@@ -78,26 +78,26 @@ PartMap read_part_list(IniDocument& document, std::u16string_view section) {
     entry.text = items[0];
     entry.version = StrictUInt32(items[1]);
     entry.time = LeadingInt64(items[2]);
-    parts[name] = std::move(entry);
+    parts[name.str()] = std::move(entry);
   }
   return parts;
 }
 
-GroupMap read_groups(IniDocument& document) {
+GroupMap read_groups(const IniDocument& document) {
   GroupMap groups;
   const IniDocument& section = document.Section(kGroupsSection);
-  for (const auto& [name, value] : section.values) groups[name] = section.GetInt(name, 0) != 0;
+  for (const auto& [name, value] : section.values) groups[name.str()] = section.GetInt(name, 0) != 0;
   return groups;
 }
 
-ProductMap read_products(IniDocument& document) {
+ProductMap read_products(const IniDocument& document) {
   ProductMap products;
   // The children are walked as they are rather than looked up again by a joined dotted name,
   // which a name with a dot in it (possible below the reader's nesting limit) would lead astray.
-  for (auto& [product_name, product_section] : document.Section(kProductsSection).sections) {
-    ProductPartMap& parts = products[product_name];
-    for (auto& [part_name, part_section] : product_section.sections) {
-      ProductPart& part = parts[part_name];
+  for (const auto& [product_name, product_section] : document.Section(kProductsSection).sections) {
+    ProductPartMap& parts = products[product_name.str()];
+    for (const auto& [part_name, part_section] : product_section.sections) {
+      ProductPart& part = parts[part_name.str()];
       const IniDocument& current = part_section.Section(kCurrentSection);
       part.current_version = static_cast<std::uint32_t>(current.GetInt(kVersionKey, 0));
       part.current_time = current.GetInt64(kTimeKey);
@@ -105,7 +105,7 @@ ProductMap read_products(IniDocument& document) {
       part.latest_version = static_cast<std::uint32_t>(latest.GetInt(kVersionKey, 0));
       part.latest_time = latest.GetInt64(kTimeKey);
       const IniDocument& groups = part_section.Section(kPartGroupsSection);
-      for (const auto& [group, value] : groups.values) part.groups[group] = groups.GetInt(group, 0);
+      for (const auto& [group, value] : groups.values) part.groups[group.str()] = groups.GetInt(group, 0);
     }
   }
   return products;

@@ -43,14 +43,14 @@ using ProductMap = std::map<std::u16string, ProductPartMap>;
 // The part list of `section` (three comma-separated items per key; other lines are skipped).
 // The version item goes through the strict unsigned conversion and its std::invalid_argument or
 // std::out_of_range leaves this function; the time item is read from its leading digits.
-PartMap read_part_list(IniDocument& document, std::u16string_view section);
+PartMap read_part_list(const IniDocument& document, std::u16string_view section);
 
 // [product.groups]: a group is on when its integer value is non-zero.
-GroupMap read_groups(IniDocument& document);
+GroupMap read_groups(const IniDocument& document);
 
 // The subsections of [products]: product, then part, then "current", "latest" and "groups".
 // Bad numbers read as 0.
-ProductMap read_products(IniDocument& document);
+ProductMap read_products(const IniDocument& document);
 
 // The version of part entry `v` of the "program" or "setup" part as a full packed version: the
 // build number with the major and minor version that the edition's release table gives it.

@@ -33,7 +33,7 @@ UnixTime CurrentUnixTime() {
   return static_cast<UnixTime>((now - kUnixEpochAsFileTime) / kFileTimeTicksPerSecond);
 }
 
-void ReadCommon(IniDocument& document, SetupIni& setup) {
+void ReadCommon(const IniDocument& document, SetupIni& setup) {
   const IniDocument& common = document.Section(kCommonSection);
   setup.guid = common.GetString(u"GUID", setup.guid);
   setup.guid_created = common.GetInt64(u"GuidCreated");

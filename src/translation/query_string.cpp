@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 namespace vtx::event_manager::google_analytics {
@@ -23,13 +24,29 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // An escaped byte takes three.
 constexpr std::size_t kMaxEscapedSize = 3;
 
+// Bytes taken as one block when all of them pass.
+constexpr std::size_t kBlock = 4;
+
 // Writes the escaped text at `out`, which has room for kMaxEscapedSize bytes per byte of `text`,
-// and answers where it ends.
+// and answers where it ends. Hits are mostly words and numbers: a block of bytes that all pass
+// is tested with one branch and copied at once.
 char* EncodeInto(std::string_view text, char* out) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = in + text.size();
+  while (in != end) {
+    if (static_cast<std::size_t>(end - in) >= kBlock) {
+      bool all_pass = true;
+      for (std::size_t i = 0; i < kBlock; ++i) all_pass &= kPassesUnescaped[in[i]];
+      if (all_pass) {
+        std::memcpy(out, in, kBlock);
+        in += kBlock;
+        out += kBlock;
+        continue;
+      }
+    }
+    const unsigned char byte = *in++;
     if (kPassesUnescaped[byte]) {
-      *out++ = c;
+      *out++ = static_cast<char>(byte);
     } else {
       out[0] = '%';
       out[1] = kHexDigits[byte >> 4];

@@ -5,6 +5,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config_text/ini_document.h"
 #include "config_text/ini_text.h"
@@ -190,6 +192,60 @@ TEST(IniDocument, CopiesAreIndependentValues) {
   copy.Section(u"a.b").values.at(u"x") = std::u16string(u"2");
   EXPECT_EQ(original.Section(u"a.b").GetInt(u"x", 0), 1);
   EXPECT_EQ(copy.Section(u"a.b").GetInt(u"x", 0), 2);
+}
+
+// Names come in any order and any number: the table keeps them in map order, finds each one in
+// any letter case, and keeps finding them after sections are added between them later.
+TEST(IniDocument, ManyNamesInAnyOrderStayOrderedAndFound) {
+  std::string text;
+  std::vector<std::u16string> expected_sections;
+  for (int i = 99; i >= 0; --i) {
+    const std::string name = "S" + std::to_string(100 + i);
+    text += "[" + name + "]\n";
+    for (int k = 40; k >= 0; k -= 2) text += "Key" + std::to_string(100 + k) + "=" + std::to_string(i * 1000 + k) + "\n";
+    text += "[" + name + "]\nKEY100=last\n";  // reopened: the first spelling, the last value
+  }
+  for (int i = 0; i < 100; ++i) expected_sections.push_back(to_wide("S" + std::to_string(100 + i)));
+  IniDocument document;
+  document.Parse(Bytes(text));
+  EXPECT_EQ(document.SectionNames(), expected_sections);
+  const IniDocument& s150 = std::as_const(document).Section(u"s150");
+  EXPECT_EQ(s150.KeyNames().front(), u"Key100");
+  EXPECT_EQ(s150.KeyNames().size(), 21u);
+  EXPECT_EQ(s150.GetStringView(u"key100", u"-"), u"last");
+  EXPECT_EQ(s150.GetInt(u"KEY140", -1), 50040);
+  EXPECT_EQ(s150.GetStringView(u"key141", u"-"), u"-");
+
+  // Added between the parsed names: in order, and every name still found.
+  document.Section(u"S150a").Section(u"inner");
+  document.Section(u"A");
+  std::vector<std::u16string> grown = expected_sections;
+  grown.insert(grown.begin(), u"A");
+  grown.insert(grown.begin() + 52, u"S150a");
+  EXPECT_EQ(document.SectionNames(), grown);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(std::as_const(document).Section(to_wide("s" + std::to_string(100 + i))).GetInt(u"key102", -1), i * 1000 + 2);
+  EXPECT_EQ(std::as_const(document).Section(u"s150A.INNER").SectionNames(), std::vector<std::u16string>{});
+}
+
+// Names and values view the parsed text, which a copy, or a section taken out, keeps alive.
+TEST(IniDocument, CopiesAndSectionsTakenOutOutliveTheirDocument) {
+  IniDocument copy;
+  IniDocument taken;
+  {
+    IniDocument original;
+    original.Parse(Bytes("[a.b]\nx=parsed value\n[c]\ny=other\n"));
+    copy = original;
+    taken = std::move(original.sections.at(u"c"));
+    original.Section(u"a.b").values.at(u"x") = std::u16string(u"changed");
+    copy.Section(u"a").Section(u"b").values.at(u"x") = std::u16string(u"copied then changed");
+    copy.Parse(Bytes("[a.b]\nx=parsed again\n"));
+  }
+  EXPECT_EQ(DumpIni(copy), "[a]\n[a.b]\nx=parsed again\n");
+  EXPECT_EQ(DumpIni(taken), "y=other\n");
+  IniDocument assigned;
+  assigned.Section(u"s").values = taken.values;
+  EXPECT_EQ(assigned.Section(u"S").GetString(u"Y", u""), u"other");
 }
 
 // The system's conversion takes an int length; longer texts are decoded in pieces, which must
