@@ -6,9 +6,12 @@
 
 #include "platform/emulated/emulated_machine.h"
 
-#if defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
-#include <sanitizer/lsan_interface.h>
-#define GAMIFICATION_LEAK_CHECKER 1
+#if defined(_MSC_VER)
+// The machine's holder below is built before this binary's other statics, so it is destroyed after them.
+#pragma init_seg(lib)
+#define GAMIFICATION_BUILT_FIRST
+#else
+#define GAMIFICATION_BUILT_FIRST __attribute__((init_priority(101)))
 #endif
 #endif
 
@@ -30,17 +33,34 @@ std::filesystem::path MachineFolderSetting() {
   return setting != nullptr ? std::filesystem::path(setting) : std::filesystem::path();
 }
 
+// The machine serves the whole process, as the real system does, until this binary is unloaded.
+// It must outlive all exit processing of this binary that may still reach the ports (the
+// lifetime trackers' callbacks, the statics made on first use): those are registered after the
+// holder, which is made when the binary is loaded, so they run before it is destroyed. A module
+// loaded and unloaded many times then leaves no machine behind each time.
+class MachineHold {
+ public:
+  MachineHold() = default;
+  MachineHold(const MachineHold&) = delete;
+  MachineHold& operator=(const MachineHold&) = delete;
+  ~MachineHold() { delete machine_; }
+
+  const emulated::EmulatedMachine& Take(const std::filesystem::path& folder) {
+    machine_ = new emulated::EmulatedMachine(folder);
+    return *machine_;
+  }
+
+ private:
+  const emulated::EmulatedMachine* machine_ = nullptr;
+};
+
+GAMIFICATION_BUILT_FIRST MachineHold machine_hold;
+
 const Backends& SelectDefaultBackends() {
   const std::filesystem::path folder = MachineFolderSetting();
   if (folder.empty()) return RealBackends();
-  // The machine serves the whole process, as the real system does, and outlives any exit
-  // processing that may still reach the ports.
-  static const emulated::EmulatedMachine* machine = new emulated::EmulatedMachine(folder);
-#if GAMIFICATION_LEAK_CHECKER
-  // Unloading the module takes the only pointer to the machine with it; it is meant to stay.
-  __lsan_ignore_object(machine);
-#endif
-  return machine->backends();
+  // Called once, under the guard of DefaultBackends' static.
+  return machine_hold.Take(folder).backends();
 }
 
 }  // namespace

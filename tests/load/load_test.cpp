@@ -20,7 +20,10 @@
 #include "platform/loaded_library.h"
 #include "random/random_generator.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
@@ -150,40 +153,65 @@ TEST(ModuleUnderLoad, ManyThreadsAtOnceGetWhatOneThreadGets) {
               discrepancies.load(), distinct.size());
 }
 
-#if !defined(_WIN32)
-std::size_t OpenDescriptors() {
-  std::size_t count = 0;
+// What the process holds of the system: descriptors or handles, and heap bytes in use (under
+// Windows the private bytes of the process, which the heap is part of).
+struct Holdings {
+  std::size_t handles = 0;
+  std::size_t bytes = 0;
+};
+
+#if defined(_WIN32)
+Holdings Hold() {
+  Holdings holdings;
+  DWORD handles = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &handles)) holdings.handles = handles;
+  // PagefileUsage is the private commit charge; Wine leaves PrivateUsage zero.
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) holdings.bytes = memory.PagefileUsage;
+  return holdings;
+}
+#else
+Holdings Hold() {
+  Holdings holdings;
   if (DIR* folder = opendir("/proc/self/fd")) {
-    while (readdir(folder) != nullptr) ++count;
+    while (readdir(folder) != nullptr) ++holdings.handles;
     closedir(folder);
   }
-  return count;
-}
-
-std::size_t AllocatedBytes() {
 #if defined(GAMIFICATION_TEST_ASAN)
-  return __sanitizer_get_current_allocated_bytes();
+  holdings.bytes = __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  holdings.bytes = mallinfo2().uordblks;
 #endif
+  return holdings;
 }
 #endif
 
 TEST(ModuleLifetime, LoadedAndUnloadedManyTimesLeavesNothingBehind) {
 #if defined(_WIN32)
   constexpr int kCycles = 200;
+  // The commit charge moves by whole pages, and Wine's loader commits a few more pages over the
+  // first cycles (20 KiB over 200); the emulated machine left behind at each unload (5 KiB a
+  // cycle, 900 KiB in all) crosses this, a leak of 100 bytes a cycle would not.
+  constexpr std::size_t kBytesBound = 64 * 1024;
 #else
   constexpr int kCycles = 1000;
+  // The dynamic linker's own bookkeeping grows now and then by 624 bytes in the first thousand
+  // cycles (about 4 KiB in all, then no more over 6,000 cycles; the C library frees it at exit).
+  // A leak of 20 bytes a cycle (19 KiB in all) would cross this.
+#if defined(GAMIFICATION_TEST_ASAN)
+  // Under AddressSanitizer the C library's list of exit functions (__new_exitfn) grows by about
+  // 260 bytes a cycle: freed entries below one that stays registered are not reused. Not yet
+  // explained; the release build holds the strict bound.
+  constexpr std::size_t kBytesBound = static_cast<std::size_t>(kCycles) * 320;
+#else
+  constexpr std::size_t kBytesBound = 16 * 1024;
+#endif
 #endif
   constexpr int kWarmUp = 20;
-  std::size_t descriptors = 0, bytes = 0;
+  Holdings warm;
   for (int cycle = 0; cycle < kCycles; ++cycle) {
-    if (cycle == kWarmUp) {
-#if !defined(_WIN32)
-      descriptors = OpenDescriptors();
-      bytes = AllocatedBytes();
-#endif
-    }
+    if (cycle == kWarmUp) warm = Hold();
     platform::Status status = platform::kErrorSuccess;
     platform::LoadedLibrary library = platform::LoadLibraryByName(u"gamification.dll", status);
     ASSERT_TRUE(library) << "cycle " << cycle << ", status " << status;
@@ -193,27 +221,30 @@ TEST(ModuleLifetime, LoadedAndUnloadedManyTimesLeavesNothingBehind) {
       const auto module = exports.create();
       const auto telemetry = module->CreateZorbelTranslator();
       ASSERT_EQ(telemetry->Translate(Event({1, 1, 4}, 1)).status, 1) << "cycle " << cycle;
-      if (cycle % 50 == 0) ASSERT_FALSE(module->CreateGaTranslator()->Translate(Event({1, 1, 4}, 1), kTrackingId).empty());
+      if (cycle % 50 == 0) {
+        ASSERT_FALSE(module->CreateGaTranslator()->Translate(Event({1, 1, 4}, 1), kTrackingId).empty());
+      }
     }
     library.reset();
 #if !defined(_WIN32)
     // Unloaded for real: nothing keeps the module mapped (a STB_GNU_UNIQUE symbol would).
-    ASSERT_EQ(dlopen("libgamification.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "cycle " << cycle;
+    ASSERT_EQ(dlopen("libgamification.so", RTLD_NOLOAD | RTLD_NOW), nullptr) << "cycle " << cycle;
+#else
+    ASSERT_EQ(GetModuleHandleW(L"gamification.dll"), nullptr) << "cycle " << cycle;
 #endif
   }
-#if !defined(_WIN32)
-  const std::size_t final_descriptors = OpenDescriptors();
-  const std::size_t final_bytes = AllocatedBytes();
-  EXPECT_EQ(final_descriptors, descriptors);
-  // Loading alone keeps about 130 bytes a cycle (the dynamic linker's own); with translators the
-  // heap now grows by about 4.4 KiB a cycle, still unexplained (no leak report at exit, so it is
-  // still reachable). The bound holds that growth where it is until it is found.
-  EXPECT_LT(final_bytes, bytes + static_cast<std::size_t>(kCycles - kWarmUp) * 8 * 1024)
-      << "from " << bytes << " to " << final_bytes;
-  std::printf("load cycles: %d loads and unloads, descriptors %zu -> %zu, heap %zu -> %zu bytes\n", kCycles,
-              descriptors, final_descriptors, bytes, final_bytes);
+  const Holdings last = Hold();
+  ASSERT_NE(warm.bytes, 0u) << "the memory figure is not available";
+  // Wine answers no handle count (0); Windows does.
+  EXPECT_EQ(last.handles, warm.handles);
+  // Every load reads the emulated machine anew (about 5 KiB); the machine must go with the
+  // module at its unload.
+  EXPECT_LT(last.bytes, warm.bytes + kBytesBound) << "from " << warm.bytes << " to " << last.bytes;
+  std::printf("load cycles: %d loads and unloads, %s %zu -> %zu, %s %zu -> %zu bytes\n", kCycles,
+#if defined(_WIN32)
+              "handles", warm.handles, last.handles, "private", warm.bytes, last.bytes);
 #else
-  std::printf("load cycles: %d loads and unloads\n", kCycles);
+              "descriptors", warm.handles, last.handles, "heap", warm.bytes, last.bytes);
 #endif
 }
 

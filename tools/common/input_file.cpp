@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -69,32 +70,41 @@ bool InputFile::Fill() {
   return read > 0;
 }
 
-bool InputFile::ReadLine(std::string& line) {
+bool InputFile::ReadLine(std::string& line, std::size_t limit) {
   line.clear();
+  line_length_ = 0;
   bool any = false;
+  // Keeps what still fits below the limit and counts the rest.
+  const auto keep = [&](std::string_view part) {
+    line_length_ += part.size();
+    if (line.size() < limit) line.append(part.substr(0, limit - line.size()));
+  };
   for (;;) {
     if (begin_ == end_ && !Fill()) return any;
     any = true;
     const std::string_view chunk(buffer_.data() + begin_, end_ - begin_);
     const std::size_t feed = chunk.find('\n');
     if (feed != std::string_view::npos) {
-      line.append(chunk.substr(0, feed));
+      keep(chunk.substr(0, feed));
       begin_ += feed + 1;
       return true;
     }
-    line.append(chunk);
+    keep(chunk);
     begin_ = end_;
   }
 }
 
-std::vector<std::uint8_t> InputFile::ReadAll() {
-  std::vector<std::uint8_t> bytes(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
-                                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
-  begin_ = end_;
-  while (Fill()) {
-    bytes.insert(bytes.end(), buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
+std::vector<std::uint8_t> InputFile::ReadAll(std::size_t limit) {
+  std::vector<std::uint8_t> bytes;
+  const auto take = [&] {
+    if (end_ - begin_ > limit - bytes.size())
+      throw ToolError(name_ + " is too large: more than " + std::to_string(limit) + " bytes");
+    bytes.insert(bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                 buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
     begin_ = end_;
-  }
+  };
+  take();
+  while (Fill()) take();
   return bytes;
 }
 

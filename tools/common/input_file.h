@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,12 +18,17 @@ class InputFile {
   explicit InputFile(const std::string& path);
 
   // The next line, without its line feed, into `line`; false (and `line` empty) at the end of the
-  // input. A last line without a line feed is still a line. Throws ToolError when reading fails.
-  bool ReadLine(std::string& line);
+  // input. A last line without a line feed is still a line. Of a line longer than `limit` bytes
+  // only the first `limit` are kept and the rest is read past, so that one endless line cannot
+  // take all memory; line_length() then says how long it was. Throws ToolError when reading fails.
+  bool ReadLine(std::string& line, std::size_t limit = SIZE_MAX);
+
+  // The length in bytes of the line ReadLine answered last, also of what it did not keep.
+  [[nodiscard]] std::uint64_t line_length() const { return line_length_; }
 
   // The rest of the input, bytes as they are (for binary files). Throws ToolError when reading
-  // fails.
-  std::vector<std::uint8_t> ReadAll();
+  // fails or when more than `limit` bytes follow (an endless device, a file of another kind).
+  std::vector<std::uint8_t> ReadAll(std::size_t limit = SIZE_MAX);
 
   // For messages: the path, quoted, or "standard input".
   [[nodiscard]] const std::string& name() const { return name_; }
@@ -40,6 +46,7 @@ class InputFile {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
+  std::uint64_t line_length_ = 0;
 };
 
 }  // namespace vtx::tools

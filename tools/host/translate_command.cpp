@@ -54,6 +54,10 @@ void ReportHitProblems(std::uint64_t line_number, const std::string& hit, std::F
                  static_cast<unsigned long long>(line_number), problem.c_str());
 }
 
+// An event is a few hundred bytes; a line far beyond that is no event, and holding it whole
+// would let one endless line (a device, a file without line feeds) take all memory.
+constexpr std::size_t kLongestEventLine = 16 * 1024 * 1024;
+
 }  // namespace
 
 int RunTranslate(const ModuleSession& session, tools::InputFile& events, const TranslateOptions& options,
@@ -73,7 +77,14 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
 
   bool skipped = false;
   std::string line;
-  for (std::uint64_t line_number = 1; events.ReadLine(line); ++line_number) {
+  for (std::uint64_t line_number = 1; events.ReadLine(line, kLongestEventLine); ++line_number) {
+    if (events.line_length() > kLongestEventLine) {
+      std::fprintf(errors, "gamification-host: line %llu: longer than %zu bytes (%llu); skipped\n",
+                   static_cast<unsigned long long>(line_number), kLongestEventLine,
+                   static_cast<unsigned long long>(events.line_length()));
+      skipped = true;
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (IsBlankLine(line)) continue;
     std::shared_ptr<HostEvent> parsed;
