@@ -1,7 +1,5 @@
 #include "translation/module_binding.h"
 
-#include <mutex>
-
 #include "frame/exceptions.h"
 #include "frame/version_check.h"
 
@@ -20,11 +18,40 @@ DelayedImport& ZorbelFactoryImport() {
 }
 
 const std::shared_ptr<IModule>& ModuleBinding::Get() {
-  if (loaded_.load(std::memory_order_acquire) == nullptr) {
-    const std::lock_guard guard(lock_);
-    if (loaded_.load(std::memory_order_relaxed) == nullptr) Load();
+  State seen = state_.load(std::memory_order_acquire);
+  if (seen == kLoaded) return module_;
+  Lock(seen);
+  // Another thread may have loaded while this one waited.
+  if (seen == kLoaded) return module_;
+  try {
+    Load();
+  } catch (...) {
+    Unlock(kEmpty);
+    throw;
   }
+  Unlock(kLoaded);
   return module_;
+}
+
+// Takes the lock, or returns with `seen` kLoaded when the module was loaded meanwhile.
+void ModuleBinding::Lock(State& seen) {
+  for (;;) {
+    if (seen == kLoaded) return;
+    if (seen == kEmpty) {
+      if (state_.compare_exchange_weak(seen, kLoading, std::memory_order_acquire, std::memory_order_acquire)) return;
+      continue;
+    }
+    // Held: say that someone waits, then sleep until the holder lets go.
+    if (seen == kLoading &&
+        !state_.compare_exchange_weak(seen, kLoadingWithWaiters, std::memory_order_acquire, std::memory_order_acquire))
+      continue;
+    state_.wait(kLoadingWithWaiters, std::memory_order_acquire);
+    seen = state_.load(std::memory_order_acquire);
+  }
+}
+
+void ModuleBinding::Unlock(State next) {
+  if (state_.exchange(next, std::memory_order_release) == kLoadingWithWaiters) state_.notify_all();
 }
 
 void ModuleBinding::Load() {
@@ -40,7 +67,6 @@ void ModuleBinding::Load() {
   }
   if (!made) throw exceptions::error(platform::kErrorModNotFound, kModuleLoadFailed);
   module_ = std::move(made);
-  loaded_.store(module_.get(), std::memory_order_release);
 }
 
 const std::shared_ptr<IModule>& ModuleBinding::Open() {

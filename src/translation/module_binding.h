@@ -1,9 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
-
-#include <boost/thread/mutex.hpp>
 
 #include "frame/delayed_import.h"
 #include "sibling/zorbel_module.h"
@@ -37,11 +36,16 @@ class ModuleBinding {
  private:
   void Load();
 
+  // The load's lock and whether module_ is set, in one word: a binding lives for one event, so
+  // making it, taking the lock uncontended and letting it go must cost no more than one atomic
+  // exchange each. Threads that find the lock taken wait on the word.
+  enum State : std::uint8_t { kEmpty, kLoading, kLoadingWithWaiters, kLoaded };
+  void Lock(State& seen);
+  void Unlock(State next);
+
   DelayedImport* factory_;
   std::shared_ptr<event_manager::zorbel::IModule> module_;
-  // Set once module_ holds the object; lets Get skip the lock.
-  std::atomic<const event_manager::zorbel::IModule*> loaded_{nullptr};
-  boost::mutex lock_;
+  std::atomic<State> state_{kEmpty};
 };
 
 }  // namespace vtx::gamification::detail
