@@ -6,10 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <latch>
-#include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -125,29 +126,40 @@ TEST_F(SettingsLibraryTest, ChangesToASettledStoreShowOnTheNextCallOfEveryThread
   };
   constexpr int kSteps = static_cast<int>(std::size(steps));
   std::vector<std::vector<std::pair<std::uint32_t, std::int32_t>>> seen(kThreads);
-  std::vector<std::unique_ptr<std::latch>> after_step, before_step;
-  for (int i = 0; i < kSteps; ++i) {
-    after_step.push_back(std::make_unique<std::latch>(kThreads + 1));
-    before_step.push_back(std::make_unique<std::latch>(kThreads + 1));
-  }
+  // Step by step: the test changes the store, then every thread asks once.
+  std::mutex lock;
+  std::condition_variable turned;
+  int step = -1;
+  int answered = 0;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < kSteps; ++i) {
-        before_step[i]->arrive_and_wait();
-        seen[t].push_back(Get(kEngineLanguage));
-        after_step[i]->arrive_and_wait();
+        {
+          std::unique_lock held(lock);
+          turned.wait(held, [&] { return step >= i; });
+        }
+        const auto answer = Get(kEngineLanguage);
+        const std::lock_guard held(lock);
+        seen[t].push_back(answer);
+        ++answered;
+        turned.notify_all();
       }
     });
   std::optional<test::ScopedEnvironment> elsewhere;
   for (int i = 0; i < kSteps; ++i) {
     const std::string_view what = steps[i].what;
+    // Errors are reported, not thrown, so that the threads always get past every step.
+    std::error_code error;
     if (what == "rewritten in place") WriteStore("vantorcfg://vantor5/Languages/Engine=1040\n");
-    if (what == "replaced by a rename") std::filesystem::rename(replacement, machine.path() / "settings.txt");
+    if (what == "replaced by a rename") std::filesystem::rename(replacement, machine.path() / "settings.txt", error);
     if (what == "another machine") elsewhere.emplace("GAMIFICATION_MACHINE", other_machine.path().string());
-    if (what == "removed") std::filesystem::remove(other_machine.path() / "settings.txt");
-    before_step[i]->arrive_and_wait();
-    after_step[i]->arrive_and_wait();
+    if (what == "removed") std::filesystem::remove(other_machine.path() / "settings.txt", error);
+    EXPECT_FALSE(error) << what << ": " << error.message();
+    std::unique_lock held(lock);
+    step = i;
+    turned.notify_all();
+    turned.wait(held, [&] { return answered == kThreads * (i + 1); });
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t)
