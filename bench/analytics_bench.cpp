@@ -142,8 +142,8 @@ BENCHMARK(BM_TranslateTranslatorPerThread)
 
 namespace {
 
-// The peer of the threaded translations: the language lookup alone (the settings library reads
-// its store on every call, then the locale names), which every hit makes afresh.
+// The peer of the threaded translations: the language lookup alone (the settings library checks
+// its store's file on every call, then the locale names), which every hit makes afresh.
 void BM_LanguageTagPerThread(benchmark::State& state) {
   UseExampleMachine();
   for (auto _ : state) benchmark::DoNotOptimize(MakeLanguageTag());

@@ -74,9 +74,8 @@ void ThrowWrongIfcVersion(const InterfaceBase& object, const std::type_info& int
   throw WrongIfcVersion(VersionMessage(object, interface_type, expected, reported));
 }
 
-void CheckBuildConfiguration(const ModuleInterfaceBase& sibling) {
-  if ((sibling.GetBuildConfiguration() & kDebugBuildConfigurationBit) != 0)
-    throw WrongIfcVersion(BuildConfigurationMessage(sibling));
+void ThrowBuildConfigurationMismatch(const ModuleInterfaceBase& sibling) {
+  throw WrongIfcVersion(BuildConfigurationMessage(sibling));
 }
 
 }  // namespace vtx::ifc

@@ -34,7 +34,13 @@ void CheckIfcVersion(const InterfaceBase& object, std::int32_t expected, std::in
   if (reported != expected) ThrowWrongIfcVersion(object, typeid(Interface), expected, reported);
 }
 
-// Throws WrongIfcVersion with BuildConfigurationMessage when the sibling is a debug build.
-void CheckBuildConfiguration(const ModuleInterfaceBase& sibling);
+// Throws WrongIfcVersion with BuildConfigurationMessage. The caller compares; this only reports.
+[[noreturn]] void ThrowBuildConfigurationMismatch(const ModuleInterfaceBase& sibling);
+
+// Throws WrongIfcVersion with BuildConfigurationMessage when the sibling is a debug build. Inline,
+// like CheckIfcVersion: a binding asks on every telemetry event.
+inline void CheckBuildConfiguration(const ModuleInterfaceBase& sibling) {
+  if ((sibling.GetBuildConfiguration() & kDebugBuildConfigurationBit) != 0) ThrowBuildConfigurationMismatch(sibling);
+}
 
 }  // namespace vtx::ifc

@@ -28,8 +28,8 @@ namespace {
 // Callers take the module object on every event and let it go again. Handed out as one pointer,
 // its one reference count would be written by every event of every thread; so each thread
 // shard gets a handle with a count of its own, each holding the one object.
-const std::shared_ptr<IModule>& ModuleHandleOfThisThread(const std::shared_ptr<IModule>& module) {
-  static constexpr std::size_t kShards = 64;
+const std::shared_ptr<IModule>& ModuleHandleOfShard(const std::shared_ptr<IModule>& module, std::size_t shard) {
+  static constexpr std::size_t kShards = zorbel_client::detail::ShardedCounter::kShards;
   // Keeps the object while the handle lives; its size keeps each handle's count on a line of
   // its own.
   struct Keeper {
@@ -42,20 +42,20 @@ const std::shared_ptr<IModule>& ModuleHandleOfThisThread(const std::shared_ptr<I
     for (auto& handle : made) handle = std::shared_ptr<IModule>(module.get(), Keeper{module, {}});
     return made;
   }();
-  static std::atomic<std::size_t> next{0};
-  thread_local std::size_t shard = next.fetch_add(1, std::memory_order_relaxed) % kShards;
-  return handles[shard];
+  return handles[shard % kShards];
 }
 
 }  // namespace
 
 std::shared_ptr<IModule> CreateModule() {
-  FactoryCalls().add(1);
+  // One look at the thread's shard serves the count and the handle.
+  const std::size_t shard = zorbel_client::detail::ShardedCounter::ShardOfThisThread();
+  FactoryCalls().add(1, shard);
   const Variant& variant = CurrentVariant();
   if (variant.factory == Failure::kThrow) throw std::runtime_error(kFactoryErrorMessage);
   if (variant.factory == Failure::kNull) return nullptr;
   static const std::shared_ptr<IModule> module = std::make_shared<ZorbelModule>(variant);
-  return ModuleHandleOfThisThread(module);
+  return ModuleHandleOfShard(module, shard);
 }
 
 }  // namespace vtx::event_manager::zorbel::detail

@@ -11,8 +11,10 @@ namespace vtx::zorbel_client::detail {
 // shards, and is exact once the adding threads have finished.
 class ShardedCounter {
  public:
-  void add(std::uint64_t amount) noexcept {
-    shards_[ShardOfThisThread()].value.fetch_add(amount, std::memory_order_relaxed);
+  void add(std::uint64_t amount) noexcept { add(amount, ShardOfThisThread()); }
+  // With the shard already looked up, for callers that shard more than this counter by thread.
+  void add(std::uint64_t amount, std::size_t shard) noexcept {
+    shards_[shard % kShards].value.fetch_add(amount, std::memory_order_relaxed);
   }
   [[nodiscard]] std::uint64_t total() const noexcept {
     std::uint64_t sum = 0;
@@ -20,19 +22,21 @@ class ShardedCounter {
     return sum;
   }
 
- private:
   static constexpr std::size_t kShards = 64;
-  static constexpr std::size_t kCacheLine = 64;
-  struct alignas(kCacheLine) Shard {
-    std::atomic<std::uint64_t> value{0};
-  };
 
+  // This thread's shard, one of kShards.
   static std::size_t ShardOfThisThread() noexcept {
     static std::atomic<std::size_t> next{0};
     // Trivial, so it costs nothing at thread exit, in a library that may be unloaded first.
     thread_local std::size_t shard = next.fetch_add(1, std::memory_order_relaxed) % kShards;
     return shard;
   }
+
+ private:
+  static constexpr std::size_t kCacheLine = 64;
+  struct alignas(kCacheLine) Shard {
+    std::atomic<std::uint64_t> value{0};
+  };
 
   Shard shards_[kShards];
 };

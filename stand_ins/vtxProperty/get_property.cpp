@@ -1,5 +1,5 @@
-// vtx::settings::GetProperty: properties of the product's settings store, read afresh on every
-// call (the store is a small file that tests and the host change while a process runs).
+// vtx::settings::GetProperty: properties of the product's settings store, current on every call
+// (the store is a small file that tests and the host change while a process runs).
 
 #include <string>
 #include <type_traits>
@@ -23,7 +23,8 @@ std::uint32_t GetProperty(const char16_t* name, std::int32_t* value) {
         platform::portable::WideToUtf8(name, length, utf8_name.data(), static_cast<int>(utf8_name.size()));
     utf8_name.resize(static_cast<std::size_t>(written > 0 ? written : 0));
 
-    const auto store = stand_in::ReadStore();
+    std::string buffer;
+    const auto store = stand_in::ReadStore(buffer);
     if (!store) return kStoreMissing;
     const stand_in::PropertyValue property = stand_in::FindProperty(*store, utf8_name);
     switch (property.lookup) {

@@ -9,7 +9,10 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #endif
 
 namespace vtx::settings::stand_in {
@@ -69,14 +72,94 @@ PropertyValue FindProperty(std::string_view store_text, std::string_view name) {
   return result;
 }
 
-std::optional<std::string> ReadStore() {
-  const std::optional<std::filesystem::path> folder = MachineFolder();
-  if (!folder) return std::nullopt;
-  std::ifstream file(*folder / kStoreFileName, std::ios::binary);
+namespace {
+
+std::optional<std::string> ReadStoreFile(const std::filesystem::path& file_path) {
+  std::ifstream file(file_path, std::ios::binary);
   if (!file) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) return std::nullopt;
   return text;
+}
+
+#if !defined(_WIN32)
+
+// A file's status can only vouch for its text once it is older than the coarsest timestamp a
+// file system keeps (two seconds on FAT) plus the lag of the kernel's coarse clock: a write
+// within that window may leave every field unchanged. Text read so soon after a change is
+// used once and read again next time.
+constexpr std::time_t kSettledSeconds = 3;
+
+// What identifies one version of the file: a write changes the size or the times (the change
+// time cannot be set back), a replacement the inode.
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileVersion Of(const struct stat& status) {
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  }
+  friend bool operator==(const FileVersion& a, const FileVersion& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
+           a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+  }
+};
+
+// Each thread's last reading, so that threads reading the store at once share nothing.
+struct ThreadStore {
+  std::string path;
+  FileVersion version;
+  bool settled = false;  // `text` is this version's and may be used again
+  std::string text;
+};
+
+ThreadStore& StoreOfThisThread() {
+  thread_local ThreadStore store;
+  return store;
+}
+
+#endif
+
+}  // namespace
+
+std::optional<std::string_view> ReadStore(std::string& buffer) {
+  const std::optional<std::filesystem::path> folder = MachineFolder();
+  if (!folder) return std::nullopt;
+  const std::filesystem::path file_path = *folder / kStoreFileName;
+#if defined(_WIN32)
+  auto read = ReadStoreFile(file_path);
+  if (!read) return std::nullopt;
+  buffer = std::move(*read);
+  return std::string_view(buffer);
+#else
+  ThreadStore& store = StoreOfThisThread();
+  struct stat status {};
+  if (::stat(file_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    store.settled = false;
+    // Not a file whose version can be told; read it as it is, keeping nothing.
+    auto read = ReadStoreFile(file_path);
+    if (!read) return std::nullopt;
+    buffer = std::move(*read);
+    return std::string_view(buffer);
+  }
+  const FileVersion version = FileVersion::Of(status);
+  if (store.settled && version == store.version && store.path == file_path.native()) return std::string_view(store.text);
+
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  store.settled = false;
+  auto read = ReadStoreFile(file_path);
+  if (!read) return std::nullopt;
+  store.text = std::move(*read);
+  store.path = file_path.native();
+  store.version = version;
+  store.settled = status.st_ctim.tv_sec + kSettledSeconds < now.tv_sec;
+  return std::string_view(store.text);
+#endif
 }
 
 }  // namespace vtx::settings::stand_in

@@ -27,7 +27,10 @@ struct PropertyValue {
 PropertyValue FindProperty(std::string_view store_text, std::string_view name);
 
 // The store's text, read from the machine folder; nothing when the setting or the file is
-// missing.
-std::optional<std::string> ReadStore();
+// missing. What it answers is current: a file changed, replaced or removed since the last call
+// is seen. On Linux each thread keeps the text it read last and reads the file again only when
+// its status says the text may differ. The answer views `buffer` or that kept text and stays
+// valid until this thread's next call.
+std::optional<std::string_view> ReadStore(std::string& buffer);
 
 }  // namespace vtx::settings::stand_in

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "locale_names_table.h"
 #include "platform/backends.h"
@@ -39,6 +42,31 @@ TEST(LocalePort, AnswersWindowsNamesForEveryRowOfTheTable) {
     EXPECT_TRUE(language == row.language && country == row.country)
         << "this platform: {" << lcid << ", \"" << language << "\", \"" << country << "\"}";
   }
+}
+
+// The names are kept once looked up; threads asking at once, each for the whole table from
+// another starting row (so first lookups of one id race, and unknown ids are kept as unknown),
+// all get Windows' answers, on every round.
+TEST(LocalePort, ConcurrentLookupsAllAnswerTheTable) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 3;
+  constexpr std::size_t kRows = std::size(test::kLocaleNames);
+  std::latch start(kThreads);
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int round = 0; round < kRounds; ++round)
+        for (std::size_t i = 0; i < kRows; ++i) {
+          const test::LocaleNamesRow& row = test::kLocaleNames[(i + static_cast<std::size_t>(t) * 7) % kRows];
+          if (NameOf(row.lcid, kLocaleSIso639LangName) != row.language ||
+              NameOf(row.lcid, kLocaleSIso3166CtryName) != row.country)
+            ++wrong[t];
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 TEST(LocalePort, UnknownLocalesAreInvalidParameters) {

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/backends.h"
 #include "platform/loaded_library.h"
@@ -89,6 +96,74 @@ TEST_F(SettingsLibraryTest, AMissingStoreAndNullArguments) {
   EXPECT_EQ(get_property(nullptr, &value), kInvalidArgument);
   EXPECT_EQ(value, kUntouched);
   EXPECT_EQ(get_property(kEngineLanguage, nullptr), kInvalidArgument);
+}
+
+// A store that has not changed for a while may be answered from what was read before; every
+// kind of change must still show on the very next call, on every thread that read it before:
+// the file rewritten in place at its size, another file renamed over it, another machine
+// folder, the file removed.
+TEST_F(SettingsLibraryTest, ChangesToASettledStoreShowOnTheNextCallOfEveryThread) {
+  WriteStore("vantorcfg://vantor5/Languages/Engine=1036\n");
+  const auto replacement =
+      test::WriteTestFile(machine.path(), "replacement.txt", "vantorcfg://vantor5/Languages/Engine=1031\n");
+  test::TempFolder other_machine;
+  test::WriteTestFile(other_machine.path(), "settings.txt", "vantorcfg://vantor5/Languages/Engine=3082\n");
+  // Older than any file system's timestamp step, so that nothing but the file's status can tell.
+  std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+
+  constexpr int kThreads = 4;
+  struct Step {
+    const char* what;
+    std::pair<std::uint32_t, std::int32_t> expected;
+  };
+  const Step steps[] = {
+      {"settled", {kPropertyFound, 1036}},
+      {"again", {kPropertyFound, 1036}},
+      {"rewritten in place", {kPropertyFound, 1040}},
+      {"replaced by a rename", {kPropertyFound, 1031}},
+      {"another machine", {kPropertyFound, 3082}},
+      {"removed", {kStoreMissing, kUntouched}},
+  };
+  constexpr int kSteps = static_cast<int>(std::size(steps));
+  std::vector<std::vector<std::pair<std::uint32_t, std::int32_t>>> seen(kThreads);
+  // Step by step: the test changes the store, then every thread asks once.
+  std::mutex lock;
+  std::condition_variable turned;
+  int step = -1;
+  int answered = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kSteps; ++i) {
+        {
+          std::unique_lock held(lock);
+          turned.wait(held, [&] { return step >= i; });
+        }
+        const auto answer = Get(kEngineLanguage);
+        const std::lock_guard held(lock);
+        seen[t].push_back(answer);
+        ++answered;
+        turned.notify_all();
+      }
+    });
+  std::optional<test::ScopedEnvironment> elsewhere;
+  for (int i = 0; i < kSteps; ++i) {
+    const std::string_view what = steps[i].what;
+    // Errors are reported, not thrown, so that the threads always get past every step.
+    std::error_code error;
+    if (what == "rewritten in place") WriteStore("vantorcfg://vantor5/Languages/Engine=1040\n");
+    if (what == "replaced by a rename") std::filesystem::rename(replacement, machine.path() / "settings.txt", error);
+    if (what == "another machine") elsewhere.emplace("GAMIFICATION_MACHINE", other_machine.path().string());
+    if (what == "removed") std::filesystem::remove(other_machine.path() / "settings.txt", error);
+    EXPECT_FALSE(error) << what << ": " << error.message();
+    std::unique_lock held(lock);
+    step = i;
+    turned.notify_all();
+    turned.wait(held, [&] { return answered == kThreads * (i + 1); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kSteps; ++i) EXPECT_EQ(seen[t][i], steps[i].expected) << "thread " << t << ": " << steps[i].what;
 }
 
 TEST_F(SettingsLibraryTest, TheLanguageTagFollowsTheStore) {
