@@ -3,6 +3,7 @@
 // must be released, and nothing may crash or throw what the operation never throws. The runs are
 // made in one fixed order, since two of the operations keep what they resolved for the life of
 // the process (the settings library's function, the fingerprint cache, the seeded generator).
+// Small machines of their own then take the paths the example machine never takes.
 //
 // A run with call k failing is made for k = 1, 2, ... until a run makes fewer than k calls: the
 // operations are deterministic, so calls 1 to k-1 of run k are those of the clean run, and the
