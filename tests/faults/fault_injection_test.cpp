@@ -3,6 +3,7 @@
 // must be released, and nothing may crash or throw what the operation never throws. The runs are
 // made in one fixed order, since two of the operations keep what they resolved for the life of
 // the process (the settings library's function, the fingerprint cache, the seeded generator).
+// Small machines of their own then take the paths the example machine never takes.
 //
 // A run with call k failing is made for k = 1, 2, ... until a run makes fewer than k calls: the
 // operations are deterministic, so calls 1 to k-1 of run k are those of the clean run, and the
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -21,15 +24,22 @@
 
 #include "fake_settings.h"
 #include "fault_layer.h"
+#include "fingerprint/smbios_identity.h"
 #include "fingerprint/fingerprint_explanation.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "frame/delayed_import.h"
 #include "frame/exceptions.h"
+#include "frame/lifetime_object.h"
+#include "frame/version_check.h"
+#include "hardware_fixtures.h"
 #include "host_event.h"
+#include "install_state/known_folders.h"
 #include "install_state/setup_info.h"
 #include "install_state/state.h"
 #include "platform/backends.h"
+#include "machine_builder.h"
 #include "platform/emulated/emulated_machine.h"
+#include "platform/loaded_library.h"
 #include "platform/portable/utf_strings.h"
 #include "random/fake_system_info.h"
 #include "random/random_generator.h"
@@ -197,6 +207,16 @@ TEST_F(FaultInjection, TheLanguageTagAndItsSettingsLibrary) {
                           calls[1].function == "GetProcAddress" && !calls[1].injected;
     return resolved ? 1 : 0;
   };
+  // A second failure after a missing function: the library is freed whatever FreeLibrary says,
+  // and the tag is made for 1033. Call 2 is the function's lookup.
+  const auto expect_english = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    if (call.function == "FreeLibrary") return "en-US";
+    if (call.function == "GetLocaleInfoA" && Contains(call.target, "1033 language")) return "US";
+    if (call.function == "GetLocaleInfoA" && Contains(call.target, "1033 country")) return "en-";
+    return "unexpected call";
+  };
+  Drive("language tag, function missing", layer, tag, expect_english, "en-US",
+        [](const std::string&) { return 0; }, {2}, 3, false);
   Drive("language tag, settings library not loaded yet", layer, tag, expect, "fr-FR", libraries, {}, 1, false);
   Drive("language tag", layer, tag, expect, "fr-FR", [](const std::string&) { return 0; }, {}, 1, false);
 }
@@ -406,6 +426,14 @@ TEST_F(FaultInjection, TheTelemetryLibraryLoad) {
   // The library stays loaded once its factory was had, and only then.
   Drive("telemetry library load", layer, operation, expect, "status 1 path 1.3.",
         [](const std::string& outcome) { return outcome == kModuleLoadFailed ? 0 : 1; });
+  // A second failure after a missing factory: the attempt's load is still given back.
+  layer.Start();
+  operation();
+  ASSERT_GE(layer.calls().size(), 2u);
+  ASSERT_EQ(layer.calls()[1].function, "GetProcAddress");
+  Drive("telemetry library, factory missing", layer, operation,
+        [](const PortCall&, const std::vector<PortCall>&) -> std::string { return kModuleLoadFailed; },
+        kModuleLoadFailed, [](const std::string&) { return 0; }, {2}, 3);
 }
 
 // The installer's run: setup.ini unreadable at first, so State::load starts the installer, waits
@@ -446,6 +474,254 @@ TEST_F(FaultInjection, TheInstallerRun) {
   };
   Drive("installer run", layer, operation, expect, "load true, installer ran",
         [](const std::string&) { return 0; }, {open}, open + 1);
+  // A second failure after the installer could not be resumed: it is ended and its handles
+  // closed whatever the ending answers.
+  layer.Start({open});
+  operation();
+  int resume = 0;
+  for (const PortCall& call : layer.calls())
+    if (call.function == "ResumeThread") resume = call.index;
+  ASSERT_GT(resume, open);
+  Drive("installer run, not resumed", layer, operation,
+        [](const PortCall&, const std::vector<PortCall>&) -> std::string {
+          return "load false, installer could not start";
+        },
+        "load false, installer could not start", [](const std::string&) { return 0; }, {open, resume}, resume + 1);
+}
+
+// Machines of their own for the paths the example machine never takes.
+using test::Bytes;
+
+// Physical memory of a Windows XP machine: the SMBIOS 2.4 entry point at 0xF0A30 pointing at the
+// table at 0xF1234.
+Bytes XpPhysicalMemory(const Bytes& table) {
+  constexpr std::uint32_t kEntryAt = 0xF0A30, kTableAt = 0xF1234;
+  Bytes memory(0x100000, 0);
+  Bytes entry(0x1F, 0);
+  std::memcpy(entry.data(), "_SM_", 4);
+  entry[5] = 0x1F;
+  entry[6] = 2;
+  entry[7] = 4;
+  std::memcpy(entry.data() + 16, "_DMI_", 5);
+  entry[22] = static_cast<std::uint8_t>(table.size());
+  entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
+  test::Put32(entry, 24, kTableAt);
+  std::copy(entry.begin(), entry.end(), memory.begin() + kEntryAt);
+  std::copy(table.begin(), table.end(), memory.begin() + kTableAt);
+  return memory;
+}
+
+// The identity driver's reply: size, table offset 31 from byte 12, table length, an SMBIOS 2.7
+// entry point, the table.
+Bytes DriverReply(const Bytes& table) {
+  Bytes reply(12 + 31 + table.size(), 0);
+  test::Put32(reply, 0, static_cast<std::uint32_t>(reply.size()));
+  test::Put32(reply, 4, 31);
+  test::Put32(reply, 8, static_cast<std::uint32_t>(table.size()));
+  std::memcpy(reply.data() + 12, "_SM_", 4);
+  reply[18] = 2;
+  reply[19] = 7;
+  std::copy(table.begin(), table.end(), reply.begin() + 43);
+  return reply;
+}
+
+std::string IdentityOutcome() {
+  fingerprint::SmbiosIdentity identity;
+  fingerprint::SmbiosSourceSteps steps;
+  fingerprint::ReadSmbiosIdentity(identity, &steps);
+  const auto source = [&](int index) {
+    const platform::Status status = steps.status[static_cast<std::size_t>(index)];
+    return status == fingerprint::SmbiosSourceSteps::kNotTried ? std::string("-") : std::to_string(status);
+  };
+  return "firmware " + source(0) + " memory " + source(1) + " driver " + source(2) + " | status " +
+         std::to_string(identity.status) + " serial " + identity.system_serial_number + " memory parts " +
+         identity.memory_part_numbers;
+}
+
+// Windows XP without a firmware table call: the table from physical memory; when that fails the
+// driver, which this machine lacks (1060), and no identity at all.
+TEST(FaultInjectionPaths, TheWindowsXpPhysicalMemory) {
+  test::MachineBuilder builder;
+  test::WriteText(builder.folder() / "system.txt", "WindowsVersion=5.1.2600\n");
+  test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", XpPhysicalMemory(test::FullTable()));
+  const auto machine = builder.Load();
+  FaultLayer layer(machine->backends());
+  const platform::ScopedBackends scope(layer.backends());
+  const auto expect = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    // Unmapping and closing report their failure to nobody: the table was copied by then.
+    if (call.function == "UnmapViewOfSection" || call.function == "CloseSection")
+      return "firmware - memory 0 driver - | status 0 serial SYS-1234 memory parts ABCD";
+    const char* memory = call.function == "NtOpenSection"      ? "5"
+                         : call.function == "MapViewOfSection" ? "8"
+                         : call.function == "ReadView"         ? "998"
+                                                               : "unexpected call";
+    return std::string("firmware - memory ") + memory + " driver 1060 | status 1060 serial  memory parts ";
+  };
+  Drive("SMBIOS from physical memory (XP)", layer, IdentityOutcome, expect,
+        "firmware - memory 0 driver - | status 0 serial SYS-1234 memory parts ABCD",
+        [](const std::string&) { return 0; });
+}
+
+// No firmware table: the identity driver's service is started and its device asked.
+TEST(FaultInjectionPaths, TheIdentityDriver) {
+  test::MachineBuilder builder;
+  test::WriteText(builder.folder() / "system.txt", "WindowsVersion=6.1.7601\n");
+  test::WriteText(builder.folder() / "identity-driver/service.txt", "Start=1056\n");
+  test::WriteBytes(builder.folder() / "identity-driver/reply.bin", DriverReply(test::FullTable()));
+  const auto machine = builder.Load();
+  FaultLayer layer(machine->backends());
+  const platform::ScopedBackends scope(layer.backends());
+  constexpr char kClean[] = "firmware 2 memory - driver 0 | status 0 serial SYS-1234 memory parts ABCD";
+  const auto expect = [&](const PortCall& call, const std::vector<PortCall>& calls) -> std::string {
+    bool probe = true;
+    for (const PortCall& earlier : calls)
+      if (earlier.index < call.index && earlier.function == "DeviceIoControl") probe = false;
+    // The table call's own failure (31 instead of the machine's 2) changes only its step.
+    if (call.function == "GetSystemFirmwareTable")
+      return "firmware 31 memory - driver 0 | status 0 serial SYS-1234 memory parts ABCD";
+    // The start's outcome is ignored (the service may run already); the releases change nothing.
+    if (call.function == "StartServiceW" || call.function == "CloseServiceHandle" ||
+        call.function == "devices.CloseHandle")
+      return kClean;
+    // The probe must answer "more data": anything else is 24; the reply's own error is the status.
+    std::string status = call.function == "OpenSCManagerW" || call.function == "OpenServiceW" ? "5"
+                         : call.function == "devices.CreateFileW"                               ? "5"
+                         : call.function == "DeviceIoControl" && probe                         ? "24"
+                         : call.function == "DeviceIoControl"                                  ? "31"
+                                                                                               : "unexpected call";
+    return "firmware 2 memory - driver " + status + " | status " + status + " serial  memory parts ";
+  };
+  Drive("SMBIOS from the identity driver", layer, IdentityOutcome, expect, kClean,
+        [](const std::string&) { return 0; });
+}
+
+// A machine whose shell has no common application data folder: the registry's Shell Folders
+// give it, expanded.
+TEST(FaultInjectionPaths, TheCommonAppDataFolderFromTheRegistry) {
+  test::MachineBuilder builder;
+  builder.Environment("SystemDrive", "C:")
+      .ExpandString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                    "Common AppData", "%SystemDrive%\\ProgramData");
+  const auto machine = builder.Load();
+  FaultLayer layer(machine->backends());
+  const platform::ScopedBackends scope(layer.backends());
+  const auto operation = []() -> std::string {
+    try {
+      return "folder " + ToUtf8(provo::GetCommonAppDataFolder());
+    } catch (const exceptions::error& failure) {
+      return "throws " + std::to_string(failure.code()) + " " + failure.what();
+    }
+  };
+  const auto expect = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    // The shell fails here anyway; the key's release changes nothing.
+    if (call.function == "SHGetFolderPathW" || call.function == "RegCloseKey") return "folder C:\\ProgramData";
+    if (call.function == "RegOpenKeyExW" || call.function == "RegQueryValueExW")
+      return "throws 5 Unable to retrieve a path of the known folder (35)!";
+    if (call.function == "ExpandEnvironmentStringsW")
+      return "throws 8 Unable to retrieve a path of the known folder (35)!";
+    return "unexpected call";
+  };
+  Drive("common app data from the registry", layer, operation, expect, "folder C:\\ProgramData",
+        [](const std::string&) { return 0; });
+}
+
+// The module's start: its singleton's start event, a fresh singleton each run.
+std::shared_ptr<int> MakeAnswer() { return std::make_shared<int>(42); }
+
+TEST_F(FaultInjection, TheSingletonsStartEvent) {
+  FaultLayer layer(machine_->backends());
+  const platform::ScopedBackends scope(layer.backends());
+  const auto operation = [] {
+    lifetime::impl::tracker_registry registry([](lifetime::impl::tracker_registry&) {});
+    lifetime::impl::lifetime_object<std::shared_ptr<int>> singleton(registry, MakeAnswer);
+    std::string outcome;
+    try {
+      outcome = "built " + std::to_string(**singleton.get_object_ptr());
+    } catch (const exceptions::error& failure) {
+      // The object stays "not built": the next caller tries again.
+      outcome = "throws " + std::to_string(failure.code()) + " " + failure.what() + ", then built " +
+                std::to_string(**singleton.get_object_ptr());
+    }
+    const std::shared_ptr<int>* first = singleton.get_object_ptr();
+    outcome += singleton.get_object_ptr() == first ? ", the same" : ", another";
+    registry.destroy_trackers();
+    try {
+      singleton.get_object_ptr();
+      outcome += ", still there after detach";
+    } catch (const std::logic_error& failure) {
+      outcome += std::string(", after detach ") + failure.what();
+    }
+    return outcome;
+  };
+  const std::string destroyed =
+      ", the same, after detach vtx::lifetime::impl::lifetime_object::get_object_ptr: Object was already destroyed.";
+  const auto expect = [&](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    if (call.function == "CreateEventW") return "throws 8 Unable to create the start event (8)., then built 42" + destroyed;
+    // A start event that cannot be signalled has nobody waiting on it; its release changes nothing.
+    return "built 42" + destroyed;
+  };
+  Drive("singleton start event", layer, operation, expect, "built 42" + destroyed,
+        [](const std::string&) { return 0; });
+}
+
+// The module lines of a version message: this library's and the implementing library's, here
+// the telemetry library's, found by an address inside it.
+class ProbeObject final : public InterfaceBase {
+ public:
+  explicit ProbeObject(const void* address) : address_(address) {}
+  std::int32_t GetBaseIfcVersion() const override { return 1; }
+  const void* GetModuleAddress() const override { return address_; }
+
+ private:
+  const void* address_;
+};
+
+std::string ModuleLines(const std::string& message) {
+  std::string lines;
+  for (std::size_t at = message.find("Module: "); at != std::string::npos; at = message.find("Module: ", at + 1))
+    lines += message.substr(at, message.find('\n', at) + 1 - at);
+  return lines;
+}
+
+TEST_F(FaultInjection, TheVersionMessagesModuleNames) {
+  const platform::ScopedBackends machine_scope(machine_->backends());
+  platform::Status status = 0;
+  const platform::LoadedLibrary library =
+      platform::LoadLibraryByName(event_manager::zorbel::kLibraryName, status);
+  ASSERT_EQ(status, 0u);
+  void* inside = platform::FindSymbol(library, event_manager::zorbel::detail::kCreateModuleSymbol, status);
+  ASSERT_NE(inside, nullptr);
+  const ProbeObject probe(inside);
+
+  FaultLayer layer(machine_->backends());
+  const platform::ScopedBackends scope(layer.backends());
+  const auto operation = [&probe] {
+    return ModuleLines(ifc::VersionMessage(probe, typeid(InterfaceBase), 2, 3));
+  };
+  layer.Start();
+  const std::string clean = operation();
+  // In this program the library's code is the executable's own.
+#ifdef _WIN32
+  constexpr char kProgram[] = "fault_injection_test.exe", kLibrary[] = "event_manager_zorbel.dll";
+#else
+  constexpr char kProgram[] = "fault_injection_test", kLibrary[] = "libevent_manager_zorbel.so";
+#endif
+  const std::size_t split = clean.find('\n') + 1;
+  const std::string program_line = clean.substr(0, split), library_line = clean.substr(split);
+  ASSERT_EQ(program_line.rfind("Module: ", 0), 0u) << clean;
+  ASSERT_NE(program_line.find(std::string(kProgram) + "\n"), std::string::npos) << clean;
+  ASSERT_EQ(library_line.rfind("Module: ", 0), 0u) << clean;
+  ASSERT_NE(library_line.find(std::string(kLibrary) + "\n"), std::string::npos) << clean;
+  const auto expect = [&](const PortCall& call, const std::vector<PortCall>&) -> std::string {
+    const bool first = call.index <= 2;
+    // No module for the address: the null handle, the host's executable.
+    if (call.function == "GetModuleHandleExW") return first ? clean : program_line + program_line;
+    // A name that cannot be read is empty.
+    if (call.function == "GetModuleFileNameA")
+      return first ? "Module: \n" + library_line : program_line + "Module: \n";
+    return "unexpected call";
+  };
+  Drive("version message module names", layer, operation, expect, clean, [](const std::string&) { return 0; });
 }
 
 // Runs last: the table of every call failed, and the figure the test script picks up.
