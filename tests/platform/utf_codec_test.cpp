@@ -34,6 +34,38 @@ TEST(UtfCodec, WideToUtf8Table) {
   for (const test::Utf16Case& c : test::Utf16Cases()) EXPECT_EQ(ToUtf8(c.input), c.expected) << c.comment;
 }
 
+// The fast path runs in stretches that end short of the buffer's end and of the text's: each
+// case after every length of lead-in, so surrogates (a lone one at the very end included) fall
+// on every edge, into a buffer of the exact size, one of three bytes a unit, and one too small.
+TEST(UtfCodec, WideToUtf8CasesAtEveryOffset) {
+  struct Filler {
+    char16_t unit;
+    const char* utf8;
+  };
+  const Filler fillers[] = {{u'a', "a"}, {u'\u00E9', "\xC3\xA9"}, {u'\u4E2D', "\xE4\xB8\xAD"}};
+  for (const test::Utf16Case& c : test::Utf16Cases()) {
+    std::u16string input;
+    std::string expected;
+    for (int lead_in = 0; lead_in <= 48; ++lead_in) {
+      const std::u16string text = input + c.input;
+      const std::string want = expected + c.expected;
+      const int length = static_cast<int>(text.size());
+      for (const std::size_t room : {want.size(), text.size() * 3}) {
+        std::string out(room, '\0');
+        const int written = portable::WideToUtf8(text.data(), length, out.data(), static_cast<int>(room));
+        EXPECT_EQ(out.substr(0, static_cast<std::size_t>(written > 0 ? written : 0)), want)
+            << c.comment << " after " << lead_in << " units, room " << room;
+      }
+      std::string small(want.size() - 1, '\0');
+      EXPECT_EQ(portable::WideToUtf8(text.data(), length, small.data(), static_cast<int>(small.size())), 0)
+          << c.comment << " after " << lead_in << " units";
+      const Filler& filler = fillers[lead_in % 3];
+      input += filler.unit;
+      expected += filler.utf8;
+    }
+  }
+}
+
 TEST(UtfCodec, RefusesWhatTheSystemRefuses) {
   char narrow[8];
   char16_t wide[8];

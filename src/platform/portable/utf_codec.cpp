@@ -1,11 +1,46 @@
 #include "platform/portable/utf_codec.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vtx::platform::portable {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// For each block of 64 units of the basic plane: the UTF-8 form of its first unit without the
+// low six bits, lowest byte first, with the top byte giving the bit position of the last byte
+// (0, 8 or 16), where those six bits go. Surrogates are encoded apart.
+constexpr std::array<std::uint32_t, 1024> kFormsByBlock = [] {
+  std::array<std::uint32_t, 1024> forms{};
+  for (std::uint32_t block = 0; block < 1024; ++block) {
+    const std::uint32_t unit = block << 6;
+    if (unit < 0x80) {
+      forms[block] = unit;
+    } else if (unit < 0x800) {
+      forms[block] = (0xC0 | (unit >> 6)) | (0x80u << 8) | (8u << 24);
+    } else {
+      forms[block] = (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) | (0x80u << 16) | (16u << 24);
+    }
+  }
+  return forms;
+}();
+
+// Stretches shorter than this go through the checked sink: a buffer of the exact size gives ever
+// shorter stretches towards its end.
+constexpr std::ptrdiff_t kMinStretch = 16;
+
+// Writes the four bytes of `value`, lowest first, with one store where the machine allows.
+inline void StoreLittleEndian(unsigned char* out, std::uint32_t value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &value, sizeof value);
+  } else {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+}
 
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -126,40 +161,51 @@ int WideToUtf8(const char16_t* text, int length, char* out, int capacity) {
   if (capacity != 0 && out == nullptr) return 0;
   if (capacity == 0) return Utf8Size(text, length);
   // While four bytes are left, any character fits without a check of its own; the last few go
-  // through the checked sink.
+  // through the checked sink. Mixed-script text changes length class every few units, so a
+  // branch per class mispredicts at every word: the length is computed instead, three bytes are
+  // written whatever it is (the next character overwrites the spare ones) and the output moves on
+  // by the length. Only surrogates, which need the next unit, take a branch.
   auto* bytes = reinterpret_cast<unsigned char*>(out);
-  unsigned char* const fast_end = capacity >= 4 ? bytes + capacity - 3 : bytes;
-  int i = 0;
-  while (i < length && bytes < fast_end) {
-    char32_t unit = text[i++];
-    if (unit < 0x80) {
-      *bytes++ = static_cast<unsigned char>(unit);
-      continue;
-    }
-    if (unit < 0x800) {
-      bytes[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
-      bytes[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-      bytes += 2;
-      continue;
-    }
-    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      if (IsHighSurrogate(unit) && i < length && IsLowSurrogate(text[i])) {
-        const char32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (text[i++] - 0xDC00);
-        bytes[0] = static_cast<unsigned char>(0xF0 | (code_point >> 18));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
-        bytes[3] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
-        bytes += 4;
+  unsigned char* const bytes_end = bytes + capacity;
+  const char16_t* in = text;
+  const char16_t* const in_end = text + length;
+  // A stretch of units that cannot overrun the buffer even if every one takes three bytes (the
+  // stores write four; a pair at its end takes four and the unit after it): inside it neither
+  // the buffer nor the end of the text needs a test per unit.
+  auto stretch = [&] {
+    const std::ptrdiff_t room = bytes_end - bytes;
+    const std::ptrdiff_t units = room > 1 ? (room - 1) / 3 : 0;
+    return in + (units < in_end - in ? units : in_end - in);
+  };
+  for (const char16_t* stretch_end = stretch(); in < stretch_end && stretch_end - in >= kMinStretch; stretch_end = stretch()) {
+    while (in < stretch_end) {
+      const std::uint32_t unit = *in++;
+      if (unit - 0xD800 < 0x800) {
+        if (IsHighSurrogate(unit) && in < in_end && IsLowSurrogate(*in)) {
+          const std::uint32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (*in++ - 0xDC00u);
+          bytes[0] = static_cast<unsigned char>(0xF0 | (code_point >> 18));
+          bytes[1] = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
+          bytes[2] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
+          bytes[3] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
+          bytes += 4;
+        } else {
+          bytes[0] = 0xEF;  // U+FFFD for a lone surrogate
+          bytes[1] = 0xBF;
+          bytes[2] = 0xBD;
+          bytes += 3;
+        }
         continue;
       }
-      unit = kReplacement;
+      // Everything but the low six bits comes from the unit's block of 64; those bits go into the
+      // last byte of the form.
+      const std::uint32_t form = kFormsByBlock[unit >> 6];
+      const std::uint32_t shift = form >> 24;
+      StoreLittleEndian(bytes, form | ((unit & 0x3F) << shift));
+      bytes += (shift >> 3) + 1;
     }
-    bytes[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
-    bytes[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
-    bytes[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-    bytes += 3;
   }
   const int done = static_cast<int>(bytes - reinterpret_cast<unsigned char*>(out));
+  const int i = static_cast<int>(in - text);
   if (i == length) return done;
   const int rest = CheckedWideToUtf8(text + i, length - i, out + done, capacity - done);
   return rest == 0 ? 0 : done + rest;
