@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -258,10 +259,16 @@ TEST(SetupIniGuids, WithoutPersistentGuidBothAreOneFreshRandomText) {
   test::MachineBuilder builder;
   const auto machine = builder.Load();
   platform::ScopedBackends scope(machine->backends());
-  const std::int64_t before = std::time(nullptr);
+  // The system's precise clock, as the module reads it: std::time may answer from a coarse clock
+  // that is still in the previous second when the precise one has passed into the next.
+  const auto seconds_now = [] {
+    return static_cast<std::int64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  };
+  const std::int64_t before = seconds_now();
   const SetupIni first;
   const SetupIni second;
-  const std::int64_t after = std::time(nullptr);
+  const std::int64_t after = seconds_now();
 
   EXPECT_TRUE(IsRandomGuidText(first.guid)) << platform::portable::ToUtf8(first.guid);
   EXPECT_EQ(first.persistent_guid, first.guid);
