@@ -1,9 +1,7 @@
 #include "translation/query_string.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,24 +21,8 @@ constexpr std::array<bool, 256> kPassesUnescaped = [] {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// Each byte's form in the query, lowest byte first as the store writes it (the byte itself, or
-// "%" and two digits), with its length in the top byte.
-constexpr std::array<std::uint32_t, 256> kForms = [] {
-  std::array<std::uint32_t, 256> forms{};
-  for (std::uint32_t byte = 0; byte < 256; ++byte) {
-    forms[byte] = kPassesUnescaped[byte] ? byte | (1u << 24)
-                                         : '%' | (std::uint32_t{static_cast<unsigned char>(kHexDigits[byte >> 4])} << 8) |
-                                               (std::uint32_t{static_cast<unsigned char>(kHexDigits[byte & 0x0F])} << 16) |
-                                               (3u << 24);
-  }
-  return forms;
-}();
-
 // An escaped byte takes three.
 constexpr std::size_t kMaxEscapedSize = 3;
-
-// The four-byte store of the last byte's form may pass the room by one.
-constexpr std::size_t kStoreSlack = 1;
 
 // Bytes taken as one block when all of them pass.
 constexpr std::size_t kBlock = 4;
@@ -62,15 +44,15 @@ char* EncodeInto(std::string_view text, char* out) {
         continue;
       }
     }
-    // One store whatever the byte: its escape or itself, and the spare bytes of the store are
-    // overwritten by the next or cut off at the end.
-    const std::uint32_t form = kForms[*in++];
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(out, &form, sizeof form);
+    const unsigned char byte = *in++;
+    if (kPassesUnescaped[byte]) {
+      *out++ = static_cast<char>(byte);
     } else {
-      for (int i = 0; i < 3; ++i) out[i] = static_cast<char>(form >> (8 * i));
+      out[0] = '%';
+      out[1] = kHexDigits[byte >> 4];
+      out[2] = kHexDigits[byte & 0x0F];
+      out += 3;
     }
-    out += form >> 24;
   }
   return out;
 }
@@ -79,14 +61,14 @@ char* EncodeInto(std::string_view text, char* out) {
 // it, rather than a count that wrapped around.
 std::size_t AddRoom(std::size_t room, std::size_t size) {
   const std::size_t limit = std::string().max_size();
-  if (size > (limit - kStoreSlack - room) / kMaxEscapedSize) throw std::length_error("EncodeQueryString");
+  if (size > (limit - room) / kMaxEscapedSize) throw std::length_error("EncodeQueryString");
   return room + size * kMaxEscapedSize;
 }
 
 }  // namespace
 
 std::string PercentEncode(std::string_view text) {
-  std::string encoded(AddRoom(0, text.size()) + kStoreSlack, '\0');
+  std::string encoded(AddRoom(0, text.size()), '\0');
   encoded.resize(static_cast<std::size_t>(EncodeInto(text, encoded.data()) - encoded.data()));
   return encoded;
 }
@@ -96,7 +78,7 @@ std::string EncodeQueryString(const QueryParameters& parameters) {
   std::size_t room = 0;
   for (const auto& [key, value] : parameters) room = AddRoom(AddRoom(room, key.size()), value.size() + 1);
 
-  std::string query(room + kStoreSlack, '\0');
+  std::string query(room, '\0');
   char* out = query.data();
   bool first = true;
   for (const auto& [key, value] : parameters) {
