@@ -47,6 +47,10 @@ constexpr std::size_t kMostIndexedSections = 16384;
 // Slots per entry at least: half full at most, so that a probe ends soon.
 constexpr std::size_t kSlotsPerEntry = 2;
 constexpr std::size_t kFewestSlots = 8;
+// Tables of at most this many names go without an index: a scan of a few names costs no more
+// than a probe, and most sections hold only a few keys and children, so that a large document
+// saves a block (its allocation, its cache lines, its release) per table.
+constexpr std::size_t kUnindexedEntries = 8;
 
 // A power of two of at least kSlotsPerEntry slots per entry, growing from `slots`.
 std::size_t SlotsFor(std::size_t entries, std::size_t slots) {
@@ -130,7 +134,11 @@ std::u16string operator+(std::u16string&& left, const IniString& right) { return
 
 template <class Value>
 std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
-  if (slots_.empty()) return entries_.size();
+  if (slots_.empty()) {
+    for (std::size_t entry = 0; entry < entries_.size(); ++entry)
+      if (EqualFolded(entries_[entry].first, name)) return entry;
+    return entries_.size();
+  }
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& at = slots_[slot];
@@ -149,6 +157,10 @@ void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
 
 template <class Value>
 void IniTable<Value>::Reindex(std::size_t slot_count) {
+  if (entries_.size() <= kUnindexedEntries) {
+    slots_.clear();
+    return;
+  }
   slots_.assign(slot_count, Slot{});
   for (std::size_t entry = 0; entry < entries_.size(); ++entry) IndexEntry(entry, HashOf(entries_[entry].first));
 }
@@ -172,6 +184,7 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, std::uint32_t hash) 
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
   if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) ordered_ = false;
   entries_.emplace_back(name, Value());
+  if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
   if (entries_.size() * kSlotsPerEntry > slots_.size())
     Reindex(SlotsFor(entries_.size(), slots_.size()));
   else

@@ -282,6 +282,28 @@ TEST(IniDocument, ManyNamesInAnyOrderStayOrderedAndFound) {
   EXPECT_EQ(std::as_const(document).Section(u"s150A.INNER").SectionNames(), std::vector<std::u16string>{});
 }
 
+// Small tables are scanned, larger ones indexed: every name stays found while a table grows past
+// that, by parse and by the creating lookup, and names equal but for case stay one.
+TEST(IniDocument, TablesOfEverySizeFindTheirNames) {
+  for (int count = 1; count <= 20; ++count) {
+    std::string text = "[s]\n";
+    for (int i = 0; i < count; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\nKEY" + std::to_string(i) + "=last\n";
+    IniDocument document;
+    document.Parse(Bytes(text));
+    IniDocument& grown = document.Section(u"S");
+    for (int i = 0; i < count; ++i) grown.Section(to_wide("Child" + std::to_string(i)));
+    for (int i = 0; i < count; ++i) grown.Section(to_wide("CHILD" + std::to_string(i)));
+    const IniDocument& s = std::as_const(document).Section(u"s");
+    ASSERT_EQ(s.KeyNames().size(), static_cast<std::size_t>(count)) << count;
+    ASSERT_EQ(s.SectionNames().size(), static_cast<std::size_t>(count)) << count;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(s.GetString(to_wide("key" + std::to_string(i)), u"-"), u"last") << count << " " << i;
+      EXPECT_EQ(&s.Section(to_wide("child" + std::to_string(i))), &s.sections.at(to_wide("Child" + std::to_string(i))));
+    }
+    EXPECT_EQ(s.GetString(u"key" + to_wide(std::to_string(count)), u"-"), u"-") << count;
+  }
+}
+
 // Names and values view the parsed text, which a copy, or a section taken out, keeps alive.
 TEST(IniDocument, CopiesAndSectionsTakenOutOutliveTheirDocument) {
   IniDocument copy;
