@@ -136,7 +136,7 @@ template <class Value>
 std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
   if (slots_.empty()) {
     for (std::size_t entry = 0; entry < entries_.size(); ++entry)
-      if (EqualFolded(entries_[entry].first, name)) return entry;
+      if (entries_[entry].first.size() == name.size() && EqualFolded(entries_[entry].first, name)) return entry;
     return entries_.size();
   }
   const std::size_t mask = slots_.size() - 1;
@@ -180,7 +180,8 @@ const Value& IniTable<Value>::at(std::u16string_view name) const {
 }
 
 template <class Value>
-Value& IniTable<Value>::FindOrAppend(const IniString& name, std::uint32_t hash) {
+Value& IniTable<Value>::FindOrAppend(const IniString& name) {
+  const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
   if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) ordered_ = false;
   entries_.emplace_back(name, Value());
@@ -203,7 +204,7 @@ void IniTable<Value>::Order() {
 
 template <class Value>
 Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
-  const std::uint32_t hash = HashOf(name);
+  const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
   // A name of the caller's: the table keeps a copy.
   const auto place = std::lower_bound(entries_.begin(), entries_.end(), name,
@@ -330,7 +331,7 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
       for (std::size_t depth = 1;; ++depth) {
         const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
         const std::u16string_view piece = name.substr(0, dot);
-        IniDocument& child = current->sections.FindOrAppend(IniString::Borrowed(piece), SectionMap::HashOf(piece));
+        IniDocument& child = current->sections.FindOrAppend(IniString::Borrowed(piece));
         if (!child.text_) {
           child.text_ = parsed.text_;
           ++section_count;
@@ -344,7 +345,7 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
     const std::size_t equals = line.find(u'=');
     if (equals == std::u16string_view::npos || current == nullptr) continue;
     const std::u16string_view key = line.substr(0, equals);
-    current->values.FindOrAppend(IniString::Borrowed(key), ValueMap::HashOf(key)) =
+    current->values.FindOrAppend(IniString::Borrowed(key)) =
         IniString::Borrowed(line.substr(equals + 1));
   }
   parsed.Order();
@@ -366,7 +367,11 @@ IniDocument& IniDocument::Section(std::u16string_view name) {
   IniDocument* section = this;
   for (std::size_t depth = 1;; ++depth) {
     const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
+    const std::size_t known = section->sections.size();
     IniDocument& child = section->sections.FindOrInsert(name.substr(0, dot));
+    // A section made here moves the ones after it, which the index would then only send the
+    // long way after checking them.
+    if (section->sections.size() != known) index_.reset();
     if (!child.text_) child.text_ = section->text_;
     section = &child;
     if (dot == std::u16string_view::npos) return *section;
@@ -381,7 +386,7 @@ const IniDocument& IniDocument::Section(std::u16string_view name) const {
   for (std::size_t depth = 1;; ++depth) {
     const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
     const std::u16string_view piece = name.substr(0, dot);
-    const auto found = section->sections.find(piece, SectionMap::HashOf(piece));
+    const auto found = section->sections.find(piece);
     if (found == section->sections.end()) return kEmpty;
     section = &found->second;
     if (dot == std::u16string_view::npos) return *section;

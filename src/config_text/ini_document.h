@@ -63,12 +63,12 @@ class IniTable {
   [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
   [[nodiscard]] const_iterator end() const { return entries_.end(); }
 
-  iterator find(std::u16string_view name) { return begin() + Find(name, HashOf(name)); }
+  iterator find(std::u16string_view name) { return begin() + Find(name, HashFor(name)); }
   // find with the name's HashOf already known.
   [[nodiscard]] const_iterator find(std::u16string_view name, std::uint32_t hash) const {
     return begin() + Find(name, hash);
   }
-  [[nodiscard]] const_iterator find(std::u16string_view name) const { return begin() + Find(name, HashOf(name)); }
+  [[nodiscard]] const_iterator find(std::u16string_view name) const { return begin() + Find(name, HashFor(name)); }
   // Throws std::out_of_range when the name is missing.
   Value& at(std::u16string_view name);
   [[nodiscard]] const Value& at(std::u16string_view name) const;
@@ -76,8 +76,8 @@ class IniTable {
   // The entry of `name`, made with an empty value in its place in the order when missing.
   Value& FindOrInsert(std::u16string_view name);
   // The same while a parse fills the table: a missing name goes at the end, and Order() puts the
-  // table in order afterwards. `name` must outlive the table (the decoded text); `hash` is HashOf.
-  Value& FindOrAppend(const IniString& name, std::uint32_t hash);
+  // table in order afterwards. `name` must outlive the table (the decoded text).
+  Value& FindOrAppend(const IniString& name);
   void Order();
 
   // A hash of the name folded to small letters, four units a word. Each word is multiplied on
@@ -138,6 +138,8 @@ class IniTable {
   static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) noexcept {
     return ((hash << 23) | (hash >> 41)) ^ (word * 0x9E3779B97F4A7C15u);
   }
+  // HashOf, where the table has an index to probe; a small table is scanned without it.
+  [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_.empty() ? 0 : HashOf(name); }
   [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
   void IndexEntry(std::size_t entry, std::uint32_t hash);
   void Reindex(std::size_t slot_count);
