@@ -48,7 +48,8 @@ std::u16string operator+(const std::u16string& left, const IniString& right);
 std::u16string operator+(std::u16string&& left, const IniString& right);
 
 // The names of one level of a document, in the order of nocase::less, in one block, with an
-// open-addressed index of the names folded to small letters for the lookups.
+// open-addressed index of the names folded to small letters for the lookups once it holds more
+// than a few names.
 template <class Value>
 class IniTable {
  public:
