@@ -33,19 +33,24 @@ std::vector<std::u16string> NamesOf(const Table& table) {
   return names;
 }
 
-char16_t FoldAscii(char16_t unit) { return static_cast<unsigned>(unit - u'A') < 26u ? static_cast<char16_t>(unit | 0x20) : unit; }
-
 bool EqualFolded(std::u16string_view left, std::u16string_view right) noexcept {
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i)
-    if (left[i] != right[i] && FoldAscii(left[i]) != FoldAscii(right[i])) return false;
-  return true;
+  return IniDocument::SectionMap::SameName(left, right);
 }
 
 constexpr std::uint32_t kNoEntry = 0;
+// The index of whole section names is built for documents of at most this many sections (an
+// installation's state file holds a few dozen, a long history some thousands). Building it
+// touches every section once and writes its slots all over a block of 16 bytes per section, which
+// a few thousand lookups of a document of hundreds of thousands of sections never pay back;
+// there the lookups take each level's own index.
+constexpr std::size_t kMostIndexedSections = 16384;
 // Slots per entry at least: half full at most, so that a probe ends soon.
 constexpr std::size_t kSlotsPerEntry = 2;
 constexpr std::size_t kFewestSlots = 8;
+// Tables of at most this many names go without an index: a scan of a few names costs no more
+// than a probe, and most sections hold only a few keys and children, so that a large document
+// saves a block (its allocation, its cache lines, its release) per table.
+constexpr std::size_t kUnindexedEntries = 8;
 
 // A power of two of at least kSlotsPerEntry slots per entry, growing from `slots`.
 std::size_t SlotsFor(std::size_t entries, std::size_t slots) {
@@ -129,7 +134,11 @@ std::u16string operator+(std::u16string&& left, const IniString& right) { return
 
 template <class Value>
 std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
-  if (slots_.empty()) return entries_.size();
+  if (slots_.empty()) {
+    for (std::size_t entry = 0; entry < entries_.size(); ++entry)
+      if (entries_[entry].first.size() == name.size() && EqualFolded(entries_[entry].first, name)) return entry;
+    return entries_.size();
+  }
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& at = slots_[slot];
@@ -148,6 +157,10 @@ void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
 
 template <class Value>
 void IniTable<Value>::Reindex(std::size_t slot_count) {
+  if (entries_.size() <= kUnindexedEntries) {
+    slots_.clear();
+    return;
+  }
   slots_.assign(slot_count, Slot{});
   for (std::size_t entry = 0; entry < entries_.size(); ++entry) IndexEntry(entry, HashOf(entries_[entry].first));
 }
@@ -167,10 +180,12 @@ const Value& IniTable<Value>::at(std::u16string_view name) const {
 }
 
 template <class Value>
-Value& IniTable<Value>::FindOrAppend(const IniString& name, std::uint32_t hash) {
+Value& IniTable<Value>::FindOrAppend(const IniString& name) {
+  const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
   if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) ordered_ = false;
   entries_.emplace_back(name, Value());
+  if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
   if (entries_.size() * kSlotsPerEntry > slots_.size())
     Reindex(SlotsFor(entries_.size(), slots_.size()));
   else
@@ -189,7 +204,7 @@ void IniTable<Value>::Order() {
 
 template <class Value>
 Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
-  const std::uint32_t hash = HashOf(name);
+  const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
   // A name of the caller's: the table keeps a copy.
   const auto place = std::lower_bound(entries_.begin(), entries_.end(), name,
@@ -205,6 +220,88 @@ Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
 template class IniTable<IniDocument>;
 template class IniTable<IniString>;
 
+struct IniDocument::SectionIndex {
+  struct Entry {
+    // The section's name as its table holds it: a view into `text`, in the header that first
+    // named it, where the whole dotted name ends at the end of this piece.
+    const char16_t* name;
+    std::uint32_t name_size;
+    std::uint32_t key_size;
+    std::uint32_t position;         // in the parent's table
+    std::uint32_t parent_plus_one;  // 0: a top-level section
+  };
+  struct Slot {
+    std::uint32_t entry_plus_one = 0;  // 0: empty
+    std::uint32_t hash = 0;
+  };
+
+  [[nodiscard]] std::u16string_view KeyOf(const Entry& entry) const {
+    return {entry.name + entry.name_size - entry.key_size, entry.key_size};
+  }
+
+  // The names of the entries view it: while the index lives, no other name can sit there.
+  std::shared_ptr<const std::u16string> text;
+  std::vector<Entry> entries;
+  std::vector<Slot> slots;
+};
+
+void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
+                             std::uint32_t parent_key_size) {
+  std::uint32_t position = 0;
+  for (const auto& [name, child] : level) {
+    const auto name_size = static_cast<std::uint32_t>(name.size());
+    const std::uint32_t key_size = parent_plus_one == 0 ? name_size : parent_key_size + 1 + name_size;
+    index.entries.push_back(SectionIndex::Entry{name.data(), name_size, key_size, position++, parent_plus_one});
+    IndexLevel(index, child.sections, static_cast<std::uint32_t>(index.entries.size()), key_size);
+  }
+}
+
+void IniDocument::BuildIndex() {
+  auto index = std::make_shared<SectionIndex>();
+  index->text = text_;
+  IndexLevel(*index, sections, 0, 0);
+  if (!index->entries.empty()) {
+    index->slots.assign(SlotsFor(index->entries.size(), 0), SectionIndex::Slot{});
+    const std::size_t mask = index->slots.size() - 1;
+    for (std::size_t entry = 0; entry < index->entries.size(); ++entry) {
+      const std::uint32_t hash = SectionMap::HashOf(index->KeyOf(index->entries[entry]));
+      std::size_t slot = hash & mask;
+      while (index->slots[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
+      index->slots[slot] = SectionIndex::Slot{static_cast<std::uint32_t>(entry + 1), hash};
+    }
+  }
+  index_ = std::move(index);
+}
+
+template <class Document>
+Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
+  const SectionIndex* index = document.index_.get();
+  if (index == nullptr || index->slots.empty()) return nullptr;
+  const std::uint32_t hash = SectionMap::HashOf(name);
+  const std::size_t mask = index->slots.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const SectionIndex::Slot& at = index->slots[slot];
+    if (at.entry_plus_one == kNoEntry) return nullptr;
+    if (at.hash != hash) continue;
+    const SectionIndex::Entry& entry = index->entries[at.entry_plus_one - 1];
+    if (entry.key_size != name.size() || !EqualFolded(index->KeyOf(entry), name)) continue;
+    // Whole names are unique, so this is the one entry of the name. Its levels, top first.
+    std::uint32_t path[kMaxSectionDepth];
+    std::size_t depth = 0;
+    for (std::uint32_t at_entry = at.entry_plus_one; at_entry != 0; at_entry = index->entries[at_entry - 1].parent_plus_one)
+      path[depth++] = at_entry - 1;
+    Document* section = &document;
+    while (depth > 0) {
+      const SectionIndex::Entry& level = index->entries[path[--depth]];
+      if (level.position >= section->sections.size()) return nullptr;
+      auto& [child_name, child] = *(section->sections.begin() + level.position);
+      if (child_name.data() != level.name || child_name.size() != level.name_size) return nullptr;
+      section = &child;
+    }
+    return section;
+  }
+}
+
 bool IniDocument::Load(const std::u16string& path) {
   const platform::Status status = LoadFile(path, *this);
   platform::SetLastError(status);
@@ -217,6 +314,7 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   parsed.text_ = std::make_shared<const std::u16string>(DecodeIniText(bytes));
   const std::u16string_view rest_of_text(*parsed.text_);
   IniDocument* current = nullptr;
+  std::size_t section_count = 0;
   std::size_t start = 0;
   for (;;) {
     const std::size_t line_feed = rest_of_text.find(u'\n', start);
@@ -233,8 +331,11 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
       for (std::size_t depth = 1;; ++depth) {
         const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
         const std::u16string_view piece = name.substr(0, dot);
-        IniDocument& child = current->sections.FindOrAppend(IniString::Borrowed(piece), SectionMap::HashOf(piece));
-        if (!child.text_) child.text_ = parsed.text_;
+        IniDocument& child = current->sections.FindOrAppend(IniString::Borrowed(piece));
+        if (!child.text_) {
+          child.text_ = parsed.text_;
+          ++section_count;
+        }
         current = &child;
         if (dot == std::u16string_view::npos) break;
         name.remove_prefix(dot + 1);
@@ -244,10 +345,11 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
     const std::size_t equals = line.find(u'=');
     if (equals == std::u16string_view::npos || current == nullptr) continue;
     const std::u16string_view key = line.substr(0, equals);
-    current->values.FindOrAppend(IniString::Borrowed(key), ValueMap::HashOf(key)) =
+    current->values.FindOrAppend(IniString::Borrowed(key)) =
         IniString::Borrowed(line.substr(equals + 1));
   }
   parsed.Order();
+  if (section_count <= kMostIndexedSections) parsed.BuildIndex();
   *this = std::move(parsed);
 }
 
@@ -258,10 +360,18 @@ void IniDocument::Order() {
 }
 
 IniDocument& IniDocument::Section(std::u16string_view name) {
+  if (IniDocument* found = Indexed(*this, name)) {
+    if (!found->text_) found->text_ = text_;
+    return *found;
+  }
   IniDocument* section = this;
   for (std::size_t depth = 1;; ++depth) {
     const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
+    const std::size_t known = section->sections.size();
     IniDocument& child = section->sections.FindOrInsert(name.substr(0, dot));
+    // A section made here moves the ones after it, which the index would then only send the
+    // long way after checking them.
+    if (section->sections.size() != known) index_.reset();
     if (!child.text_) child.text_ = section->text_;
     section = &child;
     if (dot == std::u16string_view::npos) return *section;
@@ -271,22 +381,16 @@ IniDocument& IniDocument::Section(std::u16string_view name) {
 
 const IniDocument& IniDocument::Section(std::u16string_view name) const {
   static const IniDocument kEmpty;
+  if (const IniDocument* found = Indexed(*this, name)) return *found;
   const IniDocument* section = this;
-  // One pass over the name finds each dot and hashes the piece before it.
   for (std::size_t depth = 1;; ++depth) {
-    std::uint32_t hash = SectionMap::kHashStart;
-    std::size_t end = 0;
-    if (depth < kMaxSectionDepth) {
-      while (end < name.size() && name[end] != u'.') hash = SectionMap::HashUnit(hash, name[end++]);
-    } else {
-      hash = SectionMap::HashStep(hash, name);
-      end = name.size();
-    }
-    const auto found = section->sections.find(name.substr(0, end), SectionMap::Finish(hash));
+    const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
+    const std::u16string_view piece = name.substr(0, dot);
+    const auto found = section->sections.find(piece);
     if (found == section->sections.end()) return kEmpty;
     section = &found->second;
-    if (end == name.size()) return *section;
-    name.remove_prefix(end + 1);
+    if (dot == std::u16string_view::npos) return *section;
+    name.remove_prefix(dot + 1);
   }
 }
 

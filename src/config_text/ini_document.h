@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,7 +48,8 @@ std::u16string operator+(const std::u16string& left, const IniString& right);
 std::u16string operator+(std::u16string&& left, const IniString& right);
 
 // The names of one level of a document, in the order of nocase::less, in one block, with an
-// open-addressed index of the names folded to small letters for the lookups.
+// open-addressed index of the names folded to small letters for the lookups once it holds more
+// than a few names.
 template <class Value>
 class IniTable {
  public:
@@ -62,12 +64,12 @@ class IniTable {
   [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
   [[nodiscard]] const_iterator end() const { return entries_.end(); }
 
-  iterator find(std::u16string_view name) { return begin() + Find(name, HashOf(name)); }
+  iterator find(std::u16string_view name) { return begin() + Find(name, HashFor(name)); }
   // find with the name's HashOf already known.
   [[nodiscard]] const_iterator find(std::u16string_view name, std::uint32_t hash) const {
     return begin() + Find(name, hash);
   }
-  [[nodiscard]] const_iterator find(std::u16string_view name) const { return begin() + Find(name, HashOf(name)); }
+  [[nodiscard]] const_iterator find(std::u16string_view name) const { return begin() + Find(name, HashFor(name)); }
   // Throws std::out_of_range when the name is missing.
   Value& at(std::u16string_view name);
   [[nodiscard]] const Value& at(std::u16string_view name) const;
@@ -75,29 +77,70 @@ class IniTable {
   // The entry of `name`, made with an empty value in its place in the order when missing.
   Value& FindOrInsert(std::u16string_view name);
   // The same while a parse fills the table: a missing name goes at the end, and Order() puts the
-  // table in order afterwards. `name` must outlive the table (the decoded text); `hash` is HashOf.
-  Value& FindOrAppend(const IniString& name, std::uint32_t hash);
+  // table in order afterwards. `name` must outlive the table (the decoded text).
+  Value& FindOrAppend(const IniString& name);
   void Order();
 
-  // A hash of the name folded to small letters.
-  static std::uint32_t HashOf(std::u16string_view name) noexcept { return Finish(HashStep(kHashStart, name)); }
-  // HashOf in steps: Finish(HashStep(HashStep(kHashStart, a), b)) is HashOf of a followed by b.
-  static constexpr std::uint32_t kHashStart = 0x811C9DC5;
-  static std::uint32_t HashStep(std::uint32_t hash, std::u16string_view name) noexcept {
-    for (const char16_t unit : name) hash = HashUnit(hash, unit);
-    return hash;
+  // A hash of the name folded to small letters, four units a word. Each word is multiplied on
+  // its own and only a rotation and an exclusive or join them, so that the words do not wait on
+  // each other's multiply: the state file's names are thirty units long.
+  static std::uint32_t HashOf(std::u16string_view name) noexcept {
+    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ name.size();
+    const char16_t* units = name.data();
+    std::size_t left = name.size();
+    for (; left >= 4; left -= 4, units += 4) hash = Mix(hash, FoldWord(WordAt(units)));
+    if (left > 0) hash = Mix(hash, FoldWord(PartWordAt(units, left)));
+    hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
   }
-  static std::uint32_t HashUnit(std::uint32_t hash, char16_t unit) noexcept {
-    const char16_t folded = static_cast<unsigned>(unit - u'A') < 26u ? static_cast<char16_t>(unit | 0x20) : unit;
-    return (hash ^ folded) * 0x01000193;
+
+  // Whether the names are equal but for the capitals A-Z.
+  static bool SameName(std::u16string_view left, std::u16string_view right) noexcept {
+    if (left.size() != right.size()) return false;
+    std::size_t i = 0;
+    for (; i + 4 <= left.size(); i += 4) {
+      const std::uint64_t a = WordAt(left.data() + i);
+      const std::uint64_t b = WordAt(right.data() + i);
+      if (a != b && FoldWord(a) != FoldWord(b)) return false;
+    }
+    if (i == left.size()) return true;
+    const std::uint64_t a = PartWordAt(left.data() + i, left.size() - i);
+    const std::uint64_t b = PartWordAt(right.data() + i, left.size() - i);
+    return a == b || FoldWord(a) == FoldWord(b);
   }
-  static std::uint32_t Finish(std::uint32_t hash) noexcept { return hash ^ (hash >> 15); }
 
  private:
   struct Slot {
     std::uint32_t entry_plus_one = 0;  // 0: empty
     std::uint32_t hash = 0;
   };
+  // Four units with the capitals A-Z made small, each unit on its own: a unit is a capital when
+  // its low fifteen bits lie in 0x41-0x5A (the additions carry into bit 15 alone) and bit 15 is
+  // clear.
+  static std::uint64_t FoldWord(std::uint64_t units) noexcept {
+    constexpr std::uint64_t kTop = 0x8000800080008000u;
+    const std::uint64_t low = units & ~kTop;
+    const std::uint64_t from_a = low + 0x7FBF7FBF7FBF7FBFu;   // bit 15 set from 0x41 on
+    const std::uint64_t past_z = low + 0x7FA57FA57FA57FA5u;   // bit 15 set from 0x5B on
+    const std::uint64_t capitals = from_a & ~past_z & ~units & kTop;
+    return units | (capitals >> 10);
+  }
+  static std::uint64_t WordAt(const char16_t* units) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, units, sizeof word);
+    return word;
+  }
+  // The first `count` (1-3) units, the rest zero.
+  static std::uint64_t PartWordAt(const char16_t* units, std::size_t count) noexcept {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < count; ++i) word |= static_cast<std::uint64_t>(units[i]) << (16 * i);
+    return word;
+  }
+  static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) noexcept {
+    return ((hash << 23) | (hash >> 41)) ^ (word * 0x9E3779B97F4A7C15u);
+  }
+  // HashOf, where the table has an index to probe; a small table is scanned without it.
+  [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_.empty() ? 0 : HashOf(name); }
   [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
   void IndexEntry(std::size_t entry, std::uint32_t hash);
   void Reindex(std::size_t slot_count);
@@ -161,10 +204,24 @@ class IniDocument {
   [[nodiscard]] std::vector<std::u16string> KeyNames() const;
 
  private:
+  struct SectionIndex;
+
   void Order();
+  void BuildIndex();
+  static void IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
+                         std::uint32_t parent_key_size);
+  // The section the whole dotted `name` names, through the index; null when the index does not
+  // know the name or no longer matches the tree (then the lookup walks the levels).
+  template <class Document>
+  static Document* Indexed(Document& document, std::u16string_view name);
 
   // The decoded text the borrowed names and values of this section view.
   std::shared_ptr<const std::u16string> text_;
+  // Of a parsed document: every section by its whole dotted name. Each entry remembers the
+  // position and the very name (its place in the decoded text) at every level, and a lookup
+  // checks them against the tree as it is, so changes and copies can never make it answer wrong;
+  // they only send the lookup the long way. Never changed once built: copies share it.
+  std::shared_ptr<const SectionIndex> index_;
 };
 
 }  // namespace vtx

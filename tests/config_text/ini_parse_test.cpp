@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -120,8 +121,17 @@ TEST(IniParse, NamesNestNoDeeperThanTheLimit) {
   EXPECT_EQ(section->SectionNames(), (std::vector<std::u16string>{u"s", u"s.s.s"}));
   EXPECT_EQ(section->sections.at(u"s").GetString(u"k", u""), u"deepest");
   EXPECT_EQ(section->sections.at(u"s.s.s").GetString(u"k", u""), u"too deep");
-  // A lookup by the long name finds what its header stored.
+  // A lookup by the long name finds what its header stored, in any letter case, read-only too.
   EXPECT_EQ(document.Section(too_deep).GetString(u"k", u""), u"too deep");
+  std::u16string too_deep_in_capitals = too_deep;
+  for (char16_t& unit : too_deep_in_capitals) unit = unit == u's' ? u'S' : unit;
+  const IniDocument& read = document;
+  EXPECT_EQ(read.Section(too_deep_in_capitals).GetString(u"k", u""), u"too deep");
+  EXPECT_EQ(read.Section(u"S" + deepest.substr(1)).GetString(u"k", u""), u"deepest");
+  EXPECT_EQ(read.Section(name_of_depth(IniDocument::kMaxSectionDepth - 1)).SectionNames(),
+            (std::vector<std::u16string>{u"s", u"s.s.s"}));
+  // One level more than the longer header: at the last level a name with dots of its own.
+  EXPECT_EQ(read.Section(name_of_depth(IniDocument::kMaxSectionDepth + 3)).GetString(u"k", u"-"), u"-");
 
   // A name of a hundred thousand dots, as a lookup might take from a hostile value.
   IniDocument copy = document;
@@ -194,6 +204,50 @@ TEST(IniDocument, CopiesAreIndependentValues) {
   EXPECT_EQ(copy.Section(u"a.b").GetInt(u"x", 0), 2);
 }
 
+// Read-only lookups of a parsed document take whole names at once; sections added in front
+// (which move every later one), a section copied over another (the same names, now at the places
+// the other's had) and a section moved out must not make them answer anything but the tree's.
+TEST(IniDocument, WholeNameLookupsFollowTheTreeAsItIsNow) {
+  IniDocument document;
+  document.Parse(Bytes("[b.c]\nk=b.c\n[y.c]\nk=y.c\n[y.c.d]\nk=y.c.d\n[X]\nk=x\n"));
+  const IniDocument& read = document;
+  struct LookupCase {
+    const char16_t* section;
+    const char16_t* expected;
+  };
+  const auto expect_lookups = [&read](std::initializer_list<LookupCase> cases, const char* when) {
+    for (const LookupCase& c : cases)
+      EXPECT_EQ(read.Section(c.section).GetString(u"k", u"-"), c.expected) << when << ": " << to_narrow(c.section);
+  };
+  expect_lookups({{u"B.C", u"b.c"}, {u"y.C.d", u"y.c.d"}, {u"x", u"x"}, {u"Y", u"-"}, {u"y.c.e", u"-"},
+                  {u"y.c.d.e", u"-"}, {u"b.", u"-"}, {u"", u"-"}},
+                 "as parsed");
+
+  document.Section(u"a.C");
+  expect_lookups({{u"b.c", u"b.c"}, {u"Y.C.D", u"y.c.d"}, {u"x", u"x"}, {u"A.c", u"-"}}, "after a section in front");
+  EXPECT_EQ(read.Section(u"a").SectionNames(), std::vector<std::u16string>{u"C"});
+
+  document.sections.at(u"x") = document.sections.at(u"y");
+  document.Section(u"X.c.d").values.at(u"k") = std::u16string(u"copied");
+  expect_lookups({{u"y.c.d", u"y.c.d"}, {u"x.c.d", u"copied"}, {u"x.c", u"y.c"}, {u"x", u"-"}}, "after the copy");
+
+  const IniDocument taken = std::move(document.sections.at(u"b"));
+  expect_lookups({{u"b.c", u"-"}, {u"y.c", u"y.c"}}, "after the move");
+  EXPECT_EQ(taken.Section(u"C").GetString(u"k", u"-"), u"b.c");
+
+  // A copy answers from the same tree as its original; each then goes its own way.
+  IniDocument copy = document;
+  document.Parse(Bytes("[y.c.d]\nk=parsed again\n"));
+  EXPECT_EQ(std::as_const(copy).Section(u"y.c.d").GetString(u"k", u"-"), u"y.c.d");
+  EXPECT_EQ(std::as_const(copy).Section(u"x.c.d").GetString(u"k", u"-"), u"copied");
+  EXPECT_EQ(read.Section(u"y.c.d").GetString(u"k", u"-"), u"parsed again");
+  EXPECT_EQ(read.Section(u"x.c.d").GetString(u"k", u"-"), u"-");
+  // The creating lookup finds the same sections and makes the missing ones.
+  EXPECT_EQ(copy.Section(u"Y.c.D").GetString(u"k", u"-"), u"y.c.d");
+  copy.Section(u"y.c.new");
+  EXPECT_EQ(copy.Section(u"y.c").SectionNames(), (std::vector<std::u16string>{u"d", u"new"}));
+}
+
 // Names come in any order and any number: the table keeps them in map order, finds each one in
 // any letter case, and keeps finding them after sections are added between them later.
 TEST(IniDocument, ManyNamesInAnyOrderStayOrderedAndFound) {
@@ -226,6 +280,28 @@ TEST(IniDocument, ManyNamesInAnyOrderStayOrderedAndFound) {
   for (int i = 0; i < 100; ++i)
     EXPECT_EQ(std::as_const(document).Section(to_wide("s" + std::to_string(100 + i))).GetInt(u"key102", -1), i * 1000 + 2);
   EXPECT_EQ(std::as_const(document).Section(u"s150A.INNER").SectionNames(), std::vector<std::u16string>{});
+}
+
+// Small tables are scanned, larger ones indexed: every name stays found while a table grows past
+// that, by parse and by the creating lookup, and names equal but for case stay one.
+TEST(IniDocument, TablesOfEverySizeFindTheirNames) {
+  for (int count = 1; count <= 20; ++count) {
+    std::string text = "[s]\n";
+    for (int i = 0; i < count; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\nKEY" + std::to_string(i) + "=last\n";
+    IniDocument document;
+    document.Parse(Bytes(text));
+    IniDocument& grown = document.Section(u"S");
+    for (int i = 0; i < count; ++i) grown.Section(to_wide("Child" + std::to_string(i)));
+    for (int i = 0; i < count; ++i) grown.Section(to_wide("CHILD" + std::to_string(i)));
+    const IniDocument& s = std::as_const(document).Section(u"s");
+    ASSERT_EQ(s.KeyNames().size(), static_cast<std::size_t>(count)) << count;
+    ASSERT_EQ(s.SectionNames().size(), static_cast<std::size_t>(count)) << count;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(s.GetString(to_wide("key" + std::to_string(i)), u"-"), u"last") << count << " " << i;
+      EXPECT_EQ(&s.Section(to_wide("child" + std::to_string(i))), &s.sections.at(to_wide("Child" + std::to_string(i))));
+    }
+    EXPECT_EQ(s.GetString(u"key" + to_wide(std::to_string(count)), u"-"), u"-") << count;
+  }
 }
 
 // Names and values view the parsed text, which a copy, or a section taken out, keeps alive.
