@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fingerprint/reader_buffer.h"
 #include "fingerprint/serial_text.h"
 #include "platform/backends.h"
 #include "platform/device_control_codes.h"
 #include "platform/files_port.h"
 #include "platform/owned_hardware_handles.h"
+#include "platform/portable/little_endian.h"
 
 namespace vtx::fingerprint {
 namespace {
@@ -61,15 +63,6 @@ constexpr std::uint32_t kMiniportInputSize = 60;
 constexpr std::uint32_t kMiniportOutputSize = 556;
 constexpr std::size_t kMiniportIdentify = kSrbHeaderSize + kSendCmdOutData;
 
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t Get32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
 std::u16string DevicePath(std::u16string_view prefix, std::uint32_t number, std::u16string_view suffix) {
   std::u16string path(prefix);
   const std::string digits = std::to_string(number);
@@ -94,15 +87,8 @@ Status Request(const platform::OwnedDevice& device, std::uint32_t code, const st
                                             input_size, output.data(), output_size, returned);
 }
 
-// Buffers of a reader: an allocation failure is the reader's status 8, not an exception.
-bool Allocate(std::vector<std::uint8_t>& buffer, std::size_t size) {
-  try {
-    buffer.assign(size, 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
+constexpr std::u16string_view kPhysicalDrive = u"\\\\.\\PhysicalDrive";
+constexpr std::u16string_view kScsiPort = u"\\\\.\\Scsi";
 
 Status SmartVersion(const platform::OwnedDevice& device, std::vector<std::uint8_t>& version) {
   if (!Allocate(version, kGetVersionSize)) return platform::kErrorNotEnoughMemory;
@@ -110,8 +96,27 @@ Status SmartVersion(const platform::OwnedDevice& device, std::vector<std::uint8_
   return Request(device, platform::kSmartGetVersion, nullptr, 0, version, kGetVersionSize, returned);
 }
 
-constexpr std::u16string_view kPhysicalDrive = u"\\\\.\\PhysicalDrive";
-constexpr std::u16string_view kScsiPort = u"\\\\.\\Scsi";
+// Opens disk `disk` for the SMART requests, which need read and write access, and asks for its
+// SMART version, which `version` receives.
+Status OpenSmartDisk(std::uint32_t disk, platform::OwnedDevice& device, std::vector<std::uint8_t>& version) {
+  if (const Status status = Open(DevicePath(kPhysicalDrive, disk, u""),
+                                 platform::kGenericRead | platform::kGenericWrite, device))
+    return status;
+  return SmartVersion(device, version);
+}
+
+// Sends the SMART receive-data request with the first `sent` bytes of `input` and takes the
+// serial from the IDENTIFY block of the reply in `output`.
+Status ReceiveIdentify(const platform::OwnedDevice& device, const std::vector<std::uint8_t>& input, std::uint32_t sent,
+                       std::vector<std::uint8_t>& output, std::string& text) {
+  std::uint32_t returned = 0;
+  if (const Status status =
+          Request(device, platform::kSmartRcvDriveData, &input, sent, output, kSendCmdOutSize, returned))
+    return status;
+  ExtractAtaSerial(std::span<const std::uint8_t>(output).subspan(kSendCmdOutData), text);
+  return platform::kErrorSuccess;
+}
+
 
 }  // namespace
 
@@ -128,7 +133,8 @@ Status ReadSerialByStorageQuery(std::uint32_t disk, std::string& text) {
                                     descriptor, kDescriptorAreaSize, returned))
     return status;
   returned = std::min(returned, kDescriptorAreaSize);
-  const std::uint32_t offset = returned >= kDescriptorSerialOffset + 4 ? Get32(descriptor, kDescriptorSerialOffset) : 0;
+  const std::uint32_t offset =
+      returned >= kDescriptorSerialOffset + 4 ? platform::portable::ReadLittleEndian32(descriptor, kDescriptorSerialOffset) : 0;
   if (offset == 0 || offset >= returned) return platform::kErrorInvalidData;
   // The extra zero byte behind the area ends a text that the reply does not end.
   const auto* start = reinterpret_cast<const char*>(descriptor.data() + offset);
@@ -147,46 +153,30 @@ Status ReadSerialByStorageQuery(std::uint32_t disk, std::string& text) {
 Status ReadSerialBySmartIdentify(std::uint32_t disk, std::string& text) {
   if (disk >= kMaximumAddressedDisk) return platform::kErrorNotFound;
   platform::OwnedDevice device;
-  if (const Status status = Open(DevicePath(kPhysicalDrive, disk, u""),
-                                 platform::kGenericRead | platform::kGenericWrite, device))
-    return status;
   std::vector<std::uint8_t> version;
-  if (const Status status = SmartVersion(device, version)) return status;
+  if (const Status status = OpenSmartDisk(disk, device, version)) return status;
   const std::uint8_t map = version[kIdeDeviceMap];
   if (map == 0) return platform::kErrorNotFound;
   const std::uint32_t atapi_bit = kFirstAtapiBit + disk;
   const bool atapi = atapi_bit < 8 && (map >> atapi_bit & 1) != 0;
   std::vector<std::uint8_t> input, output;
   if (!Allocate(output, kSendCmdOutSize) || !Allocate(input, kSendCmdInSize)) return platform::kErrorNotEnoughMemory;
-  Put32(input, kSendCmdBufferSize, kIdentifySize);
+  platform::portable::WriteLittleEndian32(input, kSendCmdBufferSize, kIdentifySize);
   input[kSendCmdSectorCount] = 1;
   input[kSendCmdDriveHead] = static_cast<std::uint8_t>(kDriveHeadBase | ((disk & 1) != 0 ? kDriveHeadSlave : 0));
   input[kSendCmdCommand] = atapi ? platform::kAtaIdentifyPacketDevice : platform::kAtaIdentifyDevice;
   input[kSendCmdDriveNumber] = static_cast<std::uint8_t>(disk);
-  std::uint32_t returned = 0;
-  if (const Status status = Request(device, platform::kSmartRcvDriveData, &input, kSendCmdInSizeSent, output,
-                                    kSendCmdOutSize, returned))
-    return status;
-  ExtractAtaSerial(std::span<const std::uint8_t>(output).subspan(kSendCmdOutData), text);
-  return platform::kErrorSuccess;
+  return ReceiveIdentify(device, input, kSendCmdInSizeSent, output, text);
 }
 
 Status ReadSerialBySmartCommand(std::uint32_t disk, std::string& text) {
   platform::OwnedDevice device;
-  if (const Status status = Open(DevicePath(kPhysicalDrive, disk, u""),
-                                 platform::kGenericRead | platform::kGenericWrite, device))
-    return status;
   std::vector<std::uint8_t> version;
-  if (const Status status = SmartVersion(device, version)) return status;
+  if (const Status status = OpenSmartDisk(disk, device, version)) return status;
   std::vector<std::uint8_t> input, output;
   if (!Allocate(output, kSendCmdOutSize) || !Allocate(input, kSendCmdInSize)) return platform::kErrorNotEnoughMemory;
   input[kSendCmdCommand] = platform::kAtaIdentifyDevice;
-  std::uint32_t returned = 0;
-  if (const Status status = Request(device, platform::kSmartRcvDriveData, &input, kSendCmdInSize, output,
-                                    kSendCmdOutSize, returned))
-    return status;
-  ExtractAtaSerial(std::span<const std::uint8_t>(output).subspan(kSendCmdOutData), text);
-  return platform::kErrorSuccess;
+  return ReceiveIdentify(device, input, kSendCmdInSize, output, text);
 }
 
 Status ReadSerialByScsiMiniport(std::uint32_t disk, std::string& text) {
@@ -201,11 +191,11 @@ Status ReadSerialByScsiMiniport(std::uint32_t disk, std::string& text) {
   for (std::uint8_t target = 0; target < 2; ++target) {
     std::fill(input.begin(), input.end(), 0);
     std::fill(output.begin(), output.end(), 0);
-    Put32(input, 0, kSrbHeaderSize);
+    platform::portable::WriteLittleEndian32(input, 0, kSrbHeaderSize);
     std::copy(kSrbSignatureText.begin(), kSrbSignatureText.end(), input.begin() + kSrbSignature);
-    Put32(input, kSrbTimeout, kSrbTimeoutSeconds);
-    Put32(input, kSrbControlCode, platform::kIoctlScsiMiniportIdentify);
-    Put32(input, kSrbLength, kSendCmdOutSize);
+    platform::portable::WriteLittleEndian32(input, kSrbTimeout, kSrbTimeoutSeconds);
+    platform::portable::WriteLittleEndian32(input, kSrbControlCode, platform::kIoctlScsiMiniportIdentify);
+    platform::portable::WriteLittleEndian32(input, kSrbLength, kSendCmdOutSize);
     input[kSrbHeaderSize + kSendCmdCommand] = platform::kAtaIdentifyDevice;
     input[kSrbHeaderSize + kSendCmdDriveNumber] = target;
     std::uint32_t returned = 0;

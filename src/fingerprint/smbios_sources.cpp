@@ -6,16 +6,21 @@
 #include <string_view>
 #include <vector>
 
+#include "fingerprint/reader_buffer.h"
 #include "platform/backends.h"
 #include "platform/device_control_codes.h"
 #include "platform/files_port.h"
 #include "platform/owned_hardware_handles.h"
+#include "platform/portable/little_endian.h"
 
 namespace vtx::fingerprint {
 namespace {
 
 using platform::Current;
 using platform::Status;
+using platform::portable::BytesAreText;
+using platform::portable::ReadLittleEndian16;
+using platform::portable::ReadLittleEndian32;
 
 constexpr std::uint8_t kMinimumMajor = 2;
 
@@ -44,31 +49,11 @@ constexpr std::size_t kEntryLength = 5, kEntryMajor = 6, kEntryMinor = 7, kEntry
 constexpr std::size_t kEntryPointSize = 0x1F;
 constexpr std::uint8_t kEntryLengths[] = {0x1E, 0x1F};
 
-std::uint32_t Get32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-bool Matches(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
-  if (at > bytes.size() || bytes.size() - at < text.size()) return false;
-  return std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                    [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
-}
-
-bool Allocate(std::vector<std::uint8_t>& buffer, std::size_t size) {
-  try {
-    buffer.assign(size, 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 Status ParseRsmbAnswer(std::span<const std::uint8_t> answer, RawSmbiosTable& table) {
   if (answer.size() < kRsmbTable) return platform::kErrorInvalidData;
-  const std::uint32_t length = Get32(answer, kRsmbLength);
+  const std::uint32_t length = ReadLittleEndian32(answer, kRsmbLength);
   if (length > answer.size() - kRsmbTable) return platform::kErrorInvalidData;
   if (answer[kRsmbMajor] < kMinimumMajor) return platform::kErrorNotEnoughQuota;
   table = CopySmbiosTable(answer.subspan(kRsmbTable, length), answer[kRsmbMajor], answer[kRsmbMinor]);
@@ -81,8 +66,8 @@ Status ParseIdentityDriverReply(std::span<const std::uint8_t> reply, RawSmbiosTa
   const std::uint8_t minor = reply.size() > kDriverMinor ? reply[kDriverMinor] : 0;
   if (major < kMinimumMajor) return platform::kErrorNotEnoughQuota;
   // The reply's own offset and length are not to be trusted: the table must lie inside it.
-  const std::uint64_t start = kDriverEntryPoint + static_cast<std::uint64_t>(Get32(reply, kDriverTableOffset));
-  const std::uint64_t length = Get32(reply, kDriverTableLength);
+  const std::uint64_t start = kDriverEntryPoint + static_cast<std::uint64_t>(ReadLittleEndian32(reply, kDriverTableOffset));
+  const std::uint64_t length = ReadLittleEndian32(reply, kDriverTableLength);
   if (start > reply.size() || length > reply.size() - start) return platform::kErrorInvalidData;
   table = CopySmbiosTable(reply.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)),
                           major, minor);
@@ -91,7 +76,7 @@ Status ParseIdentityDriverReply(std::span<const std::uint8_t> reply, RawSmbiosTa
 
 Status FindPhysicalEntryPoint(std::span<const std::uint8_t> window, PhysicalEntryPoint& entry) {
   std::size_t at = 0;
-  while (at < window.size() && !Matches(window, at, kAnchor)) at += kAnchorStep;
+  while (at < window.size() && !BytesAreText(window, at, kAnchor)) at += kAnchorStep;
   if (at >= window.size()) return platform::kErrorFileNotFound;
   if (window.size() - at < kEntryPointSize - 1) return platform::kErrorInvalidData;
   const auto point = window.subspan(at);
@@ -99,11 +84,11 @@ Status FindPhysicalEntryPoint(std::span<const std::uint8_t> window, PhysicalEntr
   if (std::find(std::begin(kEntryLengths), std::end(kEntryLengths), length) == std::end(kEntryLengths) ||
       point.size() < length)
     return platform::kErrorInvalidData;
-  const std::uint16_t table_length = static_cast<std::uint16_t>(point[kEntryTableLength] | point[kEntryTableLength + 1] << 8);
-  if (table_length == 0 || !Matches(point, kEntryIntermediate, kIntermediateAnchor) ||
+  const std::uint16_t table_length = ReadLittleEndian16(point, kEntryTableLength);
+  if (table_length == 0 || !BytesAreText(point, kEntryIntermediate, kIntermediateAnchor) ||
       point[kEntryIntermediateEnd] != '_' || point[kEntryMajor] < kMinimumMajor)
     return platform::kErrorInvalidData;
-  entry = PhysicalEntryPoint{Get32(point, kEntryTableAddress), table_length, point[kEntryMajor], point[kEntryMinor]};
+  entry = PhysicalEntryPoint{ReadLittleEndian32(point, kEntryTableAddress), table_length, point[kEntryMajor], point[kEntryMinor]};
   return platform::kErrorSuccess;
 }
 
@@ -185,7 +170,7 @@ Status ReadIdentityDriverSource(RawSmbiosTable& table) {
   if (probe == platform::kErrorSuccess) return platform::kErrorInvalidBlock;
   if (probe != platform::kErrorMoreData || returned != kDriverProbeSize) return platform::kErrorBadLength;
 
-  const std::uint32_t size = Get32(header, kDriverTotalSize);
+  const std::uint32_t size = ReadLittleEndian32(header, kDriverTotalSize);
   const std::uint64_t wanted = static_cast<std::uint64_t>(size) + kDriverReplySlack;
   std::vector<std::uint8_t> reply;
   if (wanted > std::numeric_limits<std::uint32_t>::max() || !Allocate(reply, static_cast<std::size_t>(wanted)))

@@ -6,6 +6,7 @@
 #include "platform/device_control_codes.h"
 #include "platform/files_port.h"
 #include "platform/owned_hardware_handles.h"
+#include "platform/portable/little_endian.h"
 
 namespace vtx::fingerprint {
 namespace {
@@ -58,8 +59,7 @@ Status GetSystemDiskNumber(std::uint32_t& number, SystemDiskSteps* steps) {
   s.device_number_status = ports.devices->DeviceIoControl(device.get(), platform::kIoctlStorageGetDeviceNumber,
                                                           nullptr, 0, answer.data(), kDeviceNumberSize, returned);
   if (s.device_number_status != platform::kErrorSuccess) return s.device_number_status;
-  number = static_cast<std::uint32_t>(answer[kDeviceNumberField]) | answer[kDeviceNumberField + 1] << 8 |
-           answer[kDeviceNumberField + 2] << 16 | static_cast<std::uint32_t>(answer[kDeviceNumberField + 3]) << 24;
+  number = platform::portable::ReadLittleEndian32(answer, kDeviceNumberField);
   return platform::kErrorSuccess;
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <string>
 #include <system_error>
 
 #include "platform/device_control_codes.h"
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
+#include "platform/portable/little_endian.h"
 
 namespace vtx::platform::emulated {
 namespace {
@@ -41,24 +43,16 @@ constexpr std::size_t kSrbControlCode = 16;
 constexpr Status kErrorGenFailure = 31;
 constexpr Status kErrorDeviceNotConnected = 1167;
 
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t Get32(const std::uint8_t* bytes) {
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 std::vector<std::uint8_t> DescriptorAround(const std::vector<std::uint8_t>& serial) {
   std::vector<std::uint8_t> descriptor(kDescriptorHeaderSize);
-  Put32(descriptor, 0, kDescriptorHeaderSize);
-  Put32(descriptor, kDescriptorBusType, kBusTypeAta);
+  portable::WriteLittleEndian32(descriptor, 0, kDescriptorHeaderSize);
+  portable::WriteLittleEndian32(descriptor, kDescriptorBusType, kBusTypeAta);
   if (!serial.empty()) {
-    Put32(descriptor, kDescriptorSerialOffset, kDescriptorHeaderSize);
+    portable::WriteLittleEndian32(descriptor, kDescriptorSerialOffset, kDescriptorHeaderSize);
     descriptor.insert(descriptor.end(), serial.begin(), serial.end());
     descriptor.push_back(0);
   }
-  Put32(descriptor, 4, static_cast<std::uint32_t>(descriptor.size()));
+  portable::WriteLittleEndian32(descriptor, 4, static_cast<std::uint32_t>(descriptor.size()));
   return descriptor;
 }
 
@@ -140,7 +134,7 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
     if (control_code != kIoctlScsiMiniport) return kErrorInvalidFunction;
     if (input_size < kSrbHeaderSize + kSendCmdInMinimum || output_size < kSrbHeaderSize) return kErrorInvalidParameter;
     if (std::memcmp(input + kSrbSignature, "SCSIDISK", 8) != 0 ||
-        Get32(input + kSrbControlCode) != kIoctlScsiMiniportIdentify)
+        portable::ReadLittleEndian32(std::span<const std::uint8_t>(input, input_size), kSrbControlCode) != kIoctlScsiMiniportIdentify)
       return kErrorInvalidFunction;
     if (input[kSrbHeaderSize + kSendCmdDrive] != 0) return kErrorDeviceNotConnected;
     const Status status = Identify(disk, input[kSrbHeaderSize + kSendCmdCommand], output + kSrbHeaderSize,
@@ -160,7 +154,7 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
       version[0] = 1;
       version[1] = 1;
       version[3] = static_cast<std::uint8_t>(1u << (disk_number % 4));
-      Put32(version, 4, kSmartCapabilities);
+      portable::WriteLittleEndian32(version, 4, kSmartCapabilities);
       if (output_size < kGetVersionSize) return kErrorInsufficientBuffer;
       return AnswerBytes(version, output, output_size, returned);
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/portable/little_endian.h"
+
 namespace vtx::platform::portable {
 namespace {
 
@@ -24,22 +26,7 @@ constexpr std::size_t kEntryPointLegacyTableLength = 6, kEntryPointLegacyTableAd
 
 constexpr std::uint8_t kRsmbMaximumMajor = 9;
 
-bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
-  return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin(),
-                                                   [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
-}
-
-std::uint32_t Read16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8;
-}
-
-std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
-}
-
-std::uint64_t Read64(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint64_t>(Read32(bytes, at)) | static_cast<std::uint64_t>(Read32(bytes, at + 4)) << 32;
-}
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) { return BytesAreText(bytes, 0, text); }
 
 std::vector<std::uint8_t> Rsmb(std::uint8_t major, std::uint8_t minor, std::uint8_t revision,
                                std::span<const std::uint8_t> table) {
@@ -70,8 +57,8 @@ std::optional<EntryPoint> ParseEntryPoint(std::span<const std::uint8_t> bytes, s
     entry.major = bytes[kEntryPoint3Major];
     entry.minor = bytes[kEntryPoint3Minor];
     entry.revision = bytes[kEntryPoint3DocRevision];
-    entry.table_length = Read32(bytes, kEntryPoint3MaximumSize);
-    entry.table_address = Read64(bytes, kEntryPoint3TableAddress);
+    entry.table_length = ReadLittleEndian32(bytes, kEntryPoint3MaximumSize);
+    entry.table_address = ReadLittleEndian64(bytes, kEntryPoint3TableAddress);
     entry.length_is_maximum = true;
     return entry;
   }
@@ -87,8 +74,8 @@ std::optional<EntryPoint> ParseEntryPoint(std::span<const std::uint8_t> bytes, s
     entry.major = bytes[kEntryPoint2Major];
     entry.minor = bytes[kEntryPoint2Minor];
     entry.revision = bytes.size() > kEntryPoint2DmiRevision ? bytes[kEntryPoint2DmiRevision] : 0;
-    entry.table_length = Read16(bytes, kEntryPoint2TableLength);
-    entry.table_address = Read32(bytes, kEntryPoint2TableAddress);
+    entry.table_length = ReadLittleEndian16(bytes, kEntryPoint2TableLength);
+    entry.table_address = ReadLittleEndian32(bytes, kEntryPoint2TableAddress);
     return entry;
   }
   if (StartsWith(bytes, kAnchorLegacy)) {
@@ -99,8 +86,8 @@ std::optional<EntryPoint> ParseEntryPoint(std::span<const std::uint8_t> bytes, s
     const std::uint8_t bcd = bytes[kEntryPointLegacyRevision];
     entry.major = static_cast<std::uint8_t>(bcd >> 4);
     entry.minor = static_cast<std::uint8_t>(bcd & 0x0F);
-    entry.table_length = Read16(bytes, kEntryPointLegacyTableLength);
-    entry.table_address = Read32(bytes, kEntryPointLegacyTableAddress);
+    entry.table_length = ReadLittleEndian16(bytes, kEntryPointLegacyTableLength);
+    entry.table_address = ReadLittleEndian32(bytes, kEntryPointLegacyTableAddress);
     return entry;
   }
   reason = "has no SMBIOS entry point (\"_SM_\", \"_SM3_\" or \"_DMI_\")";
@@ -152,7 +139,7 @@ std::optional<FirmwareTableFile> ReadFirmwareTableFile(std::span<const std::uint
   }
   const bool header_fits = bytes.size() >= kRsmbHeaderSize;
   if (header_fits && bytes[0] <= 1 && bytes[1] >= 1 && bytes[1] <= kRsmbMaximumMajor) {
-    const std::uint64_t length = Read32(bytes, 4);
+    const std::uint64_t length = ReadLittleEndian32(bytes, 4);
     const std::size_t after = bytes.size() - kRsmbHeaderSize;
     if (length > after) {
       reason = "is truncated: its 'RSMB' header gives a table of " + std::to_string(length) + " bytes, " +
