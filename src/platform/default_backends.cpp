@@ -3,6 +3,7 @@
 #if GAMIFICATION_EMULATION
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/emulated/emulated_machine.h"
 
@@ -40,18 +41,13 @@ std::filesystem::path MachineFolderSetting() {
 // loaded and unloaded many times then leaves no machine behind each time.
 class MachineHold {
  public:
-  MachineHold() = default;
-  MachineHold(const MachineHold&) = delete;
-  MachineHold& operator=(const MachineHold&) = delete;
-  ~MachineHold() { delete machine_; }
-
   const emulated::EmulatedMachine& Take(const std::filesystem::path& folder) {
-    machine_ = new emulated::EmulatedMachine(folder);
+    machine_ = std::make_unique<const emulated::EmulatedMachine>(folder);
     return *machine_;
   }
 
  private:
-  const emulated::EmulatedMachine* machine_ = nullptr;
+  std::unique_ptr<const emulated::EmulatedMachine> machine_;
 };
 
 GAMIFICATION_BUILT_FIRST MachineHold machine_hold;
