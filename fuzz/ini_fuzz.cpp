@@ -37,11 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool marked = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
   const bool utf8_mark = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
-  // The conversion in pieces (for files of 2 GiB or more) is left out: a piece that ends in a
-  // lead byte followed by a byte that cannot continue it ("E7 FF") is one U+FFFD to the system's
-  // conversion at the end of the piece, two within the whole text. See fuzz/known/.
-  (void)marked;
-  (void)utf8_mark;
+  // Files of 2 GiB or more go to the system's conversion in pieces; small pieces stand for them
+  // here, every size from the shortest up to a few forms long.
+  if (!marked) {
+    const auto utf8 = utf8_mark ? bytes.subspan(3) : bytes;
+    for (std::size_t piece = 4; piece <= 12; ++piece) FUZZ_CHECK(vtx::detail::DecodeUtf8InPieces(utf8, piece) == text);
+  }
   for (bool big_endian : {false, true}) {
     const std::string wide = vtx::fuzz::Utf16Bytes(text, big_endian);
     FUZZ_CHECK(vtx::DecodeIniText(vtx::fuzz::Bytes(wide)) == text);

@@ -25,28 +25,104 @@ std::u16string Utf16(std::span<const std::uint8_t> units, bool big_endian) {
 
 bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// Where a piece of at most `limit` bytes of a run without ASCII may end: before a byte that
-// cannot continue a character; failing that (only stray continuation bytes, each one replacement
-// character), anywhere.
-std::size_t PieceEnd(std::span<const std::uint8_t> bytes, std::size_t limit) {
-  if (bytes.size() <= limit) return bytes.size();
-  for (std::size_t end = limit; end > 0; --end)
-    if (!IsContinuation(bytes[end])) return end;
-  return limit;
+// The bytes of the form a byte leads: 2 to 4, or 1 for a byte that leads none.
+std::size_t FormLength(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+// Whether a lead allows this continuation byte second: E0 and F0 refuse overlong forms, ED the
+// surrogates, F4 values above U+10FFFF.
+bool AllowsSecond(std::uint8_t lead, std::uint8_t second) {
+  switch (lead) {
+    case 0xE0: return second >= 0xA0;
+    case 0xED: return second <= 0x9F;
+    case 0xF0: return second >= 0x90;
+    case 0xF4: return second <= 0x8F;
+    default: return true;
+  }
+}
+
+// The bytes the system's conversion takes as one unit of its answer (a character or one U+FFFD)
+// at the start of `bytes`, when its input ends where `bytes` ends: a form that this end cuts
+// short takes everything left, whatever those bytes are; otherwise a form ends before the first
+// byte that cannot continue it, and after a second byte its lead refuses.
+std::size_t SequenceLength(std::span<const std::uint8_t> bytes) {
+  const std::size_t form = FormLength(bytes[0]);
+  if (form == 1) return 1;
+  if (bytes.size() < form) return bytes.size();
+  if (!IsContinuation(bytes[1])) return 1;
+  if (!AllowsSecond(bytes[0], bytes[1])) return 2;
+  for (std::size_t i = 2; i < form; ++i)
+    if (!IsContinuation(bytes[i])) return i;
+  return form;
+}
+
+// A piece of a run for the system's conversion: it ends where a sequence of the whole run ends.
+// From `tail` on, the sequences of the piece go to the conversion one at a time.
+struct Piece {
+  std::size_t end;
+  std::size_t tail;
+};
+
+// The piece of at most `limit` bytes (at least 4) at the start of `bytes`, the rest of a run
+// without ASCII, where a sequence starts. Ending a piece between two sequences is not enough:
+// the conversion takes a form that the end of the piece cuts short as one U+FFFD of everything
+// left, where the whole run may hold several (a lead of three bytes, then a byte that cannot
+// continue it, "E7 FF", is two). That happens only to a lead among the last three bytes whose
+// form runs past the end; when another sequence follows it, the piece's answer ends in that one
+// U+FFFD, and the sequences from that lead on are converted one at a time instead (each alone
+// is what the run makes of it).
+Piece NextPiece(std::span<const std::uint8_t> bytes, std::size_t limit) {
+  if (bytes.size() <= limit) return {bytes.size(), bytes.size()};
+  // A sequence starts at a byte that cannot continue one, and at a byte after three that can
+  // only continue (no form is longer than four); the run's own end cuts nothing this far back.
+  // The walk from there to the limit passes every sequence of the piece's last three bytes.
+  const std::size_t near = limit > 6 ? limit - 6 : 0;
+  std::size_t walk = near;
+  while (walk > 0 && near - walk < 3 && IsContinuation(bytes[walk])) --walk;
+  if (walk > 0 && IsContinuation(bytes[walk])) walk = near;
+  const std::size_t from = walk;
+  std::size_t end = from;
+  for (std::size_t length = SequenceLength(bytes.subspan(end)); end + length <= limit;
+       length = SequenceLength(bytes.subspan(end)))
+    end += length;
+  for (std::size_t start = from; start < end; start += SequenceLength(bytes.subspan(start))) {
+    if (start + 3 < end || start + FormLength(bytes[start]) <= end) continue;
+    // The first lead whose form the end cuts short: harmless when its sequence is the last.
+    if (start + SequenceLength(bytes.subspan(start)) < end) return {end, start};
+    break;
+  }
+  return {end, end};
 }
 
 // Converts `bytes` (no ASCII among them) at `out`, in pieces of at most `max_piece` bytes; the
 // units written, or -1 when the system cannot convert them.
 std::ptrdiff_t ConvertRun(std::span<const std::uint8_t> bytes, char16_t* out, std::size_t max_piece) {
+  // No UTF-8 form takes more UTF-16 units than it has bytes, so as many units as bytes suffice.
+  auto convert = [&out](std::span<const std::uint8_t> piece) {
+    return platform::Utf8ToWide(reinterpret_cast<const char*>(piece.data()), static_cast<int>(piece.size()), out,
+                                static_cast<int>(piece.size()));
+  };
   std::ptrdiff_t written = 0;
   while (!bytes.empty()) {
-    const std::size_t end = PieceEnd(bytes, max_piece);
-    // No UTF-8 form takes more UTF-16 units than it has bytes, so `end` units always suffice.
-    const int units = platform::Utf8ToWide(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(end),
-                                           out + written, static_cast<int>(end));
+    const Piece piece = NextPiece(bytes, max_piece);
+    int units = convert(bytes.first(piece.end));
     if (units <= 0) return -1;
+    if (piece.tail < piece.end) --units;  // the one U+FFFD of the cut-short tail
+    out += units;
     written += units;
-    bytes = bytes.subspan(end);
+    for (std::size_t start = piece.tail; start < piece.end;) {
+      const std::size_t length = SequenceLength(bytes.subspan(start));
+      units = convert(bytes.subspan(start, length));
+      if (units <= 0) return -1;
+      out += units;
+      written += units;
+      start += length;
+    }
+    bytes = bytes.subspan(piece.end);
   }
   return written;
 }

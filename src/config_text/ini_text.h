@@ -18,7 +18,7 @@ std::u16string DecodeIniText(std::span<const std::uint8_t> bytes);
 namespace detail {
 
 // The UTF-8 conversion of DecodeIniText, handing the system's conversion at most `max_piece`
-// bytes (at least 4) at a time, cut where the conversion cannot tell the difference: it takes an
+// bytes (at least 4) at a time without changing a unit of the answer: the conversion takes an
 // int length, which a file of 2 GiB or more exceeds.
 std::u16string DecodeUtf8InPieces(std::span<const std::uint8_t> bytes, std::size_t max_piece);
 
