@@ -15,15 +15,18 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-# A copy of the example machine named `name`, with `file` replaced: by CONTENT, a FOLDER or a FIFO.
+# A copy of the example machine named `name`, with `file` replaced: by CONTENT, a FOLDER, a FIFO
+# or a link to a DEVICE.
 function(broken_machine name file)
-  cmake_parse_arguments(BM "FOLDER;FIFO" "CONTENT" "" ${ARGN})
+  cmake_parse_arguments(BM "FOLDER;FIFO" "CONTENT;DEVICE" "" ${ARGN})
   file(COPY ${example}/ DESTINATION ${WORK}/${name})
   file(REMOVE ${WORK}/${name}/${file})
   if(BM_FOLDER)
     file(MAKE_DIRECTORY ${WORK}/${name}/${file})
   elseif(BM_FIFO)
     execute_process(COMMAND mkfifo ${WORK}/${name}/${file} COMMAND_ERROR_IS_FATAL ANY)
+  elseif(BM_DEVICE)
+    file(CREATE_LINK ${BM_DEVICE} ${WORK}/${name}/${file} SYMBOLIC)
   else()
     get_filename_component(parent ${WORK}/${name}/${file} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
@@ -54,6 +57,8 @@ broken_machine(firmware_empty firmware/smbios.bin CONTENT "")
 broken_machine(firmware_other_kind firmware/smbios.bin CONTENT "no table at all\n")
 if(posix)
   broken_machine(registry_fifo registry.reg FIFO)
+  broken_machine(identify_fifo disks/0/identify.bin FIFO)
+  broken_machine(firmware_device firmware/smbios.bin DEVICE /dev/zero)
 endif()
 file(WRITE ${WORK}/not_a_folder "a file where a machine folder belongs\n")
 
@@ -152,7 +157,15 @@ run(registry_folder inspect 1 "registry.reg: cannot be read" ARGS --machine ${m}
 run(registry_truncated host 1 "registry.reg:[0-9]+: a quoted text is not closed" ARGS --machine ${m}/registry_truncated info)
 run(registry_other_kind inspect 1 "registry.reg:1: the first line must be \"Windows Registry Editor Version 5.00\"" ARGS --machine ${m}/registry_other_kind setup-info)
 run(registry_bad_hex host 1 "registry.reg:4: " ARGS --machine ${m}/registry_bad_escape translate ${SOURCE}/examples/events.jsonl)
-run(registry_fifo inspect 1 "registry.reg: cannot be read" POSIX ARGS --machine ${m}/registry_fifo state)
+run(registry_fifo inspect 1 "registry_fifo/registry\\.reg: cannot be read: it is a FIFO, not a regular file\n"
+    POSIX ARGS --machine ${m}/registry_fifo state)
+run(registry_fifo_host host 1 "registry_fifo/registry\\.reg: cannot be read: it is a FIFO, not a regular file\n"
+    POSIX ARGS --machine ${m}/registry_fifo info)
+run(identify_fifo inspect 1 "identify_fifo/disks/0/identify\\.bin: cannot be read: it is a FIFO, not a regular file\n"
+    POSIX ARGS --machine ${m}/identify_fifo fingerprint --explain)
+run(firmware_device host 1
+    "firmware_device/firmware/smbios\\.bin: cannot be read: it is a character device, not a regular file\n"
+    POSIX ARGS --machine ${m}/firmware_device info)
 run(system_bad_version inspect 1 "system.txt:1: WindowsVersion needs the form" ARGS --machine ${m}/system_bad_version fingerprint)
 run(system_folder host 1 "system.txt: cannot be read" ARGS --machine ${m}/system_folder info)
 run(environment_no_equals inspect 1 "environment.txt:1: expected NAME=value" ARGS --machine ${m}/environment_no_equals state)

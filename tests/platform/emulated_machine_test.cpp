@@ -10,6 +10,10 @@
 #include "platform/portable/ascii_case.h"
 #include "platform/portable/utf_strings.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace vtx::platform::emulated {
 namespace {
 
@@ -61,6 +65,55 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
       EXPECT_EQ(error.line(), c.line) << error.what();
       const std::string expected = (folder.path() / c.file).string() + ":" + std::to_string(c.line) + ": ";
       EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
+    }
+  }
+}
+
+// A machine file that is no regular file is refused by its path and what it is, before anything
+// opens it: a FIFO would keep the open waiting for a writer.
+TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
+  enum class Kind { kFolder, kFifo, kDevice };
+  struct Case {
+    const char* file;
+    Kind kind;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"registry.reg", Kind::kFolder, "cannot be read: it is a folder, not a regular file"},
+      {"system.txt", Kind::kFolder, "cannot be read: it is a folder, not a regular file"},
+#ifndef _WIN32
+      {"registry.reg", Kind::kFifo, "cannot be read: it is a FIFO, not a regular file"},
+      {"environment.txt", Kind::kFifo, "cannot be read: it is a FIFO, not a regular file"},
+      {"firmware/smbios.bin", Kind::kDevice, "cannot be read: it is a character device, not a regular file"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::TempFolder folder;
+    const fs::path file = folder.path() / c.file;
+    fs::create_directories(file.parent_path());
+    switch (c.kind) {
+      case Kind::kFolder:
+        fs::create_directory(file);
+        break;
+#ifndef _WIN32
+      case Kind::kFifo:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
+      case Kind::kDevice:
+        fs::create_symlink("/dev/null", file);
+        break;
+#endif
+      default:
+        FAIL();
+    }
+    try {
+      EmulatedMachine machine(folder.path());
+      ADD_FAILURE() << "accepted";
+    } catch (const MachineError& error) {
+      EXPECT_EQ(error.file(), file);
+      EXPECT_EQ(error.line(), 0u);
+      EXPECT_EQ(error.what(), file.string() + ": " + c.reason);
     }
   }
 }

@@ -8,7 +8,8 @@
 namespace vtx::platform::emulated {
 
 // The bytes of a machine file, or nothing when it does not exist. A file that exists but cannot
-// be read, or is larger than a machine file may be (64 MiB), throws MachineError.
+// be read, is no regular file (a folder, a FIFO, a device) or is larger than a machine file may
+// be (64 MiB) throws MachineError.
 std::optional<std::vector<std::uint8_t>> ReadMachineFile(const std::filesystem::path& file);
 
 }  // namespace vtx::platform::emulated
