@@ -334,7 +334,9 @@ class DeliberateLeak {
   std::string Description() const {
     std::string leaks;
     if (bytes_ != 0) leaks = std::to_string(bytes_) + " bytes";
-    if (handles_ != 0) leaks += (leaks.empty() ? "" : " and ") + std::to_string(handles_) + (handles_ == 1 ? " handle" : " handles");
+    if (handles_ != 0) {
+      leaks += (leaks.empty() ? "" : " and ") + std::to_string(handles_) + (handles_ == 1 ? " handle" : " handles");
+    }
     return leaks.empty() ? leaks : " (leaking " + leaks + " a cycle on purpose)";
   }
 
