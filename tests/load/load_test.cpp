@@ -164,12 +164,13 @@ TEST(ModuleUnderLoad, ManyThreadsAtOnceGetWhatOneThreadGets) {
 }
 
 // What the process holds of the system across the load cycles. Under Windows the handle figure is
-// the value of a freshly opened handle: the system hands out the lowest free one, so a handle left
-// open in a cycle moves it (Wine answers no handle count). Elsewhere it is the number of open
-// descriptors. The bytes are those of blocks in use, not pages: a leak of a few bytes a cycle must
-// show.
+// the process's handle count; Wine answers none (0), and there it is the value of a freshly opened
+// handle instead: Wine hands out the lowest free one, so a handle left open in a cycle moves it.
+// Elsewhere it is the number of open descriptors. The bytes are those of blocks in use, not
+// pages: a leak of a few bytes a cycle must show.
 struct Holdings {
   std::size_t handles = 0;
+  bool handle_count = false;
   std::size_t bytes = 0;
   // Under AddressSanitizer: bytes of the C library's exit-function list that the sanitizer's own
   // registrations keep (left out of `bytes`), and the blocks they make up.
@@ -209,7 +210,9 @@ bool HeapBytesInUse(std::size_t& bytes) {
 
 Holdings Hold() {
   Holdings holdings;
-  holdings.handles = LowestFreeHandle();
+  DWORD count = 0;
+  holdings.handle_count = GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0;
+  holdings.handles = holdings.handle_count ? count : LowestFreeHandle();
   holdings.valid = holdings.handles != 0 && HeapBytesInUse(holdings.bytes);
   return holdings;
 }
@@ -349,8 +352,8 @@ class DeliberateLeak {
 TEST(ModuleLifetime, LoadedAndUnloadedManyTimesLeavesNothingBehind) {
 #if defined(_WIN32)
   constexpr int kCycles = 200;
-  // Over 200 cycles under Wine the heaps' blocks in use come back to the byte; the bound leaves
-  // room for a loader record or two. A leak of 100 bytes a cycle (20,000 in all) crosses it.
+  // Over 200 cycles under Wine the heaps' blocks in use grow by 120 bytes, the same in every run. A
+  // leak of 100 bytes a cycle (18,000 after the warm-up) crosses the bound, one of 25 would.
   constexpr std::size_t kBytesBound = 4 * 1024;
 #else
   constexpr int kCycles = 1000;
@@ -399,6 +402,9 @@ TEST(ModuleLifetime, LoadedAndUnloadedManyTimesLeavesNothingBehind) {
   ExitListBlocks::Count(last);
 #endif
   ASSERT_TRUE(warm.valid && last.valid) << "the figures are not available";
+#if defined(_WIN32)
+  ASSERT_EQ(warm.handle_count, last.handle_count) << "the handle count came and went";
+#endif
   ASSERT_NE(warm.bytes, 0u) << "the memory figure is not available";
   const std::size_t held = last.bytes - last.exit_list_bytes;
   const long long grown = static_cast<long long>(held) - static_cast<long long>(warm.bytes);
@@ -406,7 +412,8 @@ TEST(ModuleLifetime, LoadedAndUnloadedManyTimesLeavesNothingBehind) {
   // module at its unload.
 #if defined(_WIN32)
   char handles[80];
-  std::snprintf(handles, sizeof handles, "lowest free handle %#zx -> %#zx", warm.handles, last.handles);
+  std::snprintf(handles, sizeof handles, last.handle_count ? "handles %zu -> %zu" : "lowest free handle %#zx -> %#zx",
+                warm.handles, last.handles);
   const char* const bytes = "heap blocks in use";
 #else
   char handles[80];
@@ -423,8 +430,9 @@ TEST(ModuleLifetime, LoadedAndUnloadedManyTimesLeavesNothingBehind) {
                 "own registrations keep",
                 last.exit_list_bytes, last.exit_list_blocks);
 #endif
-  std::printf("load cycles: %d loads and unloads%s, %s, %s %zu -> %zu bytes (%+lld, bound %zu)%s\n", kCycles,
-              leak.Description().c_str(), handles, bytes, warm.bytes, held, grown, kBytesBound, left_out);
+  std::printf("load cycles: %d loads and unloads%s, %s, %s %zu -> %zu bytes (%+lld, %s %zu)%s\n", kCycles,
+              leak.Description().c_str(), handles, bytes, warm.bytes, held, grown,
+              held < warm.bytes + kBytesBound ? "bound" : "over the bound of", kBytesBound, left_out);
 }
 
 }  // namespace
