@@ -7,6 +7,12 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/backends.h"
 #include "platform/unique_file.h"
 #include "temp_folder.h"
@@ -40,6 +46,22 @@ TEST_F(FilesPortTest, OpeningAnswersTheWindowsCodes) {
   EXPECT_EQ(Open(folder.path(), kFileReadData, file), kErrorAccessDenied);
   EXPECT_FALSE(file.valid());
 }
+
+#ifndef _WIN32
+// A FIFO in the path would read as an empty file, or hold the reader while a writer keeps it
+// open: refused like a folder, at once, whether or not anyone writes.
+TEST_F(FilesPortTest, AFifoIsRefusedLikeAFolder) {
+  const auto fifo = folder.path() / "setup.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  UniqueFile file;
+  EXPECT_EQ(Open(fifo, kFileReadData, file), kErrorAccessDenied);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(Open(fifo, kFileReadData, file), kErrorAccessDenied);
+  ::close(writer);
+  EXPECT_FALSE(file.valid());
+}
+#endif
 
 TEST_F(FilesPortTest, BackslashesSeparateFoldersAsOnWindows) {
   std::filesystem::create_directories(folder.path() / "sub");

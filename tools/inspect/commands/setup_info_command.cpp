@@ -6,6 +6,7 @@
 // collection failed, which is when CreateGaTranslator throws "Getting of Setup Info failed.".
 
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -174,7 +175,9 @@ std::string Table(const ordered_json& document) {
 int Run(const CommandContext& context) {
   const ordered_json document = Collect();
   WriteAnswer(context, kName, document, Table(document));
-  return document["collected"].get<bool>() ? tools::kExitOk : tools::kExitFailure;
+  if (document["collected"].get<bool>()) return tools::kExitOk;
+  std::fprintf(stderr, "gamification-inspect: the setup information could not be collected (the answer shows why)\n");
+  return tools::kExitFailure;
 }
 
 const CommandRegistration kRegistration{Command{

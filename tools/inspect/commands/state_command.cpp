@@ -5,6 +5,7 @@
 // installer once, when the state file cannot be read. Exit status 1 when the state did not load.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -388,7 +389,9 @@ std::string Table(const ordered_json& document) {
 int Run(const CommandContext& context) {
   const ordered_json document = Collect();
   WriteAnswer(context, kName, document, Table(document));
-  return document["loaded"].get<bool>() ? tools::kExitOk : tools::kExitFailure;
+  if (document["loaded"].get<bool>()) return tools::kExitOk;
+  std::fprintf(stderr, "gamification-inspect: the installation state did not load (the answer shows why)\n");
+  return tools::kExitFailure;
 }
 
 const CommandRegistration kRegistration{Command{
