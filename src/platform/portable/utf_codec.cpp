@@ -37,8 +37,8 @@ constexpr std::array<std::uint32_t, 1024> kFormsByBlock = [] {
   return forms;
 }();
 
-// Stretches shorter than this go through the checked sink: a buffer of the exact size gives ever
-// shorter stretches towards its end.
+// Stretches shorter than this are not worth their set-up: a buffer of the exact size gives ever
+// shorter stretches towards its end, which the local buffer below takes instead.
 constexpr std::ptrdiff_t kMinStretch = 16;
 
 // Writes the four bytes of `value`, lowest first, with one store where the machine allows.

@@ -8,7 +8,8 @@
 
 namespace vtx::platform::portable {
 
-// Same contract as WideToUtf8 / Utf8ToWide in platform/text_codec.h.
+// Same contract as WideToUtf8 / Utf8ToWide in platform/text_codec.h. WideToUtf8 stores whole
+// blocks, so bytes of `out` past its answer (but within `capacity`) may change too.
 int WideToUtf8(const char16_t* text, int length, char* out, int capacity);
 int Utf8ToWide(const char* text, int length, char16_t* out, int capacity);
 
