@@ -1,6 +1,8 @@
 // UTF-16 to UTF-8 of mixed-script text (surrogate pairs included) at 1 KiB and 1 MiB: the
 // portable codec the Linux port converts with, and to_narrow on top of it, against ICU's
 // u_strToUTF8 into a buffer of the right size; a memcpy of the UTF-8 bytes is the floor.
+// A host converts ever other texts rather than one text again and again, which lets the branch
+// predictor learn the text: 64 different texts of 1 KiB in turn are timed beside the one.
 
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
@@ -8,6 +10,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_support.h"
 #include "frame/text_conversion.h"
@@ -22,6 +26,26 @@ const std::u16string& TextOf(std::int64_t bytes) {
   std::u16string& text = texts[bytes];
   if (text.empty()) text = bench::MixedScriptText(static_cast<std::size_t>(bytes / 2));
   return text;
+}
+
+// 64 texts of 512 units, cut from one long text; a pair cut in two loses both halves to blanks,
+// as ICU refuses a lone surrogate.
+constexpr std::size_t kVariedTexts = 64;
+constexpr std::size_t kVariedUnits = 512;
+
+const std::vector<std::u16string>& VariedTexts() {
+  static const std::vector<std::u16string> texts = [] {
+    const std::u16string all = bench::MixedScriptText(kVariedTexts * kVariedUnits);
+    std::vector<std::u16string> cut;
+    for (std::size_t i = 0; i < kVariedTexts; ++i) {
+      std::u16string text = all.substr(i * kVariedUnits, kVariedUnits);
+      if (text.front() >= 0xDC00 && text.front() <= 0xDFFF) text.front() = u' ';
+      if (text.back() >= 0xD800 && text.back() <= 0xDBFF) text.back() = u' ';
+      cut.push_back(std::move(text));
+    }
+    return cut;
+  }();
+  return texts;
 }
 
 std::string Icu(const std::u16string& text) {
@@ -49,6 +73,11 @@ const bool checked = bench::AddCheck("UTF-16 to UTF-8", [] {
       return "codec against ICU: " + difference;
     if (auto difference = bench::Difference(vtx::to_narrow(text), icu); !difference.empty())
       return "to_narrow against ICU: " + difference;
+  }
+  for (const std::u16string& text : VariedTexts()) {
+    const std::string icu = Icu(text);
+    if (auto difference = bench::Difference(Codec(text, static_cast<int>(icu.size())), icu); !difference.empty())
+      return "codec against ICU, one of the varied texts: " + difference;
   }
   return std::string();
 });
@@ -97,7 +126,57 @@ void BM_Utf16ToUtf8Memcpy(benchmark::State& state) {
   SetBytes(state);
 }
 
+// Each text into a buffer of its size, the next text each time.
+struct VariedInput {
+  std::vector<int> sizes;
+  std::vector<std::string> outs;
+};
+
+VariedInput MakeVariedInput() {
+  VariedInput input;
+  for (const std::u16string& text : VariedTexts()) {
+    input.sizes.push_back(static_cast<int>(Icu(text).size()));
+    input.outs.emplace_back(static_cast<std::size_t>(input.sizes.back()), '\0');
+  }
+  return input;
+}
+
+void SetVariedBytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(2 * kVariedUnits));
+}
+
+void BM_Utf16ToUtf8CodecVaried(benchmark::State& state) {
+  const std::vector<std::u16string>& texts = VariedTexts();
+  VariedInput input = MakeVariedInput();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vtx::platform::portable::WideToUtf8(texts[i].data(), static_cast<int>(texts[i].size()),
+                                                                 input.outs[i].data(), input.sizes[i]));
+    benchmark::ClobberMemory();
+    i = (i + 1) % kVariedTexts;
+  }
+  SetVariedBytes(state);
+}
+
+void BM_Utf16ToUtf8IcuVaried(benchmark::State& state) {
+  const std::vector<std::u16string>& texts = VariedTexts();
+  VariedInput input = MakeVariedInput();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t size = 0;
+    u_strToUTF8(input.outs[i].data(), input.sizes[i], &size, texts[i].data(), static_cast<std::int32_t>(texts[i].size()),
+                &status);
+    benchmark::DoNotOptimize(size);
+    benchmark::ClobberMemory();
+    i = (i + 1) % kVariedTexts;
+  }
+  SetVariedBytes(state);
+}
+
 BENCHMARK(BM_Utf16ToUtf8Codec)->Arg(kSizes[0])->Arg(kSizes[1]);
+BENCHMARK(BM_Utf16ToUtf8CodecVaried);
+BENCHMARK(BM_Utf16ToUtf8IcuVaried);
 BENCHMARK(BM_Utf16ToUtf8ToNarrow)->Arg(kSizes[0])->Arg(kSizes[1]);
 BENCHMARK(BM_Utf16ToUtf8Icu)->Arg(kSizes[0])->Arg(kSizes[1]);
 BENCHMARK(BM_Utf16ToUtf8Memcpy)->Arg(kSizes[0])->Arg(kSizes[1]);

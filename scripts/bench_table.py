@@ -12,6 +12,7 @@ ROWS = [
     ("ini cost per byte, 16 MiB against 256 KiB", "parse + lookups", "BM_IniOwn/16777216", "BM_IniOwn/262144", None, "per-byte", "<= 1.3x"),
     *[("UTF-16 to UTF-8, portable codec", size, f"BM_Utf16ToUtf8Codec/{arg}", f"BM_Utf16ToUtf8Icu/{arg}", f"BM_Utf16ToUtf8Memcpy/{arg}", "time", ">= 1.5x faster than ICU")
       for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
+    ("UTF-16 to UTF-8, portable codec", "1 KiB, 64 texts in turn", "BM_Utf16ToUtf8CodecVaried", "BM_Utf16ToUtf8IcuVaried", "BM_Utf16ToUtf8Memcpy/1024", "time", "for reference"),
     *[("UTF-16 to UTF-8, to_narrow against the codec", size, f"BM_Utf16ToUtf8ToNarrow/{arg}", f"BM_Utf16ToUtf8Codec/{arg}", f"BM_Utf16ToUtf8Memcpy/{arg}", "time", "<= 1.2x the codec's time")
       for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
     ("ZorbelTranslator::Translate against CreateZorbelEvent alone", "1 thread", "BM_Translate/real_time/threads:1", "BM_CreateZorbelEvent/real_time/threads:1", None, "time", "<= 1.2x (overhead < 20%)"),

@@ -8,6 +8,15 @@
 
 namespace vtx::platform::test {
 
+template <class Text>
+Text Repeated(const Text& text, int times) {
+  Text out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+inline std::string Repeated(const char* text, int times) { return Repeated(std::string(text), times); }
+inline std::u16string Repeated(const char16_t* text, int times) { return Repeated(std::u16string(text), times); }
+
 struct Utf8Case {
   const char* comment;
   std::string input;
@@ -62,6 +71,31 @@ inline std::vector<Utf16Case> Utf16Cases() {
       {"two high surrogates then a low one", std::u16string({char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}}),
        "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {"U+FFFF", std::u16string(1, char16_t{0xFFFF}), "\xEF\xBF\xBF"},
+      // Longer texts, whose units the encoder may take 8 or 16 at a time: surrogates and changes
+      // of length at and around the edges of such blocks.
+      {"pair across the edge of a block of 8", std::u16string(7, u'a') + u"\U0001F600b",
+       std::string(7, 'a') + "\xF0\x9F\x98\x80" "b"},
+      {"pair across the edge of a block of 16", std::u16string(15, u'\u00E9') + u"\U0001F600b",
+       Repeated("\xC3\xA9", 15) + "\xF0\x9F\x98\x80" "b"},
+      {"lone high surrogate in the last unit of a block",
+       std::u16string(7, u'a') + std::u16string(1, char16_t{0xD800}) + u"bcdefghi",
+       std::string(7, 'a') + "\xEF\xBF\xBD" "bcdefghi"},
+      {"lone low surrogate in the first unit of a block",
+       std::u16string(8, u'\u00E9') + std::u16string(1, char16_t{0xDC00}) + std::u16string(8, u'\u4E2D'),
+       Repeated("\xC3\xA9", 8) + "\xEF\xBF\xBD" + Repeated("\xE4\xB8\xAD", 8)},
+      {"high surrogate at the end of a long text", std::u16string(16, u'\u4E2D') + std::u16string(1, char16_t{0xD83D}),
+       Repeated("\xE4\xB8\xAD", 16) + "\xEF\xBF\xBD"},
+      {"ASCII run ending inside a block", u"abcdefghijk\u00E9\u4E2D\u00E9\u4E2D\u00E9",
+       "abcdefghijk\xC3\xA9\xE4\xB8\xAD\xC3\xA9\xE4\xB8\xAD\xC3\xA9"},
+      {"first and last value of each length in one block",
+       std::u16string({0x007F, 0x0080, 0x07FF, 0x0800, 0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0xD800, 0xDC00, 0xDBFF, 0xDFFF,
+                       0x0001, u'z', 0x0100, 0x1000}),
+       "\x7F" "\xC2\x80" "\xDF\xBF" "\xE0\xA0\x80" "\xED\x9F\xBF" "\xEE\x80\x80" "\xEF\xBF\xBD" "\xEF\xBF\xBF"
+       "\xF0\x90\x80\x80" "\xF4\x8F\xBF\xBF" "\x01" "z" "\xC4\x80" "\xE1\x80\x80"},
+      {"pairs only", Repeated(u"\U0001F600", 8), Repeated("\xF0\x9F\x98\x80", 8)},
+      {"low halves before their high halves across a block",
+       std::u16string(6, u'a') + std::u16string({0xDE00, 0xD83D, 0xDE00, 0xD83D, u'b'}),
+       std::string(6, 'a') + "\xEF\xBF\xBD" "\xF0\x9F\x98\x80" "\xEF\xBF\xBD" "b"},
   };
 }
 

@@ -34,34 +34,65 @@ TEST(UtfCodec, WideToUtf8Table) {
   for (const test::Utf16Case& c : test::Utf16Cases()) EXPECT_EQ(ToUtf8(c.input), c.expected) << c.comment;
 }
 
-// The fast path runs in stretches that end short of the buffer's end and of the text's: each
-// case after every length of lead-in, so surrogates (a lone one at the very end included) fall
-// on every edge, into a buffer of the exact size, one of three bytes a unit, and one too small.
+const char* NameOf(portable::WideToUtf8Blocks blocks) {
+  switch (blocks) {
+    case portable::WideToUtf8Blocks::kNone:
+      return "unit by unit";
+    case portable::WideToUtf8Blocks::kSse41:
+      return "blocks of 8";
+    case portable::WideToUtf8Blocks::kAvx2:
+      return "blocks of 16";
+  }
+  return "?";
+}
+
+// The fast paths run in stretches and blocks that end short of the buffer's end and of the
+// text's: each case after every length of lead-in, so surrogates (a lone one at the very end
+// included) fall on every edge of a stretch and of a block, into a buffer of the exact size, one
+// of three bytes a unit, and one too small; by every way of encoding this processor can run.
 TEST(UtfCodec, WideToUtf8CasesAtEveryOffset) {
   struct Filler {
     char16_t unit;
     const char* utf8;
   };
   const Filler fillers[] = {{u'a', "a"}, {u'\u00E9', "\xC3\xA9"}, {u'\u4E2D', "\xE4\xB8\xAD"}};
-  for (const test::Utf16Case& c : test::Utf16Cases()) {
-    std::u16string input;
-    std::string expected;
-    for (int lead_in = 0; lead_in <= 48; ++lead_in) {
-      const std::u16string text = input + c.input;
-      const std::string want = expected + c.expected;
-      const int length = static_cast<int>(text.size());
-      for (const std::size_t room : {want.size(), text.size() * 3}) {
-        std::string out(room, '\0');
-        const int written = portable::WideToUtf8(text.data(), length, out.data(), static_cast<int>(room));
-        EXPECT_EQ(out.substr(0, static_cast<std::size_t>(written > 0 ? written : 0)), want)
-            << c.comment << " after " << lead_in << " units, room " << room;
+  for (const portable::WideToUtf8Blocks blocks : portable::AvailableWideToUtf8Blocks()) {
+    for (const test::Utf16Case& c : test::Utf16Cases()) {
+      std::u16string input;
+      std::string expected;
+      for (int lead_in = 0; lead_in <= 48; ++lead_in) {
+        const std::u16string text = input + c.input;
+        const std::string want = expected + c.expected;
+        const int length = static_cast<int>(text.size());
+        for (const std::size_t room : {want.size(), text.size() * 3}) {
+          std::string out(room, '\0');
+          const int written = portable::WideToUtf8Using(blocks, text.data(), length, out.data(), static_cast<int>(room));
+          EXPECT_EQ(out.substr(0, static_cast<std::size_t>(written > 0 ? written : 0)), want)
+              << c.comment << " after " << lead_in << " units, room " << room << ", " << NameOf(blocks);
+        }
+        std::string small(want.size() - 1, '\0');
+        EXPECT_EQ(portable::WideToUtf8Using(blocks, text.data(), length, small.data(), static_cast<int>(small.size())), 0)
+            << c.comment << " after " << lead_in << " units, " << NameOf(blocks);
+        EXPECT_EQ(portable::WideToUtf8Using(blocks, text.data(), length, nullptr, 0), static_cast<int>(want.size()))
+            << c.comment << " after " << lead_in << " units: size query";
+        const Filler& filler = fillers[lead_in % 3];
+        input += filler.unit;
+        expected += filler.utf8;
       }
-      std::string small(want.size() - 1, '\0');
-      EXPECT_EQ(portable::WideToUtf8(text.data(), length, small.data(), static_cast<int>(small.size())), 0)
-          << c.comment << " after " << lead_in << " units";
-      const Filler& filler = fillers[lead_in % 3];
-      input += filler.unit;
-      expected += filler.utf8;
+    }
+  }
+}
+
+// A buffer larger than the text needs is written up to the answer's length and not beyond the
+// room it gives, though blocks store more bytes than they keep.
+TEST(UtfCodec, WideToUtf8WritesNothingPastTheRoom) {
+  const std::u16string text = test::Repeated(u"\u4E2D\U0001F600a\u00E9", 40);  // 200 units, 400 bytes
+  for (const portable::WideToUtf8Blocks blocks : portable::AvailableWideToUtf8Blocks()) {
+    for (const int room : {400, 401, 420, 600}) {
+      std::string out(static_cast<std::size_t>(room) + 64, '#');
+      EXPECT_EQ(portable::WideToUtf8Using(blocks, text.data(), 200, out.data(), room), 400) << room << ", " << NameOf(blocks);
+      EXPECT_EQ(out.substr(0, 400), test::Repeated("\xE4\xB8\xAD\xF0\x9F\x98\x80" "a\xC3\xA9", 40)) << room;
+      EXPECT_EQ(out.substr(static_cast<std::size_t>(room)), std::string(64, '#')) << room << ", " << NameOf(blocks);
     }
   }
 }
