@@ -118,7 +118,7 @@ char* EncodeHalf(Half half, unsigned escaping, char* out) {
 // Writes the escaped text at `out`, which has room for kMaxEscapedSize bytes per byte of `text`
 // and kStoreSlack beyond, and answers where it ends. Hits are mostly words and numbers, so
 // blocks that escape nothing are the common case and go out as they came. A hit's keys and
-// many of its values are a few bytes long: below a half, bytes one at a time cost less than
+// many of its values are a few bytes long: below a half, table lookups cost less than
 // assembling a partial block would.
 char* EncodeInto(std::string_view text, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
@@ -147,16 +147,22 @@ char* EncodeInto(std::string_view text, char* out) {
     }
     in += kHalfBytes;
   }
+  // Four bytes that pass are tested with one branch and copied at once.
+  if (end - in >= 4 && !(kByteTable.escapes[in[0]] | kByteTable.escapes[in[1]] | kByteTable.escapes[in[2]] |
+                         kByteTable.escapes[in[3]])) {
+    std::memcpy(out, in, 4);
+    out += 4;
+    in += 4;
+  }
   for (; in != end; ++in) out = EncodeByte(*in, out);
   return out;
 }
 
-// Room for `size` more bytes escaped on top of `room`; std::length_error when no string can hold
-// it, rather than a count that wrapped around.
-std::size_t AddRoom(std::size_t room, std::size_t size) {
-  const std::size_t limit = std::string().max_size() - kStoreSlack;
-  if (size > (limit - room) / kMaxEscapedSize) throw std::length_error("EncodeQueryString");
-  return room + size * kMaxEscapedSize;
+// Room for `size` bytes escaped; std::length_error when no string can hold it, rather than a
+// count that wrapped around.
+std::size_t RoomFor(std::size_t size) {
+  if (size > (std::string().max_size() - kStoreSlack) / kMaxEscapedSize) throw std::length_error("EncodeQueryString");
+  return size * kMaxEscapedSize;
 }
 
 // What `encode(out)` writes, given room for `room` bytes and kStoreSlack beyond; it answers
@@ -175,15 +181,16 @@ std::string EncodeWithRoom(std::size_t room, Encode encode) {
 }  // namespace
 
 std::string PercentEncode(std::string_view text) {
-  return EncodeWithRoom(AddRoom(0, text.size()), [text](char* out) { return EncodeInto(text, out); });
+  return EncodeWithRoom(RoomFor(text.size()), [text](char* out) { return EncodeInto(text, out); });
 }
 
 std::string EncodeQueryString(const QueryParameters& parameters) {
-  // Room for the worst case: one pass over the bytes, no growing.
-  std::size_t room = 0;
-  for (const auto& [key, value] : parameters) room = AddRoom(AddRoom(room, key.size()), value.size() + 1);
+  // Room for the worst case: one pass over the bytes, no growing. The texts are all in memory
+  // at once, so their sizes and a byte for each "=" and "&" add up without wrapping around.
+  std::size_t size = 0;
+  for (const auto& [key, value] : parameters) size += key.size() + value.size() + 1;
 
-  return EncodeWithRoom(room, [&parameters](char* out) {
+  return EncodeWithRoom(RoomFor(size), [&parameters](char* out) {
     bool first = true;
     for (const auto& [key, value] : parameters) {
       if (!first) *out++ = '&';
