@@ -16,28 +16,22 @@ using zorbel_client::IZorbelEvent;
 
 const char translator_anchor = 0;
 
+// Which telemetry event each product event becomes.
+const std::pair<std::int32_t, ZorbelTranslator::EventPath> kEventPaths[] = {
+    {4, {1, 1, 4}},  // ScanScheduled
+    {7, {1, 1, 7}},  // DatashredderExec
+    {13, {1, 3}},    // ClientUpdate
+    {14, {1, 4}},    // InstallTrigger
+    {15, {1, 5}},    // Remove
+    {19, {1, 10}},
+};
+
 }  // namespace
 
 ZorbelTranslator::ZorbelTranslator() : ZorbelTranslator(detail::ZorbelFactoryImport()) {}
 
 ZorbelTranslator::ZorbelTranslator(detail::DelayedImport& sibling_factory)
-    : sibling_factory_(&sibling_factory),
-      event_paths_{{
-          {4, {1, 1, 4}},  // ScanScheduled
-          {7, {1, 1, 7}},  // DatashredderExec
-          {13, {1, 3}},    // ClientUpdate
-          {14, {1, 4}},    // InstallTrigger
-          {15, {1, 5}},    // Remove
-          {19, {1, 10}},
-      }} {}
-
-const ZorbelTranslator::EventPath* ZorbelTranslator::FindEventPath(std::int32_t id) const {
-  for (const auto& [known, path] : event_paths_) {
-    if (known == id) return &path;
-    if (known > id) break;
-  }
-  return nullptr;
-}
+    : sibling_factory_(&sibling_factory), event_paths_(std::begin(kEventPaths), std::end(kEventPaths)) {}
 
 std::int32_t ZorbelTranslator::GetBaseIfcVersion() const { return kBaseIfcVersion; }
 const void* ZorbelTranslator::GetModuleAddress() const { return &translator_anchor; }
@@ -52,10 +46,10 @@ TranslationResult ZorbelTranslator::Translate(const std::shared_ptr<IEvent>& eve
   // Hosts answer the same kind throughout a call and have always seen it asked for each test.
   if (host_event.GetKind().group != event_manager::kProductEventGroup) return {};
   if (host_event.GetKind().subgroup != event_manager::kProductEventSubgroup) return {};
-  const EventPath* const path = FindEventPath(host_event.GetKind().id);
-  if (path == nullptr) return {};
+  const auto found = event_paths_.find(host_event.GetKind().id);
+  if (found == event_paths_.end()) return {};
 
-  return {TranslationResult::kTranslated, MakeZorbelEvent(event, *path)};
+  return {TranslationResult::kTranslated, MakeZorbelEvent(event, found->second)};
 }
 
 std::shared_ptr<IZorbelEvent> ZorbelTranslator::MakeZorbelEvent(const std::shared_ptr<IEvent>& event,

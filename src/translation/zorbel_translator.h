@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "frame/delayed_import.h"
@@ -39,15 +38,8 @@ class ZorbelTranslator final : public event_manager::zorbel::IEventTranslator {
   std::shared_ptr<zorbel_client::IZorbelEvent> MakeZorbelEvent(const std::shared_ptr<event_manager::IEvent>& event,
                                                                 EventPath path) const;
 
-  // Which telemetry event each product event becomes, in ascending order of id. Six entries: a
-  // scan of one cache line of ids beats walking a tree.
-  static constexpr std::size_t kEventPathCount = 6;
-  using EventPaths = std::array<std::pair<std::int32_t, EventPath>, kEventPathCount>;
-
-  const EventPath* FindEventPath(std::int32_t id) const;
-
   detail::DelayedImport* sibling_factory_;
-  EventPaths event_paths_;
+  std::map<std::int32_t, EventPath> event_paths_;
 };
 
 }  // namespace vtx::gamification
