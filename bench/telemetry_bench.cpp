@@ -14,6 +14,9 @@
 #include "module/exports.h"
 #include "platform/loaded_library.h"
 #include "sibling/zorbel_module.h"
+#include "translation/module_binding.h"
+
+#include <boost/thread/mutex.hpp>
 
 namespace {
 
@@ -103,5 +106,38 @@ void BM_TranslateUntranslatable(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(libraries.translator->Translate(libraries.untranslatable));
 }
 BENCHMARK(BM_TranslateUntranslatable);
+
+// The parts of what the translator adds that every event must do, each alone, to split the
+// difference between Translate and CreateZorbelEvent: a fresh binding opened (its mutex, the
+// factory call, the module's checks) and, inside it, the mutex and the factory call.
+void BM_OpenFreshBinding(benchmark::State& state) {
+  Loaded();
+  static gamification::detail::DelayedImport import(event_manager::zorbel::kLibraryName,
+                                                    event_manager::zorbel::detail::kCreateModuleSymbol);
+  for (auto _ : state) {
+    gamification::detail::ModuleBinding binding(import);
+    benchmark::DoNotOptimize(binding.Open().get());
+  }
+}
+BENCHMARK(BM_OpenFreshBinding);
+
+void BM_BindingMutexAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    boost::mutex lock;
+    lock.lock();
+    benchmark::DoNotOptimize(&lock);
+    lock.unlock();
+  }
+}
+BENCHMARK(BM_BindingMutexAlone);
+
+void BM_SiblingFactoryAlone(benchmark::State& state) {
+  Libraries& libraries = Loaded();
+  platform::Status status = platform::kErrorSuccess;
+  auto create_telemetry = reinterpret_cast<event_manager::zorbel::detail::CreateModuleFunction>(platform::FindSymbol(
+      libraries.telemetry_library, event_manager::zorbel::detail::kCreateModuleSymbol, status));
+  for (auto _ : state) benchmark::DoNotOptimize(create_telemetry());
+}
+BENCHMARK(BM_SiblingFactoryAlone);
 
 }  // namespace

@@ -19,12 +19,9 @@ DelayedImport& ZorbelFactoryImport() {
   return import;
 }
 
-const std::shared_ptr<IModule>& ModuleBinding::Get() {
-  if (loaded_.load(std::memory_order_acquire) == nullptr) {
-    const std::lock_guard guard(lock_);
-    if (loaded_.load(std::memory_order_relaxed) == nullptr) Load();
-  }
-  return module_;
+void ModuleBinding::LoadUnderLock() {
+  const std::lock_guard guard(lock_);
+  if (loaded_.load(std::memory_order_relaxed) == nullptr) Load();
 }
 
 void ModuleBinding::Load() {
@@ -46,7 +43,7 @@ void ModuleBinding::Load() {
 const std::shared_ptr<IModule>& ModuleBinding::Open() {
   // A debug library is refused before its versions mean anything.
   ifc::CheckBuildConfiguration(*Get());
-  const IModule& module = *Get();
+  const IModule& module = *Get();  // answers at once: the first call loaded or threw
   ifc::CheckIfcVersion<InterfaceBase>(module, InterfaceBase::kBaseIfcVersion, module.GetBaseIfcVersion());
   ifc::CheckIfcVersion<ModuleInterfaceBase>(module, ModuleInterfaceBase::kIfcVersion, module.GetIfcVersion());
   ifc::CheckIfcVersion<IModule>(module, IModule::kModuleIfcVersion, module.GetModuleIfcVersion());

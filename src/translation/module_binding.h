@@ -28,13 +28,18 @@ class ModuleBinding {
   // to load it (library or factory missing, the factory throwing or answering nothing) throws
   // exceptions::error 126 "Module load failed."; the binding stays empty, and a later call tries
   // again.
-  const std::shared_ptr<event_manager::zorbel::IModule>& Get();
+  const std::shared_ptr<event_manager::zorbel::IModule>& Get() {
+    if (loaded_.load(std::memory_order_acquire) == nullptr) LoadUnderLock();
+    return module_;
+  }
 
   // Get, then refuses a debug build of the library and then interface versions other than the
   // ones this library was built against, with WrongIfcVersion.
   const std::shared_ptr<event_manager::zorbel::IModule>& Open();
 
  private:
+  // The second test and the load, under the lock.
+  void LoadUnderLock();
   void Load();
 
   DelayedImport* factory_;

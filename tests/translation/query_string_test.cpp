@@ -63,6 +63,42 @@ TEST(PercentEncode, EveryByteAsTheClassicLocaleClassifiesItWhateverTheProcessLoc
   std::locale::global(previous);
 }
 
+// Long texts go through in blocks of sixteen and eight bytes before the last few go one by
+// one; an escape at either end of a block, or in its middle, must come out in place.
+TEST(PercentEncode, EscapesAtEveryPlaceOfTheBlocks) {
+  using namespace std::string_literals;
+  const EncodeCase cases[] = {
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", "one block that passes"},
+      {" abcdef  ghijkl ", "%20abcdef%20%20ghijkl%20", "escapes at both ends and both middles of a block"},
+      {"abcdefghijklmnop qrstuvwxyz0123456789", "abcdefghijklmnop%20qrstuvwxyz0123456789",
+       "an escape first in the second block"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+       "%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9", "a block that escapes throughout"},
+      {"@AZ[`az{/09:-._~", "%40AZ%5B%60az%7B%2F09%3A-._~", "the neighbours of every range in one block"},
+      {",^\x7F\xFF\0\xC1\xE1\xDA\x40\x5B\x60\x7B\x2C\x3A\x2F\x7E"s,
+       "%2C%5E%7F%FF%00%C1%E1%DA%40%5B%60%7B%2C%3A%2F~", "high bytes that look like letters once folded"},
+      {"0123456789abcdef1234567/xy", "0123456789abcdef1234567%2Fxy", "an escape last in the half block"},
+      {"12345678~_.-9:", "12345678~_.-9%3A", "a half block, then the bytes one by one"},
+  };
+  for (const EncodeCase& c : cases) EXPECT_EQ(PercentEncode(c.text), c.expected) << c.comment;
+}
+
+TEST(PercentEncode, EveryByteAtEveryPlaceOfALongText) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool passes = std::isalnum(c, std::locale::classic()) || std::string_view("-._~").find(c) != std::string_view::npos;
+    char escaped[4];
+    std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+    for (std::size_t at = 0; at < 27; ++at) {
+      std::string text(27, 'q');
+      text[at] = c;
+      const std::string expected = text.substr(0, at) + (passes ? std::string(1, c) : std::string(escaped)) +
+                                   text.substr(at + 1);
+      EXPECT_EQ(PercentEncode(text), expected) << byte << " at " << at;
+    }
+  }
+}
+
 TEST(EncodeQueryString, JoinsEncodedPairsInOrder) {
   const struct {
     QueryParameters parameters;
@@ -75,6 +111,7 @@ TEST(EncodeQueryString, JoinsEncodedPairsInOrder) {
       {{{"", ""}, {"a", "b"}}, "=&a=b", "an empty first pair still gives its = and the next its &"},
       {{{"", ""}, {"", ""}}, "=&=", "two empty pairs"},
       {{{"a b", "c&d=e"}, {"a b", "x"}}, "a%20b=c%26d%3De&a%20b=x", "keys are escaped too, and may repeat"},
+      {{{"k", std::string(1100, 'x') + " "}}, "k=" + std::string(1100, 'x') + "%20", "a hit too large to encode in place"},
   };
   for (const auto& c : cases) EXPECT_EQ(EncodeQueryString(c.parameters), c.expected) << c.comment;
 }
