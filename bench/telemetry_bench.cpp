@@ -63,14 +63,27 @@ Libraries& Loaded() {
 
 // What a telemetry event says, to compare the translator's with the library's own.
 std::string Describe(const zorbel_client::IZorbelEvent& made) {
+  // Appended piece by piece: GCC 12 warns falsely of overlapping copies in `" " + std::to_string`.
   std::string text;
-  for (const std::int32_t step : made.GetPath()) text += std::to_string(step) + "/";
+  const auto add = [&text](char separator, auto number) {
+    text += separator;
+    text += std::to_string(number);
+  };
+  for (const std::int32_t step : made.GetPath()) {
+    text += std::to_string(step);
+    text += '/';
+  }
   const auto origin = made.GetOrigin();
-  text += " " + std::to_string(origin.group) + "," + std::to_string(origin.subgroup) + "," + std::to_string(origin.id) +
-          "," + std::to_string(origin.sequence_number);
-  for (const auto& [name, field] : made.GetFields())
-    text += " " + std::to_string(name.size()) + ":" + std::to_string(field.kind) + ":" + std::to_string(field.text.size()) +
-            ":" + std::to_string(field.number);
+  add(' ', origin.group);
+  add(',', origin.subgroup);
+  add(',', origin.id);
+  add(',', origin.sequence_number);
+  for (const auto& [name, field] : made.GetFields()) {
+    add(' ', name.size());
+    add(':', field.kind);
+    add(':', field.text.size());
+    add(':', field.number);
+  }
   return text;
 }
 
