@@ -51,6 +51,8 @@ constexpr std::size_t kFewestSlots = 8;
 // than a probe, and most sections hold only a few keys and children, so that a large document
 // saves a block (its allocation, its cache lines, its release) per table.
 constexpr std::size_t kUnindexedEntries = 8;
+// A table out of order in at most this many places is put in order by merging its ordered runs.
+constexpr std::size_t kMostMergedRuns = 8;
 
 // A power of two of at least kSlotsPerEntry slots per entry, growing from `slots`.
 std::size_t SlotsFor(std::size_t entries, std::size_t slots) {
@@ -180,10 +182,20 @@ const Value& IniTable<Value>::at(std::u16string_view name) const {
 }
 
 template <class Value>
-Value& IniTable<Value>::FindOrAppend(const IniString& name) {
+Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
-  if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) ordered_ = false;
+  if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) {
+    if (entries_.size() < kUnindexedEntries) {
+      // A small table takes the name in its place at once: the shift costs a few moves now,
+      // while the table is in the cache, where ordering it after the parse would visit it again.
+      auto place = entries_.end() - 1;
+      while (place != entries_.begin() && nocase::less{}(name, (place - 1)->first)) --place;
+      return entries_.emplace(place, name, Value())->second;
+    }
+    ordered_ = false;
+    disordered = true;
+  }
   entries_.emplace_back(name, Value());
   if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
   if (entries_.size() * kSlotsPerEntry > slots_.size())
@@ -196,8 +208,26 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name) {
 template <class Value>
 void IniTable<Value>::Order() {
   if (ordered_) return;
-  std::sort(entries_.begin(), entries_.end(),
-            [](const value_type& left, const value_type& right) { return nocase::less{}(left.first, right.first); });
+  const auto before = [](const value_type& left, const value_type& right) {
+    return nocase::less{}(left.first, right.first);
+  };
+  // A table out of order is mostly a few ordered runs: names numbered in order after a few
+  // others, or a second block of names. Merging the runs moves each entry a few times, where a
+  // sort of the whole table would move it about log n times; many runs take the sort.
+  std::vector<std::size_t> run_ends;
+  for (std::size_t i = 1; i < entries_.size(); ++i)
+    if (before(entries_[i], entries_[i - 1])) {
+      run_ends.push_back(i);
+      if (run_ends.size() > kMostMergedRuns) break;
+    }
+  if (run_ends.size() > kMostMergedRuns) {
+    std::sort(entries_.begin(), entries_.end(), before);
+  } else {
+    run_ends.push_back(entries_.size());
+    for (std::size_t run = 0; run + 1 < run_ends.size(); ++run)
+      std::inplace_merge(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(run_ends[run]),
+                         entries_.begin() + static_cast<std::ptrdiff_t>(run_ends[run + 1]), before);
+  }
   ordered_ = true;
   Reindex(slots_.size());
 }
@@ -313,7 +343,14 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   IniDocument parsed;
   parsed.text_ = std::make_shared<const std::u16string>(DecodeIniText(bytes));
   const std::u16string_view rest_of_text(*parsed.text_);
-  IniDocument* current = nullptr;
+  // The open section's path from the top, to mark where a table went out of order. Pointers
+  // into the tables stay good until the next header: only headers add sections.
+  IniDocument* path[kMaxSectionDepth + 1];
+  std::size_t path_size = 0;
+  const auto mark_path = [&path, &path_size] {
+    // Bottom up: a marked section's whole path is marked already.
+    for (std::size_t at = path_size; at > 0 && !path[at - 1]->order_below_; --at) path[at - 1]->order_below_ = true;
+  };
   std::size_t section_count = 0;
   std::size_t start = 0;
   for (;;) {
@@ -325,28 +362,32 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      // Pointers into the tables stay good until the next header: only headers add sections.
       std::u16string_view name = line.substr(1, line.size() - 2);
-      current = &parsed;
+      path[0] = &parsed;
+      path_size = 1;
       for (std::size_t depth = 1;; ++depth) {
         const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
         const std::u16string_view piece = name.substr(0, dot);
-        IniDocument& child = current->sections.FindOrAppend(IniString::Borrowed(piece));
+        bool disordered = false;
+        IniDocument& child = path[path_size - 1]->sections.FindOrAppend(IniString::Borrowed(piece), disordered);
+        if (disordered) mark_path();
         if (!child.text_) {
           child.text_ = parsed.text_;
           ++section_count;
         }
-        current = &child;
+        path[path_size++] = &child;
         if (dot == std::u16string_view::npos) break;
         name.remove_prefix(dot + 1);
       }
       continue;
     }
     const std::size_t equals = line.find(u'=');
-    if (equals == std::u16string_view::npos || current == nullptr) continue;
+    if (equals == std::u16string_view::npos || path_size == 0) continue;
     const std::u16string_view key = line.substr(0, equals);
-    current->values.FindOrAppend(IniString::Borrowed(key)) =
+    bool disordered = false;
+    path[path_size - 1]->values.FindOrAppend(IniString::Borrowed(key), disordered) =
         IniString::Borrowed(line.substr(equals + 1));
+    if (disordered) mark_path();
   }
   parsed.Order();
   if (section_count <= kMostIndexedSections) parsed.BuildIndex();
@@ -354,6 +395,8 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
 }
 
 void IniDocument::Order() {
+  if (!order_below_) return;
+  order_below_ = false;
   values.Order();
   sections.Order();
   for (auto& entry : sections) entry.second.Order();

@@ -76,9 +76,10 @@ class IniTable {
 
   // The entry of `name`, made with an empty value in its place in the order when missing.
   Value& FindOrInsert(std::u16string_view name);
-  // The same while a parse fills the table: a missing name goes at the end, and Order() puts the
-  // table in order afterwards. `name` must outlive the table (the decoded text).
-  Value& FindOrAppend(const IniString& name);
+  // The same while a parse fills the table: a missing name goes in its place in a small table,
+  // at the end of a larger one, and Order() puts that in order afterwards; `disordered` is set
+  // when this name took the table out of order. `name` must outlive the table (the decoded text).
+  Value& FindOrAppend(const IniString& name, bool& disordered);
   void Order();
 
   // A hash of the name folded to small letters, four units a word. Each word is multiplied on
@@ -215,6 +216,8 @@ class IniDocument {
   template <class Document>
   static Document* Indexed(Document& document, std::u16string_view name);
 
+  // Whether a table here or below waits for Order(), while a parse fills the tree.
+  bool order_below_ = false;
   // The decoded text the borrowed names and values of this section view.
   std::shared_ptr<const std::u16string> text_;
   // Of a parsed document: every section by its whole dotted name. Each entry remembers the
