@@ -53,6 +53,8 @@ constexpr std::size_t kFewestSlots = 8;
 constexpr std::size_t kUnindexedEntries = 8;
 // A table out of order in at most this many places is put in order by merging its ordered runs.
 constexpr std::size_t kMostMergedRuns = 8;
+// A table's first block while a parse fills it.
+constexpr std::size_t kFirstCapacity = 2;
 
 // A power of two of at least kSlotsPerEntry slots per entry, growing from `slots`.
 std::size_t SlotsFor(std::size_t entries, std::size_t slots) {
@@ -185,6 +187,8 @@ template <class Value>
 Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
+  // Most sections hold a few keys and children: room for two at once spares a block or two each.
+  if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
   if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) {
     if (entries_.size() < kUnindexedEntries) {
       // A small table takes the name in its place at once: the shift costs a few moves now,
@@ -332,6 +336,15 @@ Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
   }
 }
 
+IniDocument::~IniDocument() {
+  // The children's blocks lie all over the heap: asked for ahead, their misses overlap while the
+  // members are destroyed one after another.
+  for (const auto& entry : sections) {
+    entry.second.values.Prefetch();
+    entry.second.sections.Prefetch();
+  }
+}
+
 bool IniDocument::Load(const std::u16string& path) {
   const platform::Status status = LoadFile(path, *this);
   platform::SetLastError(status);
@@ -347,6 +360,8 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   // into the tables stay good until the next header: only headers add sections.
   IniDocument* path[kMaxSectionDepth + 1];
   std::size_t path_size = 0;
+  // The open section's path as the last header spelt it, a piece per level.
+  std::u16string_view previous_pieces[kMaxSectionDepth];
   const auto mark_path = [&path, &path_size] {
     // Bottom up: a marked section's whole path is marked already.
     for (std::size_t at = path_size; at > 0 && !path[at - 1]->order_below_; --at) path[at - 1]->order_below_ = true;
@@ -363,19 +378,29 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
     if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
       std::u16string_view name = line.substr(1, line.size() - 2);
+      // Headers in a row mostly share their first pieces ("[products.x.part0.current]" after
+      // "[products.x]"): pieces spelt as the last header's were take its sections again without
+      // a lookup, which in a large document would miss the cache in its largest tables.
+      const std::size_t previous_size = path_size == 0 ? 0 : path_size - 1;
+      bool as_before = true;
       path[0] = &parsed;
       path_size = 1;
       for (std::size_t depth = 1;; ++depth) {
         const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
         const std::u16string_view piece = name.substr(0, dot);
-        bool disordered = false;
-        IniDocument& child = path[path_size - 1]->sections.FindOrAppend(IniString::Borrowed(piece), disordered);
-        if (disordered) mark_path();
-        if (!child.text_) {
-          child.text_ = parsed.text_;
-          ++section_count;
+        as_before = as_before && depth <= previous_size && piece == previous_pieces[depth - 1];
+        if (!as_before) {
+          bool disordered = false;
+          IniDocument& child = path[path_size - 1]->sections.FindOrAppend(IniString::Borrowed(piece), disordered);
+          if (disordered) mark_path();
+          if (!child.text_) {
+            child.text_ = parsed.text_;
+            ++section_count;
+          }
+          path[depth] = &child;
+          previous_pieces[depth - 1] = piece;
         }
-        path[path_size++] = &child;
+        path_size = depth + 1;
         if (dot == std::u16string_view::npos) break;
         name.remove_prefix(dot + 1);
       }

@@ -81,6 +81,8 @@ class IniTable {
   // when this name took the table out of order. `name` must outlive the table (the decoded text).
   Value& FindOrAppend(const IniString& name, bool& disordered);
   void Order();
+  // Asks the memory for the table's block ahead of its use.
+  void Prefetch() const noexcept { __builtin_prefetch(entries_.data()); }
 
   // A hash of the name folded to small letters, four units a word. Each word is multiplied on
   // its own and only a rotation and an exclusive or join them, so that the words do not wait on
@@ -164,6 +166,13 @@ class IniDocument {
   // all. The tree is copied and destroyed recursively, and neither a hostile header nor a lookup
   // by a name taken from a file may exhaust the stack.
   static constexpr std::size_t kMaxSectionDepth = 64;
+
+  IniDocument() = default;
+  IniDocument(const IniDocument& other) = default;
+  IniDocument(IniDocument&& other) noexcept = default;
+  IniDocument& operator=(const IniDocument& other) = default;
+  IniDocument& operator=(IniDocument&& other) noexcept = default;
+  ~IniDocument();
 
   SectionMap sections;
   ValueMap values;
