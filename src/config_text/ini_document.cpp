@@ -1,6 +1,7 @@
 #include "config_text/ini_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -137,13 +138,27 @@ std::u16string operator+(const std::u16string& left, const IniString& right) {
 std::u16string operator+(std::u16string&& left, const IniString& right) { return std::move(left.append(right)); }
 
 template <class Value>
+IniTable<Value>::IniTable(const IniTable& other)
+    : entries_(other.entries_), slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
+  if (!other.slots_) return;
+  slots_ = std::make_unique_for_overwrite<Slot[]>(other.SlotCount());
+  std::copy_n(other.slots_.get(), other.SlotCount(), slots_.get());
+}
+
+template <class Value>
+IniTable<Value>& IniTable<Value>::operator=(const IniTable& other) {
+  if (this != &other) *this = IniTable(other);
+  return *this;
+}
+
+template <class Value>
 std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
-  if (slots_.empty()) {
+  if (!slots_) {
     for (std::size_t entry = 0; entry < entries_.size(); ++entry)
       if (entries_[entry].first.size() == name.size() && EqualFolded(entries_[entry].first, name)) return entry;
     return entries_.size();
   }
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = SlotCount() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& at = slots_[slot];
     if (at.entry_plus_one == kNoEntry) return entries_.size();
@@ -153,7 +168,7 @@ std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) 
 
 template <class Value>
 void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = SlotCount() - 1;
   std::size_t slot = hash & mask;
   while (slots_[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
   slots_[slot] = Slot{static_cast<std::uint32_t>(entry + 1), hash};
@@ -162,10 +177,14 @@ void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
 template <class Value>
 void IniTable<Value>::Reindex(std::size_t slot_count) {
   if (entries_.size() <= kUnindexedEntries) {
-    slots_.clear();
+    slots_.reset();
+    slot_bits_ = 0;
     return;
   }
-  slots_.assign(slot_count, Slot{});
+  slot_count = SlotsFor(entries_.size(), slot_count);
+  // Zero-filled: every slot empty.
+  slots_ = std::make_unique<Slot[]>(slot_count);
+  slot_bits_ = static_cast<std::uint8_t>(std::countr_zero(slot_count));
   for (std::size_t entry = 0; entry < entries_.size(); ++entry) IndexEntry(entry, HashOf(entries_[entry].first));
 }
 
@@ -202,8 +221,8 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
   }
   entries_.emplace_back(name, Value());
   if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
-  if (entries_.size() * kSlotsPerEntry > slots_.size())
-    Reindex(SlotsFor(entries_.size(), slots_.size()));
+  if (entries_.size() * kSlotsPerEntry > SlotCount())
+    Reindex(SlotsFor(entries_.size(), SlotCount()));
   else
     IndexEntry(entries_.size() - 1, hash);
   return entries_.back().second;
@@ -233,7 +252,7 @@ void IniTable<Value>::Order() {
                          entries_.begin() + static_cast<std::ptrdiff_t>(run_ends[run + 1]), before);
   }
   ordered_ = true;
-  Reindex(slots_.size());
+  Reindex(SlotCount());
 }
 
 template <class Value>
@@ -247,7 +266,7 @@ Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
                                       });
   const auto inserted = entries_.emplace(place, IniString(std::u16string(name)), Value());
   const std::size_t entry = static_cast<std::size_t>(inserted - entries_.begin());
-  Reindex(SlotsFor(entries_.size(), slots_.size()));
+  Reindex(SlotsFor(entries_.size(), SlotCount()));
   return entries_[entry].second;
 }
 

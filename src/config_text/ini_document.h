@@ -57,6 +57,13 @@ class IniTable {
   using iterator = typename std::vector<value_type>::iterator;
   using const_iterator = typename std::vector<value_type>::const_iterator;
 
+  IniTable() = default;
+  IniTable(const IniTable& other);
+  IniTable(IniTable&& other) noexcept = default;
+  IniTable& operator=(const IniTable& other);
+  IniTable& operator=(IniTable&& other) noexcept = default;
+  ~IniTable() = default;
+
   [[nodiscard]] bool empty() const { return entries_.empty(); }
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
   iterator begin() { return entries_.begin(); }
@@ -143,13 +150,18 @@ class IniTable {
     return ((hash << 23) | (hash >> 41)) ^ (word * 0x9E3779B97F4A7C15u);
   }
   // HashOf, where the table has an index to probe; a small table is scanned without it.
-  [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_.empty() ? 0 : HashOf(name); }
+  [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_ ? HashOf(name) : 0; }
+  [[nodiscard]] std::size_t SlotCount() const noexcept { return slots_ ? std::size_t{1} << slot_bits_ : 0; }
   [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
   void IndexEntry(std::size_t entry, std::uint32_t hash);
   void Reindex(std::size_t slot_count);
 
   std::vector<value_type> entries_;
-  std::vector<Slot> slots_;
+  // A power of two of slots (1 << slot_bits_), or none: a pointer and a byte rather than a
+  // vector, as every section holds two tables and a large document hundreds of thousands of
+  // sections.
+  std::unique_ptr<Slot[]> slots_;
+  std::uint8_t slot_bits_ = 0;
   bool ordered_ = true;
 };
 
