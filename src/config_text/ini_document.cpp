@@ -292,10 +292,14 @@ struct IniDocument::SectionIndex {
     return {entry.name + entry.name_size - entry.key_size, entry.key_size};
   }
 
-  // The names of the entries view it: while the index lives, no other name can sit there.
-  std::shared_ptr<const std::u16string> text;
   std::vector<Entry> entries;
   std::vector<Slot> slots;
+};
+
+struct IniDocument::ParsedText {
+  std::u16string text;
+  // The names of its entries view `text`: while the index lives, no other name can sit there.
+  SectionIndex index;
 };
 
 void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
@@ -309,27 +313,25 @@ void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, std::
   }
 }
 
-void IniDocument::BuildIndex() {
-  auto index = std::make_shared<SectionIndex>();
-  index->text = text_;
-  IndexLevel(*index, sections, 0, 0);
-  if (!index->entries.empty()) {
-    index->slots.assign(SlotsFor(index->entries.size(), 0), SectionIndex::Slot{});
-    const std::size_t mask = index->slots.size() - 1;
-    for (std::size_t entry = 0; entry < index->entries.size(); ++entry) {
-      const std::uint32_t hash = SectionMap::HashOf(index->KeyOf(index->entries[entry]));
-      std::size_t slot = hash & mask;
-      while (index->slots[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
-      index->slots[slot] = SectionIndex::Slot{static_cast<std::uint32_t>(entry + 1), hash};
-    }
+void IniDocument::BuildIndex(SectionIndex& index) const {
+  IndexLevel(index, sections, 0, 0);
+  if (index.entries.empty()) return;
+  index.slots.assign(SlotsFor(index.entries.size(), 0), SectionIndex::Slot{});
+  const std::size_t mask = index.slots.size() - 1;
+  for (std::size_t entry = 0; entry < index.entries.size(); ++entry) {
+    const std::uint32_t hash = SectionMap::HashOf(index.KeyOf(index.entries[entry]));
+    std::size_t slot = hash & mask;
+    while (index.slots[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
+    index.slots[slot] = SectionIndex::Slot{static_cast<std::uint32_t>(entry + 1), hash};
   }
-  index_ = std::move(index);
 }
 
 template <class Document>
 Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
-  const SectionIndex* index = document.index_.get();
-  if (index == nullptr || index->slots.empty()) return nullptr;
+  // A document moved from keeps its flag but not its text.
+  if (!document.indexed_ || !document.text_) return nullptr;
+  const SectionIndex* index = &document.text_->index;
+  if (index->slots.empty()) return nullptr;
   const std::uint32_t hash = SectionMap::HashOf(name);
   const std::size_t mask = index->slots.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -373,8 +375,10 @@ bool IniDocument::Load(const std::u16string& path) {
 void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   // Built aside and moved in, so that running out of memory leaves the old content whole.
   IniDocument parsed;
-  parsed.text_ = std::make_shared<const std::u16string>(DecodeIniText(bytes));
-  const std::u16string_view rest_of_text(*parsed.text_);
+  const auto store = std::make_shared<ParsedText>();
+  store->text = DecodeIniText(bytes);
+  parsed.text_ = store;
+  const std::u16string_view rest_of_text(store->text);
   // The open section's path from the top, to mark where a table went out of order. Pointers
   // into the tables stay good until the next header: only headers add sections.
   IniDocument* path[kMaxSectionDepth + 1];
@@ -434,7 +438,10 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
     if (disordered) mark_path();
   }
   parsed.Order();
-  if (section_count <= kMostIndexedSections) parsed.BuildIndex();
+  if (section_count <= kMostIndexedSections) {
+    parsed.BuildIndex(store->index);
+    parsed.indexed_ = true;
+  }
   *this = std::move(parsed);
 }
 
@@ -458,7 +465,7 @@ IniDocument& IniDocument::Section(std::u16string_view name) {
     IniDocument& child = section->sections.FindOrInsert(name.substr(0, dot));
     // A section made here moves the ones after it, which the index would then only send the
     // long way after checking them.
-    if (section->sections.size() != known) index_.reset();
+    if (section->sections.size() != known) indexed_ = false;
     if (!child.text_) child.text_ = section->text_;
     section = &child;
     if (dot == std::u16string_view::npos) return *section;

@@ -227,9 +227,10 @@ class IniDocument {
 
  private:
   struct SectionIndex;
+  struct ParsedText;
 
   void Order();
-  void BuildIndex();
+  void BuildIndex(SectionIndex& index) const;
   static void IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
                          std::uint32_t parent_key_size);
   // The section the whole dotted `name` names, through the index; null when the index does not
@@ -237,15 +238,18 @@ class IniDocument {
   template <class Document>
   static Document* Indexed(Document& document, std::u16string_view name);
 
+  // The decoded text the borrowed names and values of this section view, and the index of the
+  // parse's sections by their whole dotted names. Each index entry remembers the position and
+  // the very name (its place in the decoded text) at every level, and a lookup checks them
+  // against the tree as it is, so changes and copies can never make it answer wrong; they only
+  // send the lookup the long way. Never changed once built: copies and every section share it.
+  // One pointer for both, as every section holds it.
+  std::shared_ptr<const ParsedText> text_;
+  // Whether lookups here may take the index: this is the parsed document or a copy of it, and
+  // no lookup has made a section since (which moves the ones after it).
+  bool indexed_ = false;
   // Whether a table here or below waits for Order(), while a parse fills the tree.
   bool order_below_ = false;
-  // The decoded text the borrowed names and values of this section view.
-  std::shared_ptr<const std::u16string> text_;
-  // Of a parsed document: every section by its whole dotted name. Each entry remembers the
-  // position and the very name (its place in the decoded text) at every level, and a lookup
-  // checks them against the tree as it is, so changes and copies can never make it answer wrong;
-  // they only send the lookup the long way. Never changed once built: copies share it.
-  std::shared_ptr<const SectionIndex> index_;
 };
 
 }  // namespace vtx

@@ -372,6 +372,24 @@ TEST(IniDocument, CopiesAndSectionsTakenOutOutliveTheirDocument) {
   EXPECT_EQ(assigned.Section(u"S").GetString(u"Y", u""), u"other");
 }
 
+// A whole document moved keeps answering through its whole-name lookups after its source is
+// gone; the one moved from is left empty, answering every default.
+TEST(IniDocument, AMovedDocumentAnswersAndTheOneMovedFromIsEmpty) {
+  IniDocument moved;
+  {
+    IniDocument original;
+    original.Parse(Bytes("[a.b]\nx=1\n[c]\ny=2\n"));
+    moved = std::move(original);
+    const IniDocument& left = original;  // NOLINT(bugprone-use-after-move): what is left is asked on purpose
+    EXPECT_EQ(left.Section(u"a.b").GetString(u"x", u"-"), u"-");
+    EXPECT_EQ(left.SectionNames(), std::vector<std::u16string>{});
+  }
+  const IniDocument& read = moved;
+  EXPECT_EQ(read.Section(u"A.B").GetString(u"x", u"-"), u"1");
+  EXPECT_EQ(read.Section(u"c").GetString(u"Y", u"-"), u"2");
+  EXPECT_EQ(DumpIni(moved), "[a]\n[a.b]\nx=1\n[c]\ny=2\n");
+}
+
 // The system's conversion takes an int length; longer texts are decoded in pieces, which must
 // not change a single unit. Small pieces here stand for the 2 GiB ones. Only a sequence that the
 // end of the text cuts short differs: at once it takes the ASCII bytes after it, a line feed too;
