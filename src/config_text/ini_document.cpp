@@ -206,8 +206,11 @@ template <class Value>
 Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
-  // Most sections hold a few keys and children: room for two at once spares a block or two each.
-  if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
+  // Most sections hold a few keys and children, two or three or four: grown by halves from two,
+  // their blocks fit them about exactly, where doubling would leave a quarter of a large
+  // document's tree unused, and every unused entry is memory the parse and the release pass by.
+  if (entries_.size() == entries_.capacity())
+    entries_.reserve(entries_.empty() ? kFirstCapacity : entries_.size() + (entries_.size() + 1) / 2);
   if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) {
     if (entries_.size() < kUnindexedEntries) {
       // A small table takes the name in its place at once: the shift costs a few moves now,
