@@ -54,8 +54,11 @@ constexpr std::size_t kFewestSlots = 8;
 constexpr std::size_t kUnindexedEntries = 8;
 // A table out of order in at most this many places is put in order by merging its ordered runs.
 constexpr std::size_t kMostMergedRuns = 8;
-// A table's first block while a parse fills it.
-constexpr std::size_t kFirstCapacity = 2;
+// A table's first block while a parse fills it. Three rather than two, though most sections
+// hold two keys: the heap keeps blocks as small as two keys' aside when they are freed and joins
+// them up later in a pass of their own, long after they left the cache, which cost a large
+// document's release more than the unused third entry costs its parse.
+constexpr std::size_t kFirstCapacity = 3;
 
 // A power of two of at least kSlotsPerEntry slots per entry, growing from `slots`.
 std::size_t SlotsFor(std::size_t entries, std::size_t slots) {
@@ -206,7 +209,7 @@ template <class Value>
 Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
-  // Most sections hold a few keys and children, two or three or four: grown by halves from two,
+  // Most sections hold a few keys and children, two or three or four: grown by halves,
   // their blocks fit them about exactly, where doubling would leave a quarter of a large
   // document's tree unused, and every unused entry is memory the parse and the release pass by.
   if (entries_.size() == entries_.capacity())
