@@ -1,6 +1,7 @@
 #include "config_text/ini_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -51,6 +52,13 @@ constexpr std::size_t kFewestSlots = 8;
 // than a probe, and most sections hold only a few keys and children, so that a large document
 // saves a block (its allocation, its cache lines, its release) per table.
 constexpr std::size_t kUnindexedEntries = 8;
+// A table out of order in at most this many places is put in order by merging its ordered runs.
+constexpr std::size_t kMostMergedRuns = 8;
+// A table's first block while a parse fills it. Three rather than two, though most sections
+// hold two keys: the heap keeps blocks as small as two keys' aside when they are freed and joins
+// them up later in a pass of their own, long after they left the cache, which cost a large
+// document's release more than the unused third entry costs its parse.
+constexpr std::size_t kFirstCapacity = 3;
 
 // A power of two of at least kSlotsPerEntry slots per entry, growing from `slots`.
 std::size_t SlotsFor(std::size_t entries, std::size_t slots) {
@@ -133,13 +141,27 @@ std::u16string operator+(const std::u16string& left, const IniString& right) {
 std::u16string operator+(std::u16string&& left, const IniString& right) { return std::move(left.append(right)); }
 
 template <class Value>
+IniTable<Value>::IniTable(const IniTable& other)
+    : entries_(other.entries_), slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
+  if (!other.slots_) return;
+  slots_ = std::make_unique_for_overwrite<Slot[]>(other.SlotCount());
+  std::copy_n(other.slots_.get(), other.SlotCount(), slots_.get());
+}
+
+template <class Value>
+IniTable<Value>& IniTable<Value>::operator=(const IniTable& other) {
+  if (this != &other) *this = IniTable(other);
+  return *this;
+}
+
+template <class Value>
 std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
-  if (slots_.empty()) {
+  if (!slots_) {
     for (std::size_t entry = 0; entry < entries_.size(); ++entry)
       if (entries_[entry].first.size() == name.size() && EqualFolded(entries_[entry].first, name)) return entry;
     return entries_.size();
   }
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = SlotCount() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& at = slots_[slot];
     if (at.entry_plus_one == kNoEntry) return entries_.size();
@@ -149,7 +171,7 @@ std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) 
 
 template <class Value>
 void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = SlotCount() - 1;
   std::size_t slot = hash & mask;
   while (slots_[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
   slots_[slot] = Slot{static_cast<std::uint32_t>(entry + 1), hash};
@@ -158,10 +180,14 @@ void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
 template <class Value>
 void IniTable<Value>::Reindex(std::size_t slot_count) {
   if (entries_.size() <= kUnindexedEntries) {
-    slots_.clear();
+    slots_.reset();
+    slot_bits_ = 0;
     return;
   }
-  slots_.assign(slot_count, Slot{});
+  slot_count = SlotsFor(entries_.size(), slot_count);
+  // Zero-filled: every slot empty.
+  slots_ = std::make_unique<Slot[]>(slot_count);
+  slot_bits_ = static_cast<std::uint8_t>(std::countr_zero(slot_count));
   for (std::size_t entry = 0; entry < entries_.size(); ++entry) IndexEntry(entry, HashOf(entries_[entry].first));
 }
 
@@ -180,14 +206,29 @@ const Value& IniTable<Value>::at(std::u16string_view name) const {
 }
 
 template <class Value>
-Value& IniTable<Value>::FindOrAppend(const IniString& name) {
+Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
-  if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) ordered_ = false;
+  // Most sections hold a few keys and children, two or three or four: grown by halves,
+  // their blocks fit them about exactly, where doubling would leave a quarter of a large
+  // document's tree unused, and every unused entry is memory the parse and the release pass by.
+  if (entries_.size() == entries_.capacity())
+    entries_.reserve(entries_.empty() ? kFirstCapacity : entries_.size() + (entries_.size() + 1) / 2);
+  if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) {
+    if (entries_.size() < kUnindexedEntries) {
+      // A small table takes the name in its place at once: the shift costs a few moves now,
+      // while the table is in the cache, where ordering it after the parse would visit it again.
+      auto place = entries_.end() - 1;
+      while (place != entries_.begin() && nocase::less{}(name, (place - 1)->first)) --place;
+      return entries_.emplace(place, name, Value())->second;
+    }
+    ordered_ = false;
+    disordered = true;
+  }
   entries_.emplace_back(name, Value());
   if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
-  if (entries_.size() * kSlotsPerEntry > slots_.size())
-    Reindex(SlotsFor(entries_.size(), slots_.size()));
+  if (entries_.size() * kSlotsPerEntry > SlotCount())
+    Reindex(SlotsFor(entries_.size(), SlotCount()));
   else
     IndexEntry(entries_.size() - 1, hash);
   return entries_.back().second;
@@ -196,10 +237,28 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name) {
 template <class Value>
 void IniTable<Value>::Order() {
   if (ordered_) return;
-  std::sort(entries_.begin(), entries_.end(),
-            [](const value_type& left, const value_type& right) { return nocase::less{}(left.first, right.first); });
+  const auto before = [](const value_type& left, const value_type& right) {
+    return nocase::less{}(left.first, right.first);
+  };
+  // A table out of order is mostly a few ordered runs: names numbered in order after a few
+  // others, or a second block of names. Merging the runs moves each entry a few times, where a
+  // sort of the whole table would move it about log n times; many runs take the sort.
+  std::vector<std::size_t> run_ends;
+  for (std::size_t i = 1; i < entries_.size(); ++i)
+    if (before(entries_[i], entries_[i - 1])) {
+      run_ends.push_back(i);
+      if (run_ends.size() > kMostMergedRuns) break;
+    }
+  if (run_ends.size() > kMostMergedRuns) {
+    std::sort(entries_.begin(), entries_.end(), before);
+  } else {
+    run_ends.push_back(entries_.size());
+    for (std::size_t run = 0; run + 1 < run_ends.size(); ++run)
+      std::inplace_merge(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(run_ends[run]),
+                         entries_.begin() + static_cast<std::ptrdiff_t>(run_ends[run + 1]), before);
+  }
   ordered_ = true;
-  Reindex(slots_.size());
+  Reindex(SlotCount());
 }
 
 template <class Value>
@@ -213,7 +272,7 @@ Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
                                       });
   const auto inserted = entries_.emplace(place, IniString(std::u16string(name)), Value());
   const std::size_t entry = static_cast<std::size_t>(inserted - entries_.begin());
-  Reindex(SlotsFor(entries_.size(), slots_.size()));
+  Reindex(SlotsFor(entries_.size(), SlotCount()));
   return entries_[entry].second;
 }
 
@@ -239,10 +298,14 @@ struct IniDocument::SectionIndex {
     return {entry.name + entry.name_size - entry.key_size, entry.key_size};
   }
 
-  // The names of the entries view it: while the index lives, no other name can sit there.
-  std::shared_ptr<const std::u16string> text;
   std::vector<Entry> entries;
   std::vector<Slot> slots;
+};
+
+struct IniDocument::ParsedText {
+  std::u16string text;
+  // The names of its entries view `text`: while the index lives, no other name can sit there.
+  SectionIndex index;
 };
 
 void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
@@ -256,27 +319,25 @@ void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, std::
   }
 }
 
-void IniDocument::BuildIndex() {
-  auto index = std::make_shared<SectionIndex>();
-  index->text = text_;
-  IndexLevel(*index, sections, 0, 0);
-  if (!index->entries.empty()) {
-    index->slots.assign(SlotsFor(index->entries.size(), 0), SectionIndex::Slot{});
-    const std::size_t mask = index->slots.size() - 1;
-    for (std::size_t entry = 0; entry < index->entries.size(); ++entry) {
-      const std::uint32_t hash = SectionMap::HashOf(index->KeyOf(index->entries[entry]));
-      std::size_t slot = hash & mask;
-      while (index->slots[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
-      index->slots[slot] = SectionIndex::Slot{static_cast<std::uint32_t>(entry + 1), hash};
-    }
+void IniDocument::BuildIndex(SectionIndex& index) const {
+  IndexLevel(index, sections, 0, 0);
+  if (index.entries.empty()) return;
+  index.slots.assign(SlotsFor(index.entries.size(), 0), SectionIndex::Slot{});
+  const std::size_t mask = index.slots.size() - 1;
+  for (std::size_t entry = 0; entry < index.entries.size(); ++entry) {
+    const std::uint32_t hash = SectionMap::HashOf(index.KeyOf(index.entries[entry]));
+    std::size_t slot = hash & mask;
+    while (index.slots[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
+    index.slots[slot] = SectionIndex::Slot{static_cast<std::uint32_t>(entry + 1), hash};
   }
-  index_ = std::move(index);
 }
 
 template <class Document>
 Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
-  const SectionIndex* index = document.index_.get();
-  if (index == nullptr || index->slots.empty()) return nullptr;
+  // A document moved from keeps its flag but not its text.
+  if (!document.indexed_ || !document.text_) return nullptr;
+  const SectionIndex* index = &document.text_->index;
+  if (index->slots.empty()) return nullptr;
   const std::uint32_t hash = SectionMap::HashOf(name);
   const std::size_t mask = index->slots.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -302,6 +363,15 @@ Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
   }
 }
 
+IniDocument::~IniDocument() {
+  // The children's blocks lie all over the heap: asked for ahead, their misses overlap while the
+  // members are destroyed one after another.
+  for (const auto& entry : sections) {
+    entry.second.values.Prefetch();
+    entry.second.sections.Prefetch();
+  }
+}
+
 bool IniDocument::Load(const std::u16string& path) {
   const platform::Status status = LoadFile(path, *this);
   platform::SetLastError(status);
@@ -311,9 +381,20 @@ bool IniDocument::Load(const std::u16string& path) {
 void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   // Built aside and moved in, so that running out of memory leaves the old content whole.
   IniDocument parsed;
-  parsed.text_ = std::make_shared<const std::u16string>(DecodeIniText(bytes));
-  const std::u16string_view rest_of_text(*parsed.text_);
-  IniDocument* current = nullptr;
+  const auto store = std::make_shared<ParsedText>();
+  store->text = DecodeIniText(bytes);
+  parsed.text_ = store;
+  const std::u16string_view rest_of_text(store->text);
+  // The open section's path from the top, to mark where a table went out of order. Pointers
+  // into the tables stay good until the next header: only headers add sections.
+  IniDocument* path[kMaxSectionDepth + 1];
+  std::size_t path_size = 0;
+  // The open section's path as the last header spelt it, a piece per level.
+  std::u16string_view previous_pieces[kMaxSectionDepth];
+  const auto mark_path = [&path, &path_size] {
+    // Bottom up: a marked section's whole path is marked already.
+    for (std::size_t at = path_size; at > 0 && !path[at - 1]->order_below_; --at) path[at - 1]->order_below_ = true;
+  };
   std::size_t section_count = 0;
   std::size_t start = 0;
   for (;;) {
@@ -325,35 +406,54 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      // Pointers into the tables stay good until the next header: only headers add sections.
       std::u16string_view name = line.substr(1, line.size() - 2);
-      current = &parsed;
+      // Headers in a row mostly share their first pieces ("[products.x.part0.current]" after
+      // "[products.x]"): pieces spelt as the last header's were take its sections again without
+      // a lookup, which in a large document would miss the cache in its largest tables.
+      const std::size_t previous_size = path_size == 0 ? 0 : path_size - 1;
+      bool as_before = true;
+      path[0] = &parsed;
+      path_size = 1;
       for (std::size_t depth = 1;; ++depth) {
         const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
         const std::u16string_view piece = name.substr(0, dot);
-        IniDocument& child = current->sections.FindOrAppend(IniString::Borrowed(piece));
-        if (!child.text_) {
-          child.text_ = parsed.text_;
-          ++section_count;
+        as_before = as_before && depth <= previous_size && piece == previous_pieces[depth - 1];
+        if (!as_before) {
+          bool disordered = false;
+          IniDocument& child = path[path_size - 1]->sections.FindOrAppend(IniString::Borrowed(piece), disordered);
+          if (disordered) mark_path();
+          if (!child.text_) {
+            child.text_ = parsed.text_;
+            ++section_count;
+          }
+          path[depth] = &child;
+          previous_pieces[depth - 1] = piece;
         }
-        current = &child;
+        path_size = depth + 1;
         if (dot == std::u16string_view::npos) break;
         name.remove_prefix(dot + 1);
       }
       continue;
     }
     const std::size_t equals = line.find(u'=');
-    if (equals == std::u16string_view::npos || current == nullptr) continue;
+    if (equals == std::u16string_view::npos || path_size == 0) continue;
     const std::u16string_view key = line.substr(0, equals);
-    current->values.FindOrAppend(IniString::Borrowed(key)) =
+    bool disordered = false;
+    path[path_size - 1]->values.FindOrAppend(IniString::Borrowed(key), disordered) =
         IniString::Borrowed(line.substr(equals + 1));
+    if (disordered) mark_path();
   }
   parsed.Order();
-  if (section_count <= kMostIndexedSections) parsed.BuildIndex();
+  if (section_count <= kMostIndexedSections) {
+    parsed.BuildIndex(store->index);
+    parsed.indexed_ = true;
+  }
   *this = std::move(parsed);
 }
 
 void IniDocument::Order() {
+  if (!order_below_) return;
+  order_below_ = false;
   values.Order();
   sections.Order();
   for (auto& entry : sections) entry.second.Order();
@@ -371,7 +471,7 @@ IniDocument& IniDocument::Section(std::u16string_view name) {
     IniDocument& child = section->sections.FindOrInsert(name.substr(0, dot));
     // A section made here moves the ones after it, which the index would then only send the
     // long way after checking them.
-    if (section->sections.size() != known) index_.reset();
+    if (section->sections.size() != known) indexed_ = false;
     if (!child.text_) child.text_ = section->text_;
     section = &child;
     if (dot == std::u16string_view::npos) return *section;

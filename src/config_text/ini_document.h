@@ -57,6 +57,13 @@ class IniTable {
   using iterator = typename std::vector<value_type>::iterator;
   using const_iterator = typename std::vector<value_type>::const_iterator;
 
+  IniTable() = default;
+  IniTable(const IniTable& other);
+  IniTable(IniTable&& other) noexcept = default;
+  IniTable& operator=(const IniTable& other);
+  IniTable& operator=(IniTable&& other) noexcept = default;
+  ~IniTable() = default;
+
   [[nodiscard]] bool empty() const { return entries_.empty(); }
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
   iterator begin() { return entries_.begin(); }
@@ -76,10 +83,13 @@ class IniTable {
 
   // The entry of `name`, made with an empty value in its place in the order when missing.
   Value& FindOrInsert(std::u16string_view name);
-  // The same while a parse fills the table: a missing name goes at the end, and Order() puts the
-  // table in order afterwards. `name` must outlive the table (the decoded text).
-  Value& FindOrAppend(const IniString& name);
+  // The same while a parse fills the table: a missing name goes in its place in a small table,
+  // at the end of a larger one, and Order() puts that in order afterwards; `disordered` is set
+  // when this name took the table out of order. `name` must outlive the table (the decoded text).
+  Value& FindOrAppend(const IniString& name, bool& disordered);
   void Order();
+  // Asks the memory for the table's block ahead of its use.
+  void Prefetch() const noexcept { __builtin_prefetch(entries_.data()); }
 
   // A hash of the name folded to small letters, four units a word. Each word is multiplied on
   // its own and only a rotation and an exclusive or join them, so that the words do not wait on
@@ -140,13 +150,18 @@ class IniTable {
     return ((hash << 23) | (hash >> 41)) ^ (word * 0x9E3779B97F4A7C15u);
   }
   // HashOf, where the table has an index to probe; a small table is scanned without it.
-  [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_.empty() ? 0 : HashOf(name); }
+  [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_ ? HashOf(name) : 0; }
+  [[nodiscard]] std::size_t SlotCount() const noexcept { return slots_ ? std::size_t{1} << slot_bits_ : 0; }
   [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
   void IndexEntry(std::size_t entry, std::uint32_t hash);
   void Reindex(std::size_t slot_count);
 
   std::vector<value_type> entries_;
-  std::vector<Slot> slots_;
+  // A power of two of slots (1 << slot_bits_), or none: a pointer and a byte rather than a
+  // vector, as every section holds two tables and a large document hundreds of thousands of
+  // sections.
+  std::unique_ptr<Slot[]> slots_;
+  std::uint8_t slot_bits_ = 0;
   bool ordered_ = true;
 };
 
@@ -163,6 +178,13 @@ class IniDocument {
   // all. The tree is copied and destroyed recursively, and neither a hostile header nor a lookup
   // by a name taken from a file may exhaust the stack.
   static constexpr std::size_t kMaxSectionDepth = 64;
+
+  IniDocument() = default;
+  IniDocument(const IniDocument& other) = default;
+  IniDocument(IniDocument&& other) noexcept = default;
+  IniDocument& operator=(const IniDocument& other) = default;
+  IniDocument& operator=(IniDocument&& other) noexcept = default;
+  ~IniDocument();
 
   SectionMap sections;
   ValueMap values;
@@ -205,9 +227,10 @@ class IniDocument {
 
  private:
   struct SectionIndex;
+  struct ParsedText;
 
   void Order();
-  void BuildIndex();
+  void BuildIndex(SectionIndex& index) const;
   static void IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
                          std::uint32_t parent_key_size);
   // The section the whole dotted `name` names, through the index; null when the index does not
@@ -215,13 +238,18 @@ class IniDocument {
   template <class Document>
   static Document* Indexed(Document& document, std::u16string_view name);
 
-  // The decoded text the borrowed names and values of this section view.
-  std::shared_ptr<const std::u16string> text_;
-  // Of a parsed document: every section by its whole dotted name. Each entry remembers the
-  // position and the very name (its place in the decoded text) at every level, and a lookup
-  // checks them against the tree as it is, so changes and copies can never make it answer wrong;
-  // they only send the lookup the long way. Never changed once built: copies share it.
-  std::shared_ptr<const SectionIndex> index_;
+  // The decoded text the borrowed names and values of this section view, and the index of the
+  // parse's sections by their whole dotted names. Each index entry remembers the position and
+  // the very name (its place in the decoded text) at every level, and a lookup checks them
+  // against the tree as it is, so changes and copies can never make it answer wrong; they only
+  // send the lookup the long way. Never changed once built: copies and every section share it.
+  // One pointer for both, as every section holds it.
+  std::shared_ptr<const ParsedText> text_;
+  // Whether lookups here may take the index: this is the parsed document or a copy of it, and
+  // no lookup has made a section since (which moves the ones after it).
+  bool indexed_ = false;
+  // Whether a table here or below waits for Order(), while a parse fills the tree.
+  bool order_below_ = false;
 };
 
 }  // namespace vtx

@@ -101,6 +101,54 @@ TEST(IniParse, ParseReplacesTheContent) {
   EXPECT_EQ(DumpIni(document), "[B]\nx=y\n");
 }
 
+// Headers in a row that share their first pieces, spelt alike or not, name the same sections as
+// headers read each on its own would.
+TEST(IniParse, HeadersSharingTheirFirstPiecesNameTheSameSections) {
+  const ParseCase cases[] = {
+      {"[a.b]\nk=1\n[a.c]\nk=2\n[a.b.d]\nk=3\n[a]\nk=4\n[a.b]\nk=5\n",
+       "[a]\nk=4\n[a.b]\nk=5\n[a.b.d]\nk=3\n[a.c]\nk=2\n", "deeper, shallower and reopened"},
+      {"[x.Y]\nk=1\n[X.y.z]\nk=2\n[x.y]\nk=3\n", "[x]\n[x.Y]\nk=3\n[x.Y.z]\nk=2\n",
+       "the same pieces in other letter case"},
+      {"[ab.c]\nk=1\n[a.c]\nk=2\n[ab.cd]\nk=3\n", "[a]\n[a.c]\nk=2\n[ab]\n[ab.c]\nk=1\n[ab.cd]\nk=3\n",
+       "a piece that begins like the last one"},
+      {"[a..b]\nk=1\n[a.]\nk=2\n[a..b]\nk=3\n", "[a]\n[a.]\nk=2\n[a..b]\nk=3\n", "empty pieces"},
+      {"[p.q]\nk=1\n[r]\nk=2\n[p.q]\nk=3\nnot a key\n[p.q.s]\nk=4\n",
+       "[p]\n[p.q]\nk=3\n[p.q.s]\nk=4\n[r]\nk=2\n", "another section between"},
+  };
+  for (const ParseCase& c : cases) {
+    IniDocument document;
+    document.Parse(Bytes(c.bytes));
+    EXPECT_EQ(DumpIni(document), c.expected) << c.comment;
+  }
+}
+
+// A table past the size that is scanned, filled out of order in a few places, is put in order
+// and finds every name; so is one out of order everywhere.
+TEST(IniParse, LargeTablesOutOfOrderAreOrdered) {
+  struct OrderCase {
+    std::vector<std::string> names;  // in the order of the headers
+    std::vector<std::u16string> expected;
+  };
+  const OrderCase cases[] = {
+      {{"m5", "m6", "m7", "m8", "m9", "n0", "n1", "n2", "n3", "a1", "A2", "b1", "m0", "z9", "c5"},
+       {u"a1", u"A2", u"b1", u"c5", u"m0", u"m5", u"m6", u"m7", u"m8", u"m9", u"n0", u"n1", u"n2", u"n3", u"z9"}},
+      {{"p0", "p1", "p2", "x01", "x02", "x03", "x04", "x05", "x06", "x07", "x08", "x09", "a"},
+       {u"a", u"p0", u"p1", u"p2", u"x01", u"x02", u"x03", u"x04", u"x05", u"x06", u"x07", u"x08", u"x09"}},
+      {{"s12", "s11", "s10", "s9", "s8", "s7", "s6", "s5", "s4", "s3", "s2", "s1", "s0", "S13"},
+       {u"s0", u"s1", u"s10", u"s11", u"s12", u"S13", u"s2", u"s3", u"s4", u"s5", u"s6", u"s7", u"s8", u"s9"}},
+  };
+  for (const OrderCase& c : cases) {
+    std::string text;
+    for (const std::string& name : c.names) text += "[t." + name + "]\nk=" + name + "\n";
+    IniDocument document;
+    document.Parse(Bytes(text));
+    const IniDocument& read = document;
+    EXPECT_EQ(read.Section(u"t").SectionNames(), c.expected) << text;
+    for (const std::string& name : c.names)
+      EXPECT_EQ(to_narrow(read.Section(u"T").Section(to_wide(name)).GetString(u"k", u"-")), name) << name;
+  }
+}
+
 TEST(IniParse, NamesNestNoDeeperThanTheLimit) {
   const auto name_of_depth = [](std::size_t depth) {
     std::u16string name = u"s";
@@ -322,6 +370,24 @@ TEST(IniDocument, CopiesAndSectionsTakenOutOutliveTheirDocument) {
   IniDocument assigned;
   assigned.Section(u"s").values = taken.values;
   EXPECT_EQ(assigned.Section(u"S").GetString(u"Y", u""), u"other");
+}
+
+// A whole document moved keeps answering through its whole-name lookups after its source is
+// gone; the one moved from is left empty, answering every default.
+TEST(IniDocument, AMovedDocumentAnswersAndTheOneMovedFromIsEmpty) {
+  IniDocument moved;
+  {
+    IniDocument original;
+    original.Parse(Bytes("[a.b]\nx=1\n[c]\ny=2\n"));
+    moved = std::move(original);
+    const IniDocument& left = original;  // NOLINT(bugprone-use-after-move): what is left is asked on purpose
+    EXPECT_EQ(left.Section(u"a.b").GetString(u"x", u"-"), u"-");
+    EXPECT_EQ(left.SectionNames(), std::vector<std::u16string>{});
+  }
+  const IniDocument& read = moved;
+  EXPECT_EQ(read.Section(u"A.B").GetString(u"x", u"-"), u"1");
+  EXPECT_EQ(read.Section(u"c").GetString(u"Y", u"-"), u"2");
+  EXPECT_EQ(DumpIni(moved), "[a]\n[a.b]\nx=1\n[c]\ny=2\n");
 }
 
 // The system's conversion takes an int length; longer texts are decoded in pieces, which must
