@@ -92,6 +92,11 @@ std::u16string PartNameOf(const std::u16string& part) {
 
 }  // namespace
 
+// The maps below are filled from a section's names, which are unique even without regard to
+// letter case and come in its case-blind order. For the usual small-letter names that is also
+// the maps' order, so the end is the right place and an insert compares once; emplace_hint
+// rather than insert_or_assign or try_emplace, which look the place up twice.
+
 PartMap read_part_list(const IniDocument& document, std::u16string_view section) {
   PartMap parts;
   const IniDocument& list = document.Section(section);
@@ -102,9 +107,7 @@ PartMap read_part_list(const IniDocument& document, std::u16string_view section)
     entry.version = StrictUInt32(items[1]);
     entry.time = LeadingInt64(items[2]);
     entry.text.assign(items[0]);
-    // The section's names come in its case-blind order, which for the usual small-letter names
-    // is also this map's order: the end is then the right place and the insert compares once.
-    parts.insert_or_assign(parts.end(), std::u16string(name), std::move(entry));
+    parts.emplace_hint(parts.end(), std::u16string(name), std::move(entry));
   }
   return parts;
 }
@@ -113,7 +116,7 @@ GroupMap read_groups(const IniDocument& document) {
   GroupMap groups;
   const IniDocument& section = document.Section(kGroupsSection);
   for (const auto& [name, value] : section.values)
-    groups.insert_or_assign(groups.end(), std::u16string(name), IntOf(value) != 0);
+    groups.emplace_hint(groups.end(), std::u16string(name), IntOf(value) != 0);
   return groups;
 }
 
@@ -122,9 +125,10 @@ ProductMap read_products(const IniDocument& document) {
   // The children are walked as they are rather than looked up again by a joined dotted name,
   // which a name with a dot in it (possible below the reader's nesting limit) would lead astray.
   for (const auto& [product_name, product_section] : document.Section(kProductsSection).sections) {
-    ProductPartMap& parts = products.try_emplace(products.end(), std::u16string(product_name))->second;
+    ProductPartMap& parts =
+        products.emplace_hint(products.end(), std::u16string(product_name), ProductPartMap())->second;
     for (const auto& [part_name, part_section] : product_section.sections) {
-      ProductPart& part = parts.try_emplace(parts.end(), std::u16string(part_name))->second;
+      ProductPart& part = parts.emplace_hint(parts.end(), std::u16string(part_name), ProductPart())->second;
       const IniDocument& current = part_section.Section(kCurrentSection);
       part.current_version = static_cast<std::uint32_t>(current.GetInt(kVersionKey, 0));
       part.current_time = current.GetInt64(kTimeKey);
@@ -133,7 +137,7 @@ ProductMap read_products(const IniDocument& document) {
       part.latest_time = latest.GetInt64(kTimeKey);
       const IniDocument& groups = part_section.Section(kPartGroupsSection);
       for (const auto& [group, value] : groups.values)
-        part.groups.insert_or_assign(part.groups.end(), std::u16string(group), IntOf(value));
+        part.groups.emplace_hint(part.groups.end(), std::u16string(group), IntOf(value));
     }
   }
   return products;
