@@ -1,5 +1,6 @@
 #include "config_text/number_conversion.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -14,6 +15,10 @@ struct DecimalScan {
   std::uint64_t magnitude = 0;
 };
 
+constexpr std::size_t kDigitsThatAlwaysFit = 19;  // 10^19 - 1 < 2^64
+
+bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
 bool IsWhiteSpace(char16_t unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
 
 DecimalScan ScanDecimal(std::u16string_view text) {
@@ -24,8 +29,14 @@ DecimalScan ScanDecimal(std::u16string_view text) {
     scan.negative = text[i] == u'-';
     ++i;
   }
+  // Nineteen digits always fit in 64 bits: only the ones after them need the overflow check.
+  const std::size_t unchecked_end = i + std::min<std::size_t>(text.size() - i, kDigitsThatAlwaysFit);
+  for (; i < unchecked_end && IsDigit(text[i]); ++i) {
+    scan.has_digits = true;
+    scan.magnitude = scan.magnitude * 10 + static_cast<std::uint64_t>(text[i] - u'0');
+  }
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
     scan.has_digits = true;
     const auto digit = static_cast<std::uint64_t>(text[i] - u'0');
     if (scan.magnitude > (kMax - digit) / 10) scan.overflow = true;

@@ -1,11 +1,11 @@
 #include "install_state/product_parts.h"
 
 #include <span>
-#include <vector>
+#include <stdexcept>
+#include <string_view>
 
 #include "config_text/ini_document.h"
 #include "config_text/number_conversion.h"
-#include "config_text/split.h"
 
 namespace vtx::provo {
 namespace {
@@ -17,7 +17,7 @@ constexpr char16_t kLatestSection[] = u"latest";
 constexpr char16_t kPartGroupsSection[] = u"groups";
 constexpr char16_t kVersionKey[] = u"version";
 constexpr char16_t kTimeKey[] = u"time";
-constexpr char16_t kItemSeparator[] = u",";
+constexpr char16_t kItemSeparator = u',';
 constexpr std::size_t kPartItems = 3;
 
 constexpr std::uint32_t kLargestBuild = 0xFFFF;
@@ -53,7 +53,31 @@ std::span<const Release> ReleasesOf(std::int32_t edition) {
   }
 }
 
-bool IsPackedPart(const std::u16string& name) { return name == u"program" || name == u"setup"; }
+// The three items of a part line, as views of it; false when it has more or fewer.
+bool SplitPartLine(std::u16string_view line, std::u16string_view (&items)[kPartItems]) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < kPartItems; ++i) {
+    const std::size_t separator = line.find(kItemSeparator, start);
+    if (separator == std::u16string_view::npos) return false;
+    items[i] = line.substr(start, separator - start);
+    start = separator + 1;
+  }
+  items[kPartItems - 1] = line.substr(start);
+  return items[kPartItems - 1].find(kItemSeparator) == std::u16string_view::npos;
+}
+
+// A value as the document's GetInt reads it with 0 for a missing number, without looking the
+// key up again.
+std::int32_t IntOf(std::u16string_view value) {
+  try {
+    return StrictInt32(value);
+  } catch (const std::invalid_argument&) {
+  } catch (const std::out_of_range&) {
+  }
+  return 0;
+}
+
+constexpr const char16_t* kPackedParts[] = {u"program", u"setup"};
 
 // Where the flat lists' parts sit in the per-product breakdown.
 std::u16string ProductOf(const std::u16string& part) {
@@ -68,17 +92,22 @@ std::u16string PartNameOf(const std::u16string& part) {
 
 }  // namespace
 
+// The maps below are filled from a section's names, which are unique even without regard to
+// letter case and come in its case-blind order. For the usual small-letter names that is also
+// the maps' order, so the end is the right place and an insert compares once; emplace_hint
+// rather than insert_or_assign or try_emplace, which look the place up twice.
+
 PartMap read_part_list(const IniDocument& document, std::u16string_view section) {
   PartMap parts;
   const IniDocument& list = document.Section(section);
   for (const auto& [name, value] : list.values) {
-    const std::vector<std::u16string> items = split(value, kItemSeparator);
-    if (items.size() != kPartItems) continue;
+    std::u16string_view items[kPartItems];
+    if (!SplitPartLine(value, items)) continue;
     PartEntry entry;
-    entry.text = items[0];
     entry.version = StrictUInt32(items[1]);
     entry.time = LeadingInt64(items[2]);
-    parts[name.str()] = std::move(entry);
+    entry.text.assign(items[0]);
+    parts.emplace_hint(parts.end(), std::u16string(name), std::move(entry));
   }
   return parts;
 }
@@ -86,7 +115,8 @@ PartMap read_part_list(const IniDocument& document, std::u16string_view section)
 GroupMap read_groups(const IniDocument& document) {
   GroupMap groups;
   const IniDocument& section = document.Section(kGroupsSection);
-  for (const auto& [name, value] : section.values) groups[name.str()] = section.GetInt(name, 0) != 0;
+  for (const auto& [name, value] : section.values)
+    groups.emplace_hint(groups.end(), std::u16string(name), IntOf(value) != 0);
   return groups;
 }
 
@@ -95,9 +125,10 @@ ProductMap read_products(const IniDocument& document) {
   // The children are walked as they are rather than looked up again by a joined dotted name,
   // which a name with a dot in it (possible below the reader's nesting limit) would lead astray.
   for (const auto& [product_name, product_section] : document.Section(kProductsSection).sections) {
-    ProductPartMap& parts = products[product_name.str()];
+    ProductPartMap& parts =
+        products.emplace_hint(products.end(), std::u16string(product_name), ProductPartMap())->second;
     for (const auto& [part_name, part_section] : product_section.sections) {
-      ProductPart& part = parts[part_name.str()];
+      ProductPart& part = parts.emplace_hint(parts.end(), std::u16string(part_name), ProductPart())->second;
       const IniDocument& current = part_section.Section(kCurrentSection);
       part.current_version = static_cast<std::uint32_t>(current.GetInt(kVersionKey, 0));
       part.current_time = current.GetInt64(kTimeKey);
@@ -105,7 +136,8 @@ ProductMap read_products(const IniDocument& document) {
       part.latest_version = static_cast<std::uint32_t>(latest.GetInt(kVersionKey, 0));
       part.latest_time = latest.GetInt64(kTimeKey);
       const IniDocument& groups = part_section.Section(kPartGroupsSection);
-      for (const auto& [group, value] : groups.values) part.groups[group.str()] = groups.GetInt(group, 0);
+      for (const auto& [group, value] : groups.values)
+        part.groups.emplace_hint(part.groups.end(), std::u16string(group), IntOf(value));
     }
   }
   return products;
@@ -120,8 +152,9 @@ std::uint32_t pack_part_version(std::uint32_t v, std::int32_t edition) {
 }
 
 void pack_part_versions(PartMap& parts, std::int32_t edition) {
-  for (auto& [name, entry] : parts) {
-    if (IsPackedPart(name)) entry.version = pack_part_version(entry.version, edition);
+  for (const char16_t* name : kPackedParts) {
+    const auto found = parts.find(name);
+    if (found != parts.end()) found->second.version = pack_part_version(found->second.version, edition);
   }
 }
 

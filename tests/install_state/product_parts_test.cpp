@@ -111,6 +111,38 @@ TEST(PartLists, NamesDifferingInLetterCaseAreOtherParts) {
                          {{u"Program", {2210, 5, 0, 0, {}}}, {u"SETUP", {2210, 6, 0, 0, {}}}, {u"Vps", {7, 8, 0, 0, {}}}}}}));
 }
 
+// "a_b" comes before "aB" without regard to case, after it unit by unit: the lists are read in
+// the one order and kept in the other.
+TEST(PartLists, EmptyItemsCountAndNamesInEitherOrderAreKept) {
+  const LoadedState loaded = LoadStateFile(
+      "[Common]\nEdition=1\n"
+      "[product.parts.current]\n"
+      "Zeta=Z,1,2\n"
+      "alpha=,3,\n"
+      "a_b=AB,4, 5\n"
+      "aB=,0,-7\n"
+      "one=abc\n"
+      "empty=\n"
+      "[product.groups]\n"
+      "Zed=1\na_x=0\naX=-3\n");
+  ASSERT_TRUE(loaded.loaded);
+  const SetupIni& setup = loaded.state->setup;
+  EXPECT_EQ(setup.parts_current, (PartMap{
+                                     {u"Zeta", {u"Z", 1, 2}},
+                                     {u"aB", {u"", 0, -7}},
+                                     {u"a_b", {u"AB", 4, 5}},
+                                     {u"alpha", {u"", 3, 0}},
+                                 }));
+  EXPECT_EQ(setup.groups, (GroupMap{{u"Zed", true}, {u"aX", true}, {u"a_x", false}}));
+  EXPECT_EQ(setup.products,
+            (ProductMap{{u"program",
+                         {{u"Zeta", {1, 2, 0, 0, {}}},
+                          {u"aB", {0, -7, 0, 0, {}}},
+                          {u"a_b", {4, 5, 0, 0, {}}},
+                          {u"alpha", {3, 0, 0, 0, {}}},
+                          {u"prg", {0, 0, 0, 0, {{u"Zed", 1}, {u"aX", 1}, {u"a_x", 0}}}}}}}));
+}
+
 TEST(Products, SynthesisedAsTheFlatListsImply) {
   const LoadedState loaded = LoadStateFile(
       "[Common]\nEdition=2\n"
