@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "config_text/ini_text.h"
@@ -119,10 +121,27 @@ platform::Status LoadFile(const std::u16string& path, IniDocument& document) {
 
 IniString& IniString::operator=(const IniString& other) {
   if (this == &other) return *this;
-  if (other.own_) return *this = std::u16string(other.view());
+  if (other.empty()) {
+    own_.reset();
+    view() = std::u16string_view();
+    return *this;
+  }
+  // A text of its own already takes the copy in its block.
+  if (own_) {
+    own_->assign(other.view());
+    view() = *own_;
+    return *this;
+  }
+  return *this = std::u16string(other.view());
+}
+
+void IniString::ShareFrom(const IniString& other) {
+  if (other.own_) {
+    *this = other;
+    return;
+  }
   own_.reset();
   view() = other.view();
-  return *this;
 }
 
 IniString& IniString::operator=(std::u16string text) {
@@ -143,6 +162,29 @@ std::u16string operator+(std::u16string&& left, const IniString& right) { return
 template <class Value>
 IniTable<Value>::IniTable(const IniTable& other)
     : entries_(other.entries_), slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
+  CopyIndex(other);
+}
+
+template <class Value>
+IniTable<Value>::IniTable(ShareText, const IniTable& other) : slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
+  entries_.reserve(other.entries_.size());
+  for (const value_type& entry : other.entries_) {
+    if constexpr (std::is_same_v<Value, IniString>) {
+      value_type& copy = entries_.emplace_back();
+      copy.first.ShareFrom(entry.first);
+      copy.second.ShareFrom(entry.second);
+    } else {
+      // A section's copy shares its text itself.
+      value_type& copy = entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(),
+                                               std::forward_as_tuple(entry.second));
+      copy.first.ShareFrom(entry.first);
+    }
+  }
+  CopyIndex(other);
+}
+
+template <class Value>
+void IniTable<Value>::CopyIndex(const IniTable& other) {
   if (!other.slots_) return;
   slots_ = std::make_unique_for_overwrite<Slot[]>(other.SlotCount());
   std::copy_n(other.slots_.get(), other.SlotCount(), slots_.get());
@@ -151,6 +193,21 @@ IniTable<Value>::IniTable(const IniTable& other)
 template <class Value>
 IniTable<Value>& IniTable<Value>::operator=(const IniTable& other) {
   if (this != &other) *this = IniTable(other);
+  return *this;
+}
+
+template <class Value>
+IniTable<Value>& IniTable<Value>::operator=(IniTable&& other) noexcept {
+  if (this == &other) return *this;
+  // `other` may lie in one of this table's values, which the entries' assignment destroys: the
+  // rest of it is taken before.
+  std::unique_ptr<Slot[]> slots = std::move(other.slots_);
+  const std::uint8_t slot_bits = other.slot_bits_;
+  const bool ordered = other.ordered_;
+  entries_ = std::move(other.entries_);
+  slots_ = std::move(slots);
+  slot_bits_ = slot_bits;
+  ordered_ = ordered;
   return *this;
 }
 
@@ -220,12 +277,12 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
       // while the table is in the cache, where ordering it after the parse would visit it again.
       auto place = entries_.end() - 1;
       while (place != entries_.begin() && nocase::less{}(name, (place - 1)->first)) --place;
-      return entries_.emplace(place, name, Value())->second;
+      return entries_.emplace(place, IniString::Borrowed(name), Value())->second;
     }
     ordered_ = false;
     disordered = true;
   }
-  entries_.emplace_back(name, Value());
+  entries_.emplace_back(IniString::Borrowed(name), Value());
   if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
   if (entries_.size() * kSlotsPerEntry > SlotCount())
     Reindex(SlotsFor(entries_.size(), SlotCount()));
@@ -361,6 +418,35 @@ Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
     }
     return section;
   }
+}
+
+IniDocument::IniDocument(const IniDocument& other)
+    : sections(SectionMap::ShareText{}, other.sections),
+      values(ValueMap::ShareText{}, other.values),
+      text_(other.text_),
+      indexed_(other.indexed_),
+      order_below_(other.order_below_) {}
+
+IniDocument& IniDocument::operator=(const IniDocument& other) {
+  // Copied whole first: `other` may lie in this document's tree.
+  if (this != &other) *this = IniDocument(other);
+  return *this;
+}
+
+IniDocument& IniDocument::operator=(IniDocument&& other) noexcept {
+  if (this == &other) return *this;
+  // `other` may lie in this document's tree, which the sections' assignment destroys: the rest
+  // of it is taken before. Its text comes along, which its names and values view.
+  ValueMap taken_values(std::move(other.values));
+  std::shared_ptr<const ParsedText> taken_text = std::move(other.text_);
+  const bool indexed = other.indexed_;
+  const bool order_below = other.order_below_;
+  sections = std::move(other.sections);
+  values = std::move(taken_values);
+  text_ = std::move(taken_text);
+  indexed_ = indexed;
+  order_below_ = order_below;
+  return *this;
 }
 
 IniDocument::~IniDocument() {
