@@ -39,14 +39,15 @@ std::string Narrow(std::u16string_view text) { return to_narrow(std::u16string(t
 template <class Table>
 std::string DumpValues(const Table& values) {
   std::string out;
-  for (const auto& [key, value] : values) out += Narrow(key) + "=" + Narrow(value) + "\n";
+  for (const auto& [key, value] : values) out.append(Narrow(key)).append("=").append(Narrow(value)).append("\n");
   return out;
 }
 
 template <class Table>
 std::string DumpSections(const Table& sections) {
   std::string out;
-  for (const auto& [name, section] : sections) out += "[" + Narrow(name) + "]\n" + DumpIni(section, Narrow(name), false);
+  for (const auto& [name, section] : sections)
+    out.append("[").append(Narrow(name)).append("]\n").append(DumpIni(section, Narrow(name), false));
   return out;
 }
 
