@@ -197,21 +197,6 @@ IniTable<Value>& IniTable<Value>::operator=(const IniTable& other) {
 }
 
 template <class Value>
-IniTable<Value>& IniTable<Value>::operator=(IniTable&& other) noexcept {
-  if (this == &other) return *this;
-  // `other` may lie in one of this table's values, which the entries' assignment destroys: the
-  // rest of it is taken before.
-  std::unique_ptr<Slot[]> slots = std::move(other.slots_);
-  const std::uint8_t slot_bits = other.slot_bits_;
-  const bool ordered = other.ordered_;
-  entries_ = std::move(other.entries_);
-  slots_ = std::move(slots);
-  slot_bits_ = slot_bits;
-  ordered_ = ordered;
-  return *this;
-}
-
-template <class Value>
 std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
   if (!slots_) {
     for (std::size_t entry = 0; entry < entries_.size(); ++entry)
@@ -430,22 +415,6 @@ IniDocument::IniDocument(const IniDocument& other)
 IniDocument& IniDocument::operator=(const IniDocument& other) {
   // Copied whole first: `other` may lie in this document's tree.
   if (this != &other) *this = IniDocument(other);
-  return *this;
-}
-
-IniDocument& IniDocument::operator=(IniDocument&& other) noexcept {
-  if (this == &other) return *this;
-  // `other` may lie in this document's tree, which the sections' assignment destroys: the rest
-  // of it is taken before. Its text comes along, which its names and values view.
-  ValueMap taken_values(std::move(other.values));
-  std::shared_ptr<const ParsedText> taken_text = std::move(other.text_);
-  const bool indexed = other.indexed_;
-  const bool order_below = other.order_below_;
-  sections = std::move(other.sections);
-  values = std::move(taken_values);
-  text_ = std::move(taken_text);
-  indexed_ = indexed;
-  order_below_ = order_below;
   return *this;
 }
 

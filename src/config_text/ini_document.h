@@ -13,6 +13,7 @@
 
 namespace vtx {
 
+class IniDocument;
 template <class Value>
 class IniTable;
 
@@ -61,11 +62,8 @@ std::u16string operator+(std::u16string&& left, const IniString& right);
 
 // The names of one level of a document, in the order of nocase::less, in one block, with an
 // open-addressed index of the names folded to small letters for the lookups once it holds more
-// than a few names.
-class IniDocument;
-
-// A copy of a table on its own holds its own names and values, as IniString's copy does; a move
-// takes over the entries as they are.
+// than a few names. A copy of a table on its own holds its own names and values, as IniString's
+// copy does; a move takes over the entries as they are.
 template <class Value>
 class IniTable {
  public:
@@ -77,7 +75,19 @@ class IniTable {
   IniTable(const IniTable& other);
   IniTable(IniTable&& other) noexcept = default;
   IniTable& operator=(const IniTable& other);
-  IniTable& operator=(IniTable&& other) noexcept;
+  IniTable& operator=(IniTable&& other) noexcept {
+    if (this == &other) return *this;
+    // `other` may lie in one of this table's values, which the entries' assignment destroys: the
+    // rest of it is taken before.
+    std::unique_ptr<Slot[]> slots = std::move(other.slots_);
+    const std::uint8_t slot_bits = other.slot_bits_;
+    const bool ordered = other.ordered_;
+    entries_ = std::move(other.entries_);
+    slots_ = std::move(slots);
+    slot_bits_ = slot_bits;
+    ordered_ = ordered;
+    return *this;
+  }
   ~IniTable() = default;
 
   [[nodiscard]] bool empty() const { return entries_.empty(); }
@@ -209,7 +219,21 @@ class IniDocument {
   IniDocument(const IniDocument& other);
   IniDocument(IniDocument&& other) noexcept = default;
   IniDocument& operator=(const IniDocument& other);
-  IniDocument& operator=(IniDocument&& other) noexcept;
+  IniDocument& operator=(IniDocument&& other) noexcept {
+    if (this == &other) return *this;
+    // `other` may lie in this document's tree, which the sections' assignment destroys: the rest
+    // of it is taken before. Its text comes along, which its names and values view.
+    ValueMap taken_values(std::move(other.values));
+    std::shared_ptr<const ParsedText> taken_text = std::move(other.text_);
+    const bool indexed = other.indexed_;
+    const bool order_below = other.order_below_;
+    sections = std::move(other.sections);
+    values = std::move(taken_values);
+    text_ = std::move(taken_text);
+    indexed_ = indexed;
+    order_below_ = order_below;
+    return *this;
+  }
   ~IniDocument();
 
   SectionMap sections;

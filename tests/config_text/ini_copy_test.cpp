@@ -173,6 +173,26 @@ TEST(IniCopy, SectionsAssignedAcrossAndWithinDocuments) {
   }
 }
 
+// A name assigned from itself, viewed or owned, keeps its text; an empty one copies as empty.
+TEST(IniCopy, NamesAssignedFromThemselves) {
+  const std::unique_ptr<IniDocument> document = Parsed();
+  IniString& viewed = document->Section(u"section.two").values.begin()->second;
+  const IniString& same_viewed = viewed;
+  viewed = same_viewed;
+  IniString owned(std::u16string(u"a text of its own, long enough"));
+  const IniString& same_owned = owned;
+  owned = same_owned;
+  const IniString nothing;
+  IniString empty_copy(std::u16string(u"replaced by the empty one"));
+  empty_copy = nothing;
+  const IniString owned_empty{std::u16string()};
+  const IniString copied_empty = owned_empty;
+  EXPECT_EQ(viewed, u"value of two");
+  EXPECT_EQ(owned, u"a text of its own, long enough");
+  EXPECT_EQ(empty_copy, u"");
+  EXPECT_EQ(copied_empty, u"");
+}
+
 // A copy reads the same as its source, and changing one leaves the other as it was.
 TEST(IniCopy, CopiesAreIndependent) {
   const std::unique_ptr<IniDocument> document = Parsed();
