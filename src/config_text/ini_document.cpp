@@ -135,13 +135,9 @@ IniString& IniString::operator=(const IniString& other) {
   return *this = std::u16string(other.view());
 }
 
-void IniString::ShareFrom(const IniString& other) {
-  if (other.own_) {
-    *this = other;
-    return;
-  }
-  own_.reset();
-  view() = other.view();
+IniString IniString::Shared(const IniString& other) {
+  if (other.own_) return other;
+  return Borrowed(other.view());
 }
 
 IniString& IniString::operator=(std::u16string text) {
@@ -169,16 +165,10 @@ template <class Value>
 IniTable<Value>::IniTable(ShareText, const IniTable& other) : slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
   entries_.reserve(other.entries_.size());
   for (const value_type& entry : other.entries_) {
-    if constexpr (std::is_same_v<Value, IniString>) {
-      value_type& copy = entries_.emplace_back();
-      copy.first.ShareFrom(entry.first);
-      copy.second.ShareFrom(entry.second);
-    } else {
-      // A section's copy shares its text itself.
-      value_type& copy = entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(),
-                                               std::forward_as_tuple(entry.second));
-      copy.first.ShareFrom(entry.first);
-    }
+    if constexpr (std::is_same_v<Value, IniString>)
+      entries_.emplace_back(IniString::Shared(entry.first), IniString::Shared(entry.second));
+    else
+      entries_.emplace_back(IniString::Shared(entry.first), entry.second);  // a section's copy shares its text itself
   }
   CopyIndex(other);
 }

@@ -51,7 +51,7 @@ class IniString : public std::u16string_view {
   std::u16string_view& view() { return *this; }
   [[nodiscard]] std::u16string_view view() const { return *this; }
   // The copy inside a section's copy, which keeps the text alive: a view stays a view of it.
-  void ShareFrom(const IniString& other);
+  static IniString Shared(const IniString& other);
 
   // Heap-held, so that moving the name leaves the view pointing at the same characters.
   std::unique_ptr<std::u16string> own_;
