@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "config_text/ini_text.h"
@@ -119,10 +121,23 @@ platform::Status LoadFile(const std::u16string& path, IniDocument& document) {
 
 IniString& IniString::operator=(const IniString& other) {
   if (this == &other) return *this;
-  if (other.own_) return *this = std::u16string(other.view());
-  own_.reset();
-  view() = other.view();
-  return *this;
+  if (other.empty()) {
+    own_.reset();
+    view() = std::u16string_view();
+    return *this;
+  }
+  // A text of its own already takes the copy in its block.
+  if (own_) {
+    own_->assign(other.view());
+    view() = *own_;
+    return *this;
+  }
+  return *this = std::u16string(other.view());
+}
+
+IniString IniString::Shared(const IniString& other) {
+  if (other.own_) return other;
+  return Borrowed(other.view());
 }
 
 IniString& IniString::operator=(std::u16string text) {
@@ -143,6 +158,23 @@ std::u16string operator+(std::u16string&& left, const IniString& right) { return
 template <class Value>
 IniTable<Value>::IniTable(const IniTable& other)
     : entries_(other.entries_), slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
+  CopyIndex(other);
+}
+
+template <class Value>
+IniTable<Value>::IniTable(ShareText, const IniTable& other) : slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
+  entries_.reserve(other.entries_.size());
+  for (const value_type& entry : other.entries_) {
+    if constexpr (std::is_same_v<Value, IniString>)
+      entries_.emplace_back(IniString::Shared(entry.first), IniString::Shared(entry.second));
+    else
+      entries_.emplace_back(IniString::Shared(entry.first), entry.second);  // a section's copy shares its text itself
+  }
+  CopyIndex(other);
+}
+
+template <class Value>
+void IniTable<Value>::CopyIndex(const IniTable& other) {
   if (!other.slots_) return;
   slots_ = std::make_unique_for_overwrite<Slot[]>(other.SlotCount());
   std::copy_n(other.slots_.get(), other.SlotCount(), slots_.get());
@@ -220,12 +252,12 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
       // while the table is in the cache, where ordering it after the parse would visit it again.
       auto place = entries_.end() - 1;
       while (place != entries_.begin() && nocase::less{}(name, (place - 1)->first)) --place;
-      return entries_.emplace(place, name, Value())->second;
+      return entries_.emplace(place, IniString::Borrowed(name), Value())->second;
     }
     ordered_ = false;
     disordered = true;
   }
-  entries_.emplace_back(name, Value());
+  entries_.emplace_back(IniString::Borrowed(name), Value());
   if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
   if (entries_.size() * kSlotsPerEntry > SlotCount())
     Reindex(SlotsFor(entries_.size(), SlotCount()));
@@ -361,6 +393,19 @@ Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
     }
     return section;
   }
+}
+
+IniDocument::IniDocument(const IniDocument& other)
+    : sections(SectionMap::ShareText{}, other.sections),
+      values(ValueMap::ShareText{}, other.values),
+      text_(other.text_),
+      indexed_(other.indexed_),
+      order_below_(other.order_below_) {}
+
+IniDocument& IniDocument::operator=(const IniDocument& other) {
+  // Copied whole first: `other` may lie in this document's tree.
+  if (this != &other) *this = IniDocument(other);
+  return *this;
 }
 
 IniDocument::~IniDocument() {

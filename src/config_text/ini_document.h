@@ -13,9 +13,17 @@
 
 namespace vtx {
 
+class IniDocument;
+template <class Value>
+class IniTable;
+
 // A name or value of a document: a view into the document's decoded text, which every section
 // shares, or a text of its own once something is assigned to it. Parsing copies no name and no
 // value; the shared text is never changed, so copies of a document stay independent values.
+// A name or value copied on its own cannot keep that text alive, so the copy holds its own text;
+// only the copy of a whole section (which shares the text with its source) keeps viewing it. A
+// move takes over the text as it is, viewed or owned: a name or value moved out of a document
+// still views the document's text.
 class IniString : public std::u16string_view {
  public:
   IniString() = default;
@@ -37,8 +45,13 @@ class IniString : public std::u16string_view {
   [[nodiscard]] std::u16string str() const { return std::u16string(view()); }
 
  private:
+  template <class Value>
+  friend class IniTable;
+
   std::u16string_view& view() { return *this; }
   [[nodiscard]] std::u16string_view view() const { return *this; }
+  // The copy inside a section's copy, which keeps the text alive: a view stays a view of it.
+  static IniString Shared(const IniString& other);
 
   // Heap-held, so that moving the name leaves the view pointing at the same characters.
   std::unique_ptr<std::u16string> own_;
@@ -49,7 +62,8 @@ std::u16string operator+(std::u16string&& left, const IniString& right);
 
 // The names of one level of a document, in the order of nocase::less, in one block, with an
 // open-addressed index of the names folded to small letters for the lookups once it holds more
-// than a few names.
+// than a few names. A copy of a table on its own holds its own names and values, as IniString's
+// copy does; a move takes over the entries as they are.
 template <class Value>
 class IniTable {
  public:
@@ -61,7 +75,19 @@ class IniTable {
   IniTable(const IniTable& other);
   IniTable(IniTable&& other) noexcept = default;
   IniTable& operator=(const IniTable& other);
-  IniTable& operator=(IniTable&& other) noexcept = default;
+  IniTable& operator=(IniTable&& other) noexcept {
+    if (this == &other) return *this;
+    // `other` may lie in one of this table's values, which the entries' assignment destroys: the
+    // rest of it is taken before.
+    std::unique_ptr<Slot[]> slots = std::move(other.slots_);
+    const std::uint8_t slot_bits = other.slot_bits_;
+    const bool ordered = other.ordered_;
+    entries_ = std::move(other.entries_);
+    slots_ = std::move(slots);
+    slot_bits_ = slot_bits;
+    ordered_ = ordered;
+    return *this;
+  }
   ~IniTable() = default;
 
   [[nodiscard]] bool empty() const { return entries_.empty(); }
@@ -120,10 +146,17 @@ class IniTable {
   }
 
  private:
+  friend class IniDocument;
   struct Slot {
     std::uint32_t entry_plus_one = 0;  // 0: empty
     std::uint32_t hash = 0;
   };
+  struct ShareText {};
+  // The copy inside a section's copy: names and values that view the section's text keep
+  // viewing it, which the copy shares.
+  IniTable(ShareText, const IniTable& other);
+  void CopyIndex(const IniTable& other);
+
   // Four units with the capitals A-Z made small, each unit on its own: a unit is a capital when
   // its low fifteen bits lie in 0x41-0x5A (the additions carry into bit 15 alone) and bit 15 is
   // clear.
@@ -180,10 +213,27 @@ class IniDocument {
   static constexpr std::size_t kMaxSectionDepth = 64;
 
   IniDocument() = default;
-  IniDocument(const IniDocument& other) = default;
+  // A copy shares the source's decoded text, and so may outlive it. Assigning a section from
+  // another document's keeps that one's text alive; assigning from a section of its own tree
+  // reads it whole before the tree it lies in goes.
+  IniDocument(const IniDocument& other);
   IniDocument(IniDocument&& other) noexcept = default;
-  IniDocument& operator=(const IniDocument& other) = default;
-  IniDocument& operator=(IniDocument&& other) noexcept = default;
+  IniDocument& operator=(const IniDocument& other);
+  IniDocument& operator=(IniDocument&& other) noexcept {
+    if (this == &other) return *this;
+    // `other` may lie in this document's tree, which the sections' assignment destroys: the rest
+    // of it is taken before. Its text comes along, which its names and values view.
+    ValueMap taken_values(std::move(other.values));
+    std::shared_ptr<const ParsedText> taken_text = std::move(other.text_);
+    const bool indexed = other.indexed_;
+    const bool order_below = other.order_below_;
+    sections = std::move(other.sections);
+    values = std::move(taken_values);
+    text_ = std::move(taken_text);
+    indexed_ = indexed;
+    order_below_ = order_below;
+    return *this;
+  }
   ~IniDocument();
 
   SectionMap sections;
