@@ -302,10 +302,12 @@ TEST(IniDocument, ManyNamesInAnyOrderStayOrderedAndFound) {
   std::string text;
   std::vector<std::u16string> expected_sections;
   for (int i = 99; i >= 0; --i) {
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in `"x" + std::to_string`.
     const std::string name = "S" + std::to_string(100 + i);
-    text += "[" + name + "]\n";
-    for (int k = 40; k >= 0; k -= 2) text += "Key" + std::to_string(100 + k) + "=" + std::to_string(i * 1000 + k) + "\n";
-    text += "[" + name + "]\nKEY100=last\n";  // reopened: the first spelling, the last value
+    text.append("[").append(name).append("]\n");
+    for (int k = 40; k >= 0; k -= 2)
+      text.append("Key").append(std::to_string(100 + k)).append("=").append(std::to_string(i * 1000 + k)).append("\n");
+    text.append("[").append(name).append("]\nKEY100=last\n");  // reopened: the first spelling, the last value
   }
   for (int i = 0; i < 100; ++i) expected_sections.push_back(to_wide("S" + std::to_string(100 + i)));
   IniDocument document;
