@@ -56,11 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome b = Reference(narrow, LLONG_MIN, LLONG_MAX, theirs);
   FUZZ_CHECK(a == b);
   if (a == Outcome::kValue) FUZZ_CHECK(ours == theirs);
+  FUZZ_CHECK(vtx::Int64Or(text, 7) == (a == Outcome::kValue ? ours : 7));
 
   a = Run([&] { return vtx::StrictInt32(text); }, ours);
   b = Reference(narrow, INT_MIN, INT_MAX, theirs);
   FUZZ_CHECK(a == b);
   if (a == Outcome::kValue) FUZZ_CHECK(ours == theirs);
+  FUZZ_CHECK(vtx::Int32Or(text, 7) == (a == Outcome::kValue ? ours : 7));
 
   // LeadingInt64 is strtoll itself: 0 without digits, the limit it clamps to beyond them.
   {

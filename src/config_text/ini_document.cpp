@@ -549,24 +549,12 @@ std::u16string IniDocument::GetString(std::u16string_view key, std::u16string_vi
 }
 std::int32_t IniDocument::GetInt(std::u16string_view key, std::int32_t fallback) const {
   const auto found = values.find(key);
-  if (found == values.end()) return fallback;
-  try {
-    return StrictInt32(found->second);
-  } catch (const std::invalid_argument&) {
-  } catch (const std::out_of_range&) {
-  }
-  return fallback;
+  return found == values.end() ? fallback : Int32Or(found->second, fallback);
 }
 
 std::int64_t IniDocument::GetInt64(std::u16string_view key) const {
   const auto found = values.find(key);
-  if (found == values.end()) return 0;
-  try {
-    return StrictInt64(found->second);
-  } catch (const std::invalid_argument&) {
-  } catch (const std::out_of_range&) {
-  }
-  return 0;
+  return found == values.end() ? 0 : Int64Or(found->second, 0);
 }
 
 std::vector<std::u16string> IniDocument::SectionNames() const { return NamesOf(sections); }

@@ -63,6 +63,13 @@ bool SignedValue(const DecimalScan& scan, Signed& value) {
 }
 
 template <class Signed>
+Signed SignedOr(std::u16string_view text, Signed fallback) noexcept {
+  const DecimalScan scan = ScanDecimal(text);
+  Signed value = 0;
+  return scan.has_digits && SignedValue(scan, value) ? value : fallback;
+}
+
+template <class Signed>
 Signed StrictSigned(std::u16string_view text, const char* name) {
   const DecimalScan scan = ScanDecimal(text);
   if (!scan.has_digits) throw std::invalid_argument(name);
@@ -82,6 +89,8 @@ std::uint32_t StrictUInt32(std::u16string_view text) {
 }
 
 std::int32_t StrictInt32(std::u16string_view text) { return StrictSigned<std::int32_t>(text, "stoi"); }
+std::int32_t Int32Or(std::u16string_view text, std::int32_t fallback) noexcept { return SignedOr(text, fallback); }
+std::int64_t Int64Or(std::u16string_view text, std::int64_t fallback) noexcept { return SignedOr(text, fallback); }
 
 std::int64_t StrictInt64(std::u16string_view text) { return StrictSigned<std::int64_t>(text, "stoll"); }
 

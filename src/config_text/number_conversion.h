@@ -19,6 +19,10 @@ std::uint32_t StrictUInt32(std::u16string_view text);
 std::int32_t StrictInt32(std::u16string_view text);
 std::int64_t StrictInt64(std::u16string_view text);
 
+// The strict conversions without the exceptions: `fallback` when they would throw.
+std::int32_t Int32Or(std::u16string_view text, std::int32_t fallback) noexcept;
+std::int64_t Int64Or(std::u16string_view text, std::int64_t fallback) noexcept;
+
 // Never throws: 0 when no digit is read, the nearest limit when the value does not fit.
 std::int64_t LeadingInt64(std::u16string_view text);
 

@@ -1,7 +1,6 @@
 #include "install_state/product_parts.h"
 
 #include <span>
-#include <stdexcept>
 #include <string_view>
 
 #include "config_text/ini_document.h"
@@ -66,17 +65,6 @@ bool SplitPartLine(std::u16string_view line, std::u16string_view (&items)[kPartI
   return items[kPartItems - 1].find(kItemSeparator) == std::u16string_view::npos;
 }
 
-// A value as the document's GetInt reads it with 0 for a missing number, without looking the
-// key up again.
-std::int32_t IntOf(std::u16string_view value) {
-  try {
-    return StrictInt32(value);
-  } catch (const std::invalid_argument&) {
-  } catch (const std::out_of_range&) {
-  }
-  return 0;
-}
-
 constexpr const char16_t* kPackedParts[] = {u"program", u"setup"};
 
 // Where the flat lists' parts sit in the per-product breakdown.
@@ -116,7 +104,7 @@ GroupMap read_groups(const IniDocument& document) {
   GroupMap groups;
   const IniDocument& section = document.Section(kGroupsSection);
   for (const auto& [name, value] : section.values)
-    groups.emplace_hint(groups.end(), std::u16string(name), IntOf(value) != 0);
+    groups.emplace_hint(groups.end(), std::u16string(name), Int32Or(value, 0) != 0);
   return groups;
 }
 
@@ -137,7 +125,7 @@ ProductMap read_products(const IniDocument& document) {
       part.latest_time = latest.GetInt64(kTimeKey);
       const IniDocument& groups = part_section.Section(kPartGroupsSection);
       for (const auto& [group, value] : groups.values)
-        part.groups.emplace_hint(part.groups.end(), std::u16string(group), IntOf(value));
+        part.groups.emplace_hint(part.groups.end(), std::u16string(group), Int32Or(value, 0));
     }
   }
   return products;

@@ -63,6 +63,9 @@ TEST(NumberConversion, StrictSigned32) {
       {u"", Outcome::kInvalid, 0, "empty"},
   };
   for (const auto& c : cases) Check(c, StrictInt32);
+  // Without exceptions: the same value, or the fallback where the strict form throws.
+  for (const auto& c : cases)
+    EXPECT_EQ(Int32Or(c.text, -77), c.outcome == Outcome::kValue ? c.value : std::int32_t{-77}) << c.comment;
 }
 
 TEST(NumberConversion, StrictSigned64) {
@@ -79,6 +82,9 @@ TEST(NumberConversion, StrictSigned64) {
       {u"x1", Outcome::kInvalid, 0, "a letter first"},
   };
   for (const auto& c : cases) Check(c, StrictInt64);
+  // Without exceptions: the same value, or the fallback where the strict form throws.
+  for (const auto& c : cases)
+    EXPECT_EQ(Int64Or(c.text, -77), c.outcome == Outcome::kValue ? c.value : std::int64_t{-77}) << c.comment;
 }
 
 TEST(NumberConversion, LeadingDigits64NeverThrows) {
