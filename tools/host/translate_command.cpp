@@ -6,14 +6,12 @@
 
 #include "checked_output.h"
 #include "event_lines.h"
+#include "exit_status.h"
 #include "hit_checks.h"
 #include "quoted_text.h"
 
 namespace vtx::host {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitModuleFailed = 1;
 
 void WriteLine(std::FILE* out, std::string line) {
   line += '\n';
@@ -73,7 +71,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
   const auto analytics = MakeAnalyticsTranslator(*module, options.hits_only, errors);
   bool failed = !analytics;
   // Nothing of what the user asked for can be had.
-  if (!analytics && options.hits_only) return kExitModuleFailed;
+  if (!analytics && options.hits_only) return tools::kExitFailure;
 
   bool skipped = false;
   std::string line;
@@ -127,8 +125,8 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
     else if (!answers.hit.empty()) WriteLine(out, answers.hit);
   }
   tools::FinishOutput(out);
-  if (failed) return kExitModuleFailed;
-  return skipped ? kExitSkippedLines : kExitOk;
+  if (failed) return tools::kExitFailure;
+  return skipped ? kExitSkippedLines : tools::kExitOk;
 }
 
 }  // namespace vtx::host
