@@ -71,8 +71,7 @@ def main():
         if how == "time":
             reading = f"{1 / ratio:.2f}x faster" if ratio < 1 else f"{ratio:.2f}x the peer's time"
         elif how == "per-byte":
-            ratio = (ns(ours) / ours["counters_bytes"] if "counters_bytes" in ours else ns(ours) / ours.get("bytes", 1)) / (
-                ns(peer) / peer.get("bytes", 1))
+            ratio = (ns(ours) / ours.get("bytes", 1)) / (ns(peer) / peer.get("bytes", 1))
             reading = f"{ratio:.2f}x the cost per byte"
         elif how == "rate":
             ratio = ours["items_per_second"] / peer["items_per_second"]

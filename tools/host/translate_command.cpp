@@ -2,18 +2,17 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "checked_output.h"
 #include "event_lines.h"
+#include "exit_status.h"
 #include "hit_checks.h"
 #include "quoted_text.h"
 
 namespace vtx::host {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitModuleFailed = 1;
 
 void WriteLine(std::FILE* out, std::string line) {
   line += '\n';
@@ -28,20 +27,29 @@ std::string Describe(const ThrownError& thrown) {
   return text + ")";
 }
 
+// What `call` threw, as the output shows it, or nothing when it returned.
+template <class Call>
+std::optional<ThrownError> ThrownBy(Call&& call) {
+  try {
+    call();
+  } catch (const std::exception& failure) {
+    return DescribeThrown(failure);
+  } catch (...) {
+    return DescribeUnknownThrown();
+  }
+  return std::nullopt;
+}
+
 // The module's analytics translator, or null after saying on `errors` why there is none: without
 // an installation the module refuses to make one ("Getting of Setup Info failed.").
 std::shared_ptr<event_manager::google_analytics::IEventTranslator> MakeAnalyticsTranslator(
     gamification::IModule& module, bool hits_only, std::FILE* errors) {
-  std::optional<ThrownError> thrown;
-  try {
-    auto translator = module.CreateGaTranslator();
+  std::shared_ptr<event_manager::google_analytics::IEventTranslator> translator;
+  const std::optional<ThrownError> thrown = ThrownBy([&] { translator = module.CreateGaTranslator(); });
+  if (!thrown) {
     if (translator) return translator;
     std::fputs("gamification-host: CreateGaTranslator answered no translator; no analytics hits\n", errors);
     return nullptr;
-  } catch (const std::exception& failure) {
-    thrown = DescribeThrown(failure);
-  } catch (...) {
-    thrown = DescribeUnknownThrown();
   }
   std::fprintf(errors, "gamification-host: CreateGaTranslator failed: %s; no analytics hits%s\n", Describe(*thrown).c_str(),
                hits_only ? "" : ", the telemetry translator alone translates");
@@ -73,7 +81,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
   const auto analytics = MakeAnalyticsTranslator(*module, options.hits_only, errors);
   bool failed = !analytics;
   // Nothing of what the user asked for can be had.
-  if (!analytics && options.hits_only) return kExitModuleFailed;
+  if (!analytics && options.hits_only) return tools::kExitFailure;
 
   bool skipped = false;
   std::string line;
@@ -101,25 +109,13 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
     answers.line_number = line_number;
     if (analytics) {
       answers.analytics_asked = true;
-      try {
-        answers.hit = analytics->Translate(event, options.tracking_id);
-      } catch (const std::exception& failure) {
-        answers.hit_exception = DescribeThrown(failure);
-      } catch (...) {
-        answers.hit_exception = DescribeUnknownThrown();
-      }
+      answers.hit_exception = ThrownBy([&] { answers.hit = analytics->Translate(event, options.tracking_id); });
       if (answers.hit_exception) failed = true;
       if (!answers.hit.empty()) ReportHitProblems(line_number, answers.hit, errors);
     }
     if (telemetry) {
       answers.telemetry_asked = true;
-      try {
-        answers.result = telemetry->Translate(event);
-      } catch (const std::exception& failure) {
-        answers.exception = DescribeThrown(failure);
-      } catch (...) {
-        answers.exception = DescribeUnknownThrown();
-      }
+      answers.exception = ThrownBy([&] { answers.result = telemetry->Translate(event); });
       if (answers.exception) failed = true;
     }
     // Outside the translations' try: a failed write is the host's failure, not the module's.
@@ -127,8 +123,8 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
     else if (!answers.hit.empty()) WriteLine(out, answers.hit);
   }
   tools::FinishOutput(out);
-  if (failed) return kExitModuleFailed;
-  return skipped ? kExitSkippedLines : kExitOk;
+  if (failed) return tools::kExitFailure;
+  return skipped ? kExitSkippedLines : tools::kExitOk;
 }
 
 }  // namespace vtx::host

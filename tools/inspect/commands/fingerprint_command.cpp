@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command.h"
+#include "exit_status.h"
 #include "fingerprint/fingerprint_computation.h"
 #include "fingerprint/fingerprint_explanation.h"
 #include "fingerprint/hardware_fingerprint.h"
@@ -234,7 +235,7 @@ int Run(const CommandContext& context) {
                  "sends these 64 zeros, and the module asks again at its next collection%s\n",
                  context.flag ? "" : " (--explain shows each source)");
   WriteAnswer(context, kName, document, Table(document));
-  return 0;
+  return tools::kExitOk;
 }
 
 const CommandRegistration kRegistration{Command{

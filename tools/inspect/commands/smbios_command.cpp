@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command.h"
+#include "exit_status.h"
 #include "fingerprint/fingerprint_explanation.h"
 #include "identity_fields.h"
 #include "input_file.h"
@@ -76,7 +77,7 @@ int Run(const CommandContext& context) {
   if (!report) throw tools::ToolError(file.name() + " " + error);
   const ordered_json document = Document(path, *report);
   WriteAnswer(context, kName, document, Table(document));
-  return 0;
+  return tools::kExitOk;
 }
 
 const CommandRegistration kRegistration{
