@@ -13,10 +13,14 @@ namespace vtx::test {
 // from the module's own line maker; `program` is its name without ".exe". A failure when the
 // program's file name does not end in that name.
 inline std::string ProgramModuleLine(std::string_view program) {
+  // Appended piece by piece: GCC 12 warns falsely of overlapping copies in `"/" + std::string`.
 #if defined(_WIN32)
-  const std::string suffix = "\\" + std::string(program) + ".exe";
+  std::string suffix(1, '\\');
+  suffix += program;
+  suffix += ".exe";
 #else
-  const std::string suffix = "/" + std::string(program);
+  std::string suffix(1, '/');
+  suffix += program;
 #endif
   const std::string file_name = ifc::ModuleFileName(nullptr);
   EXPECT_TRUE(file_name.size() > suffix.size() && file_name.ends_with(suffix)) << file_name;
