@@ -126,21 +126,13 @@ void BM_StateLoadExampleMachine(benchmark::State& state) {
 }
 BENCHMARK(BM_StateLoadExampleMachine);
 
-// A translator per thread; items per second over real time is the total throughput.
-void BM_TranslateTranslatorPerThread(benchmark::State& state) {
-  UseExampleMachine();
-  GaTranslator translator;
-  const auto event = ClientUpdate();
-  for (auto _ : state) benchmark::DoNotOptimize(translator.Translate(event, kTrackingId));
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_TranslateTranslatorPerThread)
-    ->ThreadRange(1, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)))
-    ->UseRealTime();
+// From one thread to as many as the machine has cores, eight at most.
+const int kMostThreads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 
-}  // namespace
-
-namespace {
+// A translator per thread (each thread runs the body with its own); items per second over real
+// time is the total throughput.
+void BM_TranslateTranslatorPerThread(benchmark::State& state) { BM_TranslateClientUpdate(state); }
+BENCHMARK(BM_TranslateTranslatorPerThread)->ThreadRange(1, kMostThreads)->UseRealTime();
 
 // The peer of the threaded translations: the language lookup alone (the settings library checks
 // its store's file on every call, then the locale names), which every hit makes afresh.
@@ -149,8 +141,6 @@ void BM_LanguageTagPerThread(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MakeLanguageTag());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LanguageTagPerThread)
-    ->ThreadRange(1, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)))
-    ->UseRealTime();
+BENCHMARK(BM_LanguageTagPerThread)->ThreadRange(1, kMostThreads)->UseRealTime();
 
 }  // namespace

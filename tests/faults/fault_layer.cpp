@@ -72,9 +72,7 @@ class Registry final : public RegistryPort {
   Status RegCloseKey(RegistryKey key) override {
     const Status error = layer_.Enter("RegCloseKey", layer_.NameOf(key), kInvalidHandle);
     const Status status = below_.RegCloseKey(key);
-    if (status == kErrorSuccess) layer_.Release("registry key", key);
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("registry key", key, error, status);
   }
 
  private:
@@ -109,9 +107,7 @@ class Files final : public FilesPort {
                       std::uint32_t length_high) override {
     const Status error = layer_.Enter("UnlockFileEx", layer_.NameOf(Id(file)), kNotLocked);
     const Status status = below_.UnlockFileEx(file, offset, length_low, length_high);
-    if (status == kErrorSuccess) layer_.Release("file lock", Id(file));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("file lock", Id(file), error, status);
   }
   Status GetFileSizeEx(FileHandle file, std::uint64_t& size) override {
     if (const Status error = layer_.Enter("GetFileSizeEx", layer_.NameOf(Id(file)), kInvalidHandle)) return error;
@@ -128,9 +124,7 @@ class Files final : public FilesPort {
   Status CloseHandle(FileHandle file) override {
     const Status error = layer_.Enter("files.CloseHandle", layer_.NameOf(Id(file)), kInvalidHandle);
     const Status status = below_.CloseHandle(file);
-    if (status == kErrorSuccess) layer_.Release("file", Id(file));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("file", Id(file), error, status);
   }
 
  private:
@@ -168,9 +162,7 @@ class Devices final : public DevicesPort {
   Status CloseHandle(DeviceHandle device) override {
     const Status error = layer_.Enter("devices.CloseHandle", layer_.NameOf(Id(device)), kInvalidHandle);
     const Status status = below_.CloseHandle(device);
-    if (status == kErrorSuccess) layer_.Release("device", Id(device));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("device", Id(device), error, status);
   }
 
  private:
@@ -221,16 +213,12 @@ class Firmware final : public FirmwarePort {
   Status UnmapViewOfSection(SectionView view) override {
     const Status error = layer_.Enter("UnmapViewOfSection", "physical memory", kInvalidParameter);
     const Status status = below_.UnmapViewOfSection(view);
-    if (status == kErrorSuccess) layer_.Release("view", Id(view));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("view", Id(view), error, status);
   }
   Status CloseSection(SectionHandle section) override {
     const Status error = layer_.Enter("CloseSection", "physical memory", kInvalidHandle);
     const Status status = below_.CloseSection(section);
-    if (status == kErrorSuccess) layer_.Release("section", Id(section));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("section", Id(section), error, status);
   }
 
  private:
@@ -265,9 +253,7 @@ class Services final : public ServicesPort {
   Status CloseServiceHandle(ServiceHandle handle) override {
     const Status error = layer_.Enter("CloseServiceHandle", "", kInvalidHandle);
     const Status status = below_.CloseServiceHandle(handle);
-    if (status == kErrorSuccess) layer_.Release("service handle", Id(handle));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("service handle", Id(handle), error, status);
   }
 
  private:
@@ -327,9 +313,7 @@ class Processes final : public ProcessesPort {
     const Status error = layer_.Enter("processes.CloseHandle", "", kInvalidHandle);
     // A process that a failed wait left running would keep the machine's files busy.
     const Status status = below_.CloseHandle(handle);
-    if (status == kErrorSuccess) layer_.Release("process handle", Id(handle));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("process handle", Id(handle), error, status);
   }
 
  private:
@@ -391,9 +375,7 @@ class SystemInfo final : public SystemInfoPort {
   Status CryptReleaseContext(CryptProvider provider) override {
     const Status error = layer_.Enter("CryptReleaseContext", "", kInvalidHandle);
     const Status status = below_.CryptReleaseContext(provider);
-    if (status == kErrorSuccess) layer_.Release("crypt context", provider);
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("crypt context", provider, error, status);
   }
 
  private:
@@ -453,9 +435,7 @@ class Modules final : public ModulesPort {
   Status FreeLibrary(ModuleHandle module) override {
     const Status error = layer_.Enter("FreeLibrary", layer_.NameOf(Id(module)), kInvalidHandle);
     const Status status = below_.FreeLibrary(module);
-    if (status == kErrorSuccess) layer_.Release("library", Id(module));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("library", Id(module), error, status);
   }
 
  private:
@@ -488,9 +468,7 @@ class Sync final : public SyncPort {
   Status CloseHandle(EventHandle event) override {
     const Status error = layer_.Enter("sync.CloseHandle", "", kInvalidHandle);
     const Status status = below_.CloseHandle(event);
-    if (status == kErrorSuccess) layer_.Release("event", Id(event));
-    layer_.Answer(error != 0 ? error : status);
-    return error != 0 ? error : status;
+    return layer_.Released("event", Id(event), error, status);
   }
 
  private:
@@ -628,6 +606,13 @@ void FaultLayer::Answer(Status answer) {
 }
 
 void FaultLayer::Acquire(const char* kind, std::uintptr_t handle) { held_[kind].insert(handle); }
+
+Status FaultLayer::Released(const char* kind, std::uintptr_t handle, Status error, Status status) {
+  if (status == kErrorSuccess) Release(kind, handle);
+  const Status answer = error != 0 ? error : status;
+  Answer(answer);
+  return answer;
+}
 
 void FaultLayer::Release(const char* kind, std::uintptr_t handle) {
   auto& held = held_[kind];

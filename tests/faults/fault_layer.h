@@ -53,6 +53,9 @@ class FaultLayer {
   void Answer(platform::Status answer);
   void Acquire(const char* kind, std::uintptr_t handle);
   void Release(const char* kind, std::uintptr_t handle);
+  // Ends a release call: lets the handle go when the backend below released it, and answers the
+  // injected error (when there is one) in place of the backend's answer.
+  platform::Status Released(const char* kind, std::uintptr_t handle, platform::Status error, platform::Status status);
   void Name(std::uintptr_t handle, std::string name) { names_[handle] = std::move(name); }
   [[nodiscard]] std::string NameOf(std::uintptr_t handle) const;
 

@@ -4,13 +4,12 @@
 
 #include <latch>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "frame/exceptions.h"
-#include "frame/version_check.h"
 #include "support/fake_telemetry_library.h"
+#include "support/program_line.h"
 
 namespace vtx::gamification::detail {
 namespace {
@@ -27,16 +26,7 @@ class ModuleBindingTest : public ::testing::Test {
 
 // The module line of this program, which holds the binding and the fake telemetry library: both
 // libraries a message names here.
-std::string ThisProgramLine() {
-#if defined(_WIN32)
-  constexpr std::string_view kSuffix = "\\module_binding_test.exe";
-#else
-  constexpr std::string_view kSuffix = "/module_binding_test";
-#endif
-  const std::string program = ifc::ModuleFileName(nullptr);
-  EXPECT_TRUE(program.size() > kSuffix.size() && program.ends_with(kSuffix)) << program;
-  return "Module: " + program + "\n";
-}
+std::string ThisProgramLine() { return test::ProgramModuleLine("module_binding_test"); }
 
 void ExpectModuleLoadFailed(ModuleBinding& binding) {
   try {

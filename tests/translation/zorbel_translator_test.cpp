@@ -4,14 +4,13 @@
 
 #include <atomic>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host_event.h"
 #include "frame/exceptions.h"
-#include "frame/version_check.h"
 #include "support/fake_telemetry_library.h"
 #include "support/exception_message.h"
+#include "support/program_line.h"
 
 namespace vtx::gamification {
 namespace {
@@ -96,16 +95,7 @@ TEST_F(ZorbelTranslatorTest, EveryTranslationAsksTheFactoryAgainButLoadsTheLibra
 
 // The module line of this program, which holds the translator, the fakes and the host events:
 // every library a message names here.
-std::string ThisProgramLine() {
-#if defined(_WIN32)
-  constexpr std::string_view kSuffix = "\\zorbel_translator_test.exe";
-#else
-  constexpr std::string_view kSuffix = "/zorbel_translator_test";
-#endif
-  const std::string program = ifc::ModuleFileName(nullptr);
-  EXPECT_TRUE(program.size() > kSuffix.size() && program.ends_with(kSuffix)) << program;
-  return "Module: " + program + "\n";
-}
+std::string ThisProgramLine() { return test::ProgramModuleLine("zorbel_translator_test"); }
 
 TEST_F(ZorbelTranslatorTest, HostEventOfAnotherVersionThrowsBeforeItsKindIsRead) {
   const std::string module = ThisProgramLine();
