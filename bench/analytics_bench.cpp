@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "bench_support.h"
 #include "host_event.h"
 #include "install_state/state.h"
 #include "platform/backends.h"
@@ -85,27 +86,37 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+// The example machine's hardware fingerprint, as the hit carries it.
+constexpr char kExampleFingerprint[] = "CD5B7FFC9EDA3CBCB0BC303B5162303368AD8FCB7669304F9C273FCEA6FCE822";
+
+std::string ClientUpdateByHand() {
+  const std::string client_id = "9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d";
+  std::string hit;
+  hit.reserve(320);
+  hit += "v=1&tid=";
+  AppendEscaped(hit, kTrackingId);
+  hit += "&cid=";
+  AppendEscaped(hit, client_id);
+  hit += "&uid=";
+  AppendEscaped(hit, kExampleFingerprint);
+  hit += "&dh=windows.client.vantor&ul=";
+  AppendEscaped(hit, MakeLanguageTag());
+  hit += "&t=event&ec=gamification&ea=ClientUpdate&an=Free&av=10.3.2700&aiid=example&cd13=";
+  AppendEscaped(hit, "10.4.0");
+  hit += "&cd14=";
+  hit += std::to_string(2700);
+  return hit;
+}
+
+const bool checked = bench::AddCheck("client-update hit", [] {
+  UseExampleMachine();
+  GaTranslator translator;
+  return bench::Difference(translator.Translate(ClientUpdate(), kTrackingId), ClientUpdateByHand());
+});
+
 void BM_ClientUpdateByHand(benchmark::State& state) {
   UseExampleMachine();
-  const std::string client_id = "9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d";
-  const std::string uid(64, '0');
-  for (auto _ : state) {
-    std::string hit;
-    hit.reserve(320);
-    hit += "v=1&tid=";
-    AppendEscaped(hit, kTrackingId);
-    hit += "&cid=";
-    AppendEscaped(hit, client_id);
-    hit += "&uid=";
-    AppendEscaped(hit, uid);
-    hit += "&dh=windows.client.vantor&ul=";
-    AppendEscaped(hit, MakeLanguageTag());
-    hit += "&t=event&ec=gamification&ea=ClientUpdate&an=Free&av=10.3.2700&aiid=example&cd13=";
-    AppendEscaped(hit, "10.4.0");
-    hit += "&cd14=";
-    hit += std::to_string(2700);
-    benchmark::DoNotOptimize(hit);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ClientUpdateByHand());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ClientUpdateByHand);
