@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "config_text/ini_document.h"
 #include "config_text/read_ini_string.h"
+#include "fingerprint/fingerprint_explanation.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "frame/exceptions.h"
 #include "install_state/join_path.h"
@@ -54,14 +56,8 @@ std::u16string EightHexDigits(std::uint32_t value) {
 }
 
 std::u16string FingerprintText(const fingerprint::HardwareFingerprint& bytes) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string text;
-  text.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
-  return text;
+  const std::string digits = fingerprint::HexText(bytes);
+  return std::u16string(digits.begin(), digits.end());
 }
 
 // A file exists when its attributes can be read and do not mark a folder; a marker that cannot

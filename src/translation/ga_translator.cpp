@@ -48,11 +48,14 @@ std::string ParameterText(const EventParameter& parameter) {
 
 GaTranslator::GaTranslator() {
   if (!provo::CollectSetupInfo(setup_info_)) throw exceptions::error(exceptions::kNoCode, kSetupInfoFailedMessage);
+  // The record never changes after this, so its texts are converted once, not on every hit.
   client_id_ = to_narrow(setup_info_.guid);
+  user_id_ = to_narrow(setup_info_.hardware_fingerprint);
+  app_instance_id_ = to_narrow(setup_info_.cookie);
   // Stays 0 when the installation state no longer loads at this point.
-  running_version_ = 0;
-  provo::ReadRunningVersion(running_version_);
-  app_version_ = to_narrow(provo::FormatVersion(running_version_));
+  std::uint32_t running_version = 0;
+  provo::ReadRunningVersion(running_version);
+  app_version_ = to_narrow(provo::FormatVersion(running_version));
   app_name_ = EditionShortName(setup_info_.edition);
 }
 
@@ -77,7 +80,7 @@ std::string GaTranslator::Translate(const std::shared_ptr<IEvent>& event, const 
   hit.emplace_back("v", kProtocolVersion);
   hit.emplace_back("tid", tracking_id);
   hit.emplace_back("cid", client_id_);
-  hit.emplace_back("uid", to_narrow(setup_info_.hardware_fingerprint));
+  hit.emplace_back("uid", user_id_);
   hit.emplace_back("dh", kDocumentHostName);
   hit.emplace_back("ul", MakeLanguageTag());
   hit.emplace_back("t", kHitType);
@@ -85,7 +88,7 @@ std::string GaTranslator::Translate(const std::shared_ptr<IEvent>& event, const 
   hit.emplace_back("ea", name->second);
   hit.emplace_back("an", app_name_);
   hit.emplace_back("av", app_version_);
-  hit.emplace_back("aiid", to_narrow(setup_info_.cookie));
+  hit.emplace_back("aiid", app_instance_id_);
 
   if (kind.id == kClientUpdateId) {
     const EventParameters& parameters = event->GetParameters();

@@ -52,9 +52,10 @@ class GaTranslator final : public IEventTranslator {
  private:
   provo::SetupInfo setup_info_;
   std::string client_id_;
+  std::string user_id_;
   std::string app_name_;
-  std::uint32_t running_version_ = 0;
   std::string app_version_;
+  std::string app_instance_id_;
 };
 
 }  // namespace vtx::event_manager::google_analytics
