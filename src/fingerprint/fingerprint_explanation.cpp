@@ -52,17 +52,6 @@ bool AllBytes(const std::array<std::uint8_t, N>& bytes, std::uint8_t value) {
 
 }  // namespace
 
-std::string HexText(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0x0F]);
-  }
-  return text;
-}
-
 std::vector<PlaceholderFlag> FindPlaceholders(const std::string& disk_serial, const SmbiosIdentity& identity) {
   std::vector<PlaceholderFlag> flags;
   if (const auto reason = PlaceholderReason(disk_serial)) flags.push_back({"disk serial", disk_serial, *reason});

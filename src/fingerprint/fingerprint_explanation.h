@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fingerprint/fingerprint_computation.h"
+#include "fingerprint/hex_text.h"
 #include "platform/portable/firmware_table_file.h"
 
 namespace vtx::fingerprint {
@@ -33,9 +34,6 @@ FingerprintExplanation ExplainHardwareFingerprint();
 
 // The known placeholders among a computation's disk serial and identity fields.
 std::vector<PlaceholderFlag> FindPlaceholders(const std::string& disk_serial, const SmbiosIdentity& identity);
-
-// Upper-case hexadecimal digits, byte 0 first, high nibble first.
-std::string HexText(std::span<const std::uint8_t> bytes);
 
 // What a firmware table file holds, as the fingerprint reads it.
 struct SmbiosFileReport {
