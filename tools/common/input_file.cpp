@@ -47,7 +47,8 @@ InputFile::InputFile(const std::string& path) : buffer_(kChunkBytes) {
     file_ = stdin;
     return;
   }
-  name_ = QuotedForMessage(path);
+  // A path the user gave is shown whole: a cut one would not say which file failed.
+  name_ = Quoted(path);
   // Windows refuses to open a folder with a bare "permission denied" and Linux opens it and fails
   // the first read: both say less than this.
   struct stat status {};

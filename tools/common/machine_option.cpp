@@ -18,11 +18,16 @@ namespace vtx::tools {
 void UseMachine(const std::string& folder) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(folder), error);
-  if (error) throw ToolError("machine " + QuotedForMessage(folder) + ": " + error.message());
+  if (error) throw ToolError("machine " + Quoted(folder) + ": " + error.message());
   try {
     const platform::emulated::EmulatedMachine check(absolute);
   } catch (const platform::emulated::MachineError& failure) {
-    throw ToolError("machine: " + EscapedForMessage(failure.what(), 1000));
+    // The file is a path the user named (or one inside it) and is shown whole, however deep the
+    // folder lies; only the reason, which may echo the file's content, is cut.
+    const std::u8string file = failure.file().u8string();
+    std::string where = Escaped(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    if (failure.line() != 0) where += ":" + std::to_string(failure.line());
+    throw ToolError("machine: " + where + ": " + EscapedForMessage(failure.reason(), 1000));
   }
 #ifdef _WIN32
   std::wstring name(platform::emulated::kMachineSetting,

@@ -71,6 +71,12 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
+std::string Escaped(std::string_view text) {
+  std::string out;
+  AppendEscaped(out, text, text.size());
+  return out;
+}
+
 std::string QuotedForMessage(std::string_view text, std::size_t max_bytes) {
   std::string out(1, '"');
   const bool whole = AppendEscaped(out, text, max_bytes);

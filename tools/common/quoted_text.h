@@ -12,6 +12,10 @@ namespace vtx::tools {
 // as they are, since Windows paths are full of them. Nothing is cut.
 std::string Quoted(std::string_view text);
 
+// As Quoted, without the quotes: for a path inside a message that already says where it ends
+// ("FILE:LINE: REASON").
+std::string Escaped(std::string_view text);
+
 // Quoted, for echoing outside input in a message: at most `max_bytes` of `text` are shown (cut
 // at a character), and a cut one says how long it was: "abc..." (10485760 bytes).
 inline constexpr std::size_t kMessageExcerptBytes = 80;

@@ -25,7 +25,7 @@ Function Find(const platform::LoadedLibrary& library, const char* symbol, const 
   platform::Status status = platform::kErrorSuccess;
   void* address = platform::FindSymbol(library, symbol, status);
   if (address == nullptr)
-    throw HostError("module " + tools::QuotedForMessage(module_name, 1000) + " has no export " + symbol + ": " + Describe(status));
+    throw HostError("module " + tools::Quoted(module_name) + " has no export " + symbol + ": " + Describe(status));
   return reinterpret_cast<Function>(address);
 }
 
@@ -35,7 +35,7 @@ ModuleSession::ModuleSession(const std::u16string& file_name) {
   const std::string requested = to_narrow(file_name);
   platform::Status status = platform::kErrorSuccess;
   library_ = platform::LoadLibraryByName(file_name.c_str(), status);
-  if (!library_) throw HostError("cannot load module " + tools::QuotedForMessage(requested, 1000) + ": " + Describe(status));
+  if (!library_) throw HostError("cannot load module " + tools::Quoted(requested) + ": " + Describe(status));
   create_module_ = Find<gamification::detail::CreateModuleFunction>(
       library_, gamification::detail::kCreateModuleSymbol, requested);
   create_module_raw_ = Find<gamification::detail::CreateModuleRawFunction>(

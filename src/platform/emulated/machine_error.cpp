@@ -18,6 +18,6 @@ std::string Describe(const std::filesystem::path& file, std::size_t line, const 
 }  // namespace
 
 MachineError::MachineError(const std::filesystem::path& file, std::size_t line, const std::string& reason)
-    : std::runtime_error(Describe(file, line, reason)), file_(file), line_(line) {}
+    : std::runtime_error(Describe(file, line, reason)), file_(file), line_(line), reason_(reason) {}
 
 }  // namespace vtx::platform::emulated

@@ -16,10 +16,13 @@ class MachineError : public std::runtime_error {
 
   [[nodiscard]] const std::filesystem::path& file() const noexcept { return file_; }
   [[nodiscard]] std::size_t line() const noexcept { return line_; }
+  // What is wrong, without the file and line: it may echo pieces of the file's content.
+  [[nodiscard]] const std::string& reason() const noexcept { return reason_; }
 
  private:
   std::filesystem::path file_;
   std::size_t line_;
+  std::string reason_;
 };
 
 }  // namespace vtx::platform::emulated
