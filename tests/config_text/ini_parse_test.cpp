@@ -298,18 +298,25 @@ TEST(IniDocument, WholeNameLookupsFollowTheTreeAsItIsNow) {
 
 // Names come in any order and any number: the table keeps them in map order, finds each one in
 // any letter case, and keeps finding them after sections are added between them later.
+// A name and a number, appended piece by piece: GCC 12 warns falsely of overlapping copies in
+// `"x" + std::to_string(n)`.
+std::string Numbered(const char* prefix, int number) {
+  std::string text(prefix);
+  text.append(std::to_string(number));
+  return text;
+}
+
 TEST(IniDocument, ManyNamesInAnyOrderStayOrderedAndFound) {
   std::string text;
   std::vector<std::u16string> expected_sections;
   for (int i = 99; i >= 0; --i) {
-    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in `"x" + std::to_string`.
-    const std::string name = "S" + std::to_string(100 + i);
+    const std::string name = Numbered("S", 100 + i);
     text.append("[").append(name).append("]\n");
     for (int k = 40; k >= 0; k -= 2)
       text.append("Key").append(std::to_string(100 + k)).append("=").append(std::to_string(i * 1000 + k)).append("\n");
     text.append("[").append(name).append("]\nKEY100=last\n");  // reopened: the first spelling, the last value
   }
-  for (int i = 0; i < 100; ++i) expected_sections.push_back(to_wide("S" + std::to_string(100 + i)));
+  for (int i = 0; i < 100; ++i) expected_sections.push_back(to_wide(Numbered("S", 100 + i)));
   IniDocument document;
   document.Parse(Bytes(text));
   EXPECT_EQ(document.SectionNames(), expected_sections);
@@ -328,7 +335,7 @@ TEST(IniDocument, ManyNamesInAnyOrderStayOrderedAndFound) {
   grown.insert(grown.begin() + 52, u"S150a");
   EXPECT_EQ(document.SectionNames(), grown);
   for (int i = 0; i < 100; ++i)
-    EXPECT_EQ(std::as_const(document).Section(to_wide("s" + std::to_string(100 + i))).GetInt(u"key102", -1), i * 1000 + 2);
+    EXPECT_EQ(std::as_const(document).Section(to_wide(Numbered("s", 100 + i))).GetInt(u"key102", -1), i * 1000 + 2);
   EXPECT_EQ(std::as_const(document).Section(u"s150A.INNER").SectionNames(), std::vector<std::u16string>{});
 }
 

@@ -1,5 +1,7 @@
 #include "fingerprint/disk_serial_readers.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "hardware_fixtures.h"
@@ -19,11 +21,12 @@ constexpr std::uint32_t kWindows8 = 0x23F00206;   // 6.2.9200
 constexpr std::uint32_t kReadWrite = 0xC0000000;  // generic read and write
 
 Bytes Descriptor(std::string_view serial) {
-  Bytes descriptor(40, 0);
+  // Sized at once and the serial copied by hand: GCC 12 warns falsely of bounds when it inlines
+  // the insertion of a range at the end.
+  Bytes descriptor(40 + serial.size() + 1, 0);
   test::Put32(descriptor, 0, 40);
   test::Put32(descriptor, 24, 40);
-  descriptor.insert(descriptor.end(), serial.begin(), serial.end());
-  descriptor.push_back(0);
+  if (!serial.empty()) std::memcpy(descriptor.data() + 40, serial.data(), serial.size());
   test::Put32(descriptor, 4, static_cast<std::uint32_t>(descriptor.size()));
   return descriptor;
 }

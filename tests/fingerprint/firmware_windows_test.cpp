@@ -30,11 +30,15 @@ TEST(Win32Devices, ReadersGoThroughTheRealCallsWithoutCrashing) {
                               ReadSerialByScsiMiniport}) {
     std::string text = "previous";
     const platform::Status status = reader(0, text);
-    if (status != 0) EXPECT_EQ(text, "previous") << "a failing reader leaves the text";
+    if (status != 0) {
+      EXPECT_EQ(text, "previous") << "a failing reader leaves the text";
+    }
   }
   std::uint32_t number = 77;
   const platform::Status status = GetSystemDiskNumber(number);
-  if (status != 0) EXPECT_EQ(number, 77u);
+  if (status != 0) {
+    EXPECT_EQ(number, 77u);
+  }
   const FingerprintComputation computation = ComputeHardwareFingerprint();
   EXPECT_TRUE(computation.firmware_input) << "Wine's firmware table gives the firmware digest input";
 }

@@ -14,7 +14,13 @@ namespace vtx::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+// Copied by hand: GCC 12 warns falsely of an overflow when it inlines the range constructor
+// on an empty literal.
+inline Bytes BytesOf(std::string_view text) {
+  Bytes bytes(text.size());
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
+  return bytes;
+}
 
 // One SMBIOS structure: its formatted area of `length` bytes (type, length and a handle first),
 // with fields set at their offsets, and its strings.

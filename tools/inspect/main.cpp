@@ -32,8 +32,9 @@ std::string UsageText() {
       "commands:\n";
   for (const vtx::inspect::Command& command : vtx::inspect::Commands()) {
     std::string head = "  " + std::string(command.name);
-    if (!command.flag.empty()) head += " [" + std::string(command.flag) + "]";
-    if (!command.arguments.empty()) head += " " + std::string(command.arguments);
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in `" " + std::string`.
+    if (!command.flag.empty()) head.append(" [").append(command.flag).append("]");
+    if (!command.arguments.empty()) head.append(" ").append(command.arguments);
     // A long head gets the summary on a line of its own, in the same column.
     if (head.size() >= 20) head = std::move(head) + "\n" + std::string(20, ' ');
     else head.append(20 - head.size(), ' ');

@@ -50,7 +50,10 @@ std::string Table(const ordered_json& document) {
   AppendRow(table, "smbios version", document["version"].get<std::string>());
   AppendRow(table, "table length", document["table_length"].dump() + " bytes");
   std::string types;
-  for (const ordered_json& type : document["structure_types"]) types += (types.empty() ? "" : " ") + type.dump();
+  for (const ordered_json& type : document["structure_types"]) {
+    if (!types.empty()) types += ' ';
+    types += type.dump();
+  }
   AppendRow(table, "structures", document["structure_count"].dump() + (types.empty() ? "" : ": types " + types));
   table += "identity (hashed in this order)\n";
   AppendIdentityRows(table, document["identity"], document["placeholders"]);
