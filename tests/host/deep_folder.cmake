@@ -1,7 +1,7 @@
-# Both programs on a machine folder that lies more than a thousand characters deep, whatever the
-# depth of the checkout: their answers equal those on a shallow copy of the same machine, and a
-# message about a file there names the file whole (a path cut short does not say which file
-# failed).
+# Both programs on a machine folder that lies more than a thousand characters deep (on Windows as
+# deep as MAX_PATH allows), whatever the depth of the checkout: their answers equal those on a
+# shallow copy of the same machine, and a message about a file there names the file whole (a path
+# cut short does not say which file failed).
 #   cmake -DHOST=... -DINSPECT=... -DEMULATOR=... -DSOURCE=... -DWORK=... -P deep_folder.cmake
 cmake_policy(VERSION 3.25)
 
@@ -9,18 +9,48 @@ set(example ${SOURCE}/examples/machine)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-# 24 folders of 48 characters below WORK: 1,176 characters beyond it, more than any excerpt a
-# message may cut to.
-set(deep_part "")
-foreach(level RANGE 1 24)
-  set(name "folder-${level}-of-a-machine-kept-very-deep-below")
-  string(LENGTH "${name}" length)
-  math(EXPR pad "48 - ${length}")
-  string(REPEAT "x" ${pad} padding)
-  string(APPEND deep_part "/${name}${padding}")
-endforeach()
+# Folders of 48 characters below WORK: 24 of them make 1,176 characters beyond it, more than any
+# excerpt a message may cut to. Windows opens no path longer than 259 characters (MAX_PATH), so
+# there the machines lie only as deep as their longest file allows, and the deepest folder serves
+# the messages about files that are not there.
+function(deep_path out_part levels)
+  set(part "")
+  foreach(level RANGE 1 ${levels})
+    set(name "folder-${level}-of-a-machine-kept-very-deep-below")
+    string(LENGTH "${name}" length)
+    math(EXPR pad "48 - ${length}")
+    string(REPEAT "x" ${pad} padding)
+    string(APPEND part "/${name}${padding}")
+  endforeach()
+  set(${out_part} "${part}" PARENT_SCOPE)
+endfunction()
+set(levels 24)
+if(EMULATOR)
+  file(GLOB_RECURSE machine_files RELATIVE ${example} ${example}/*)
+  set(longest 0)
+  foreach(machine_file ${machine_files})
+    string(LENGTH "${machine_file}" length)
+    if(length GREATER longest)
+      set(longest ${length})
+    endif()
+  endforeach()
+  # "Z:" before WORK, "/machine/" or "/broken/" after the folders.
+  string(LENGTH "Z:${WORK}/machine/" before)
+  math(EXPR levels "(259 - ${before} - ${longest}) / 49")
+  if(levels LESS 1)
+    set(levels 0)
+  endif()
+endif()
+if(levels GREATER 0)
+  deep_path(deep_part ${levels})
+else()
+  set(deep_part "")
+endif()
+deep_path(deepest_part 24)
 set(deep ${WORK}${deep_part})
-file(MAKE_DIRECTORY ${deep})
+set(deepest ${WORK}${deepest_part})
+message(STATUS "machines ${levels} folders deep")
+file(MAKE_DIRECTORY ${deep} ${deepest})
 file(COPY ${example}/ DESTINATION ${WORK}/shallow)
 file(COPY ${example}/ DESTINATION ${deep}/machine)
 file(COPY ${example}/ DESTINATION ${deep}/broken)
@@ -79,11 +109,13 @@ endforeach()
 # Messages name the whole file. The programs may show the folder in their own system's form
 # (Wine's "Z:\..."), so only the separators are left open, over all of the deep part.
 string(REPLACE "/" "[/\\\\]" deep_pattern "${deep_part}")
+string(REPLACE "/" "[/\\\\]" deepest_pattern "${deepest_part}")
 foreach(case
     "host|1|${deep_pattern}[/\\\\]broken[/\\\\]registry\\.reg: cannot be read|--machine|${deep}/broken|info"
     "inspect|1|${deep_pattern}[/\\\\]broken[/\\\\]registry\\.reg: cannot be read|--machine|${deep}/broken|state"
     "host|1|cannot read \"[^\n]*${deep_pattern}[/\\\\]events-folder\": it is a folder|--machine|${deep}/machine|translate|${deep}/events-folder"
-    "inspect|1|cannot read \"[^\n]*${deep_pattern}[/\\\\]missing\\.bin\"|smbios|${deep}/missing.bin")
+    "host|1|cannot read \"[^\n]*${deepest_pattern}[/\\\\]missing\\.jsonl\"|--machine|${deep}/machine|translate|${deepest}/missing.jsonl"
+    "inspect|1|cannot read \"[^\n]*${deepest_pattern}[/\\\\]missing\\.bin\"|smbios|${deepest}/missing.bin")
   string(REPLACE "|" ";" words "${case}")
   list(POP_FRONT words program expected pattern)
   message(STATUS "${program} ${words}")
