@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "host_event.h"
-#include "module/exports.h"
+#include <gamification/exports.h>
 #include "platform/loaded_library.h"
 #include "sibling/zorbel_module.h"
 #include "translation/module_binding.h"

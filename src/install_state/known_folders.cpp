@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "install_state/registry_values.h"
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 #include "platform/backends.h"
 #include "platform/last_error.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/delayed_import.h"
-#include "translation/zorbel_translator_interface.h"
+#include <gamification/zorbel_translator_interface.h>
 
 namespace vtx::gamification {
 

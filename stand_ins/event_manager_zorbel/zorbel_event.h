@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sharded_counter.h"
-#include "sibling/zorbel_event.h"
+#include <gamification/zorbel_event.h>
 
 namespace vtx::zorbel_client::detail {
 

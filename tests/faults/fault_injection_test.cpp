@@ -28,7 +28,7 @@
 #include "fingerprint/fingerprint_explanation.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "frame/delayed_import.h"
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 #include "frame/lifetime_object.h"
 #include "frame/version_check.h"
 #include "hardware_fixtures.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "machine_builder.h"
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 #include "platform/backends.h"
 
 namespace vtx::provo {

@@ -19,7 +19,7 @@
 
 #include "fingerprint/hardware_fingerprint.h"
 #include "host_event.h"
-#include "module/exports.h"
+#include <gamification/exports.h>
 #include "platform/loaded_library.h"
 #include "random/random_generator.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frame/version_check.h"
-#include "module/exports.h"
+#include <gamification/exports.h>
 #include "platform/loaded_library.h"
 
 namespace vtx::test {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 #include "frame/version_check.h"
 #include "host_event.h"
-#include "module/exports.h"
+#include <gamification/exports.h>
 #include "platform/loaded_library.h"
 #include "support/real_module.h"
 

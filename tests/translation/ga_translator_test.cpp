@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fake_settings.h"
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 #include "host_event.h"
 #include "platform/backends.h"
 #include "platform/emulated/emulated_machine.h"

@@ -22,8 +22,8 @@
 #endif
 
 #include "host_event.h"
-#include "frame/exceptions.h"
-#include "module/exports.h"
+#include <gamification/exceptions.h>
+#include <gamification/exports.h>
 #include "frame/version_check.h"
 #include "platform/loaded_library.h"
 #include "support/real_module.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host_event.h"
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 #include "support/fake_telemetry_library.h"
 #include "support/exception_message.h"
 #include "support/program_line.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host_event.h"
-#include "translation/translation_result.h"
+#include <gamification/translation_result.h>
 
 // The translate command's formats, JSON Lines both ways (README, "Translating events"):
 //
