@@ -8,7 +8,9 @@
 #      for a cross build), built, and run (through EMULATOR, empty natively) on MACHINE, with the
 #      STAND_INS libraries beside it, where the module looks for its siblings first;
 #   4. its hit must be the one HOST gives for the same event with translate --hits-only, and its
-#      telemetry event's path the one HOST's translate gives.
+#      telemetry event's path the one HOST's translate gives;
+#   5. natively, when OTHER_COMPILER (a C++ compiler of another family) is given, the package
+#      refuses a host configured with it.
 #
 # WORK is a scratch folder; SOURCE_DIR the project's sources; EXPECTED_FILES the files the
 # prefix must hold ("|" between them), MODULE_FILE the module's place in it.
@@ -116,4 +118,17 @@ list(JOIN host_path "," host_path)
 if(NOT host_path STREQUAL example_path)
   message(FATAL_ERROR "telemetry paths differ: example host ${example_path}, gamification-host ${host_path}")
 endif()
+
+# 5. A compiler of another family cannot share the module's objects; the package says so.
+if(OTHER_COMPILER AND NOT TOOLCHAIN)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host -B ${WORK}/other_compiler -G Ninja
+                          -DCMAKE_CXX_COMPILER=${OTHER_COMPILER} -DCMAKE_PREFIX_PATH=${prefix}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # CMake wraps the reason it was given.
+  string(REGEX REPLACE "[ \t\n]+" " " err "${err}")
+  if(status EQUAL 0 OR NOT err MATCHES "a host built with [A-Za-z]+ cannot share its C\\+\\+ objects")
+    message(FATAL_ERROR "a host of ${OTHER_COMPILER} was not refused (${status}):\n${err}")
+  endif()
+endif()
+
 message(STATUS "example host on the installed package: hit and telemetry path ${example_path} as gamification-host's")
