@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include <gamification/exceptions.h>
+
 #include "platform/error_codes.h"
 
 namespace vtx::nocase {

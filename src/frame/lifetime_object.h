@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <gamification/exceptions.h>
+
 #include "frame/lifetime_tracker.h"
 #include "frame/tracker_registry.h"
 #include "platform/backends.h"

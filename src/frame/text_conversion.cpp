@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <gamification/exceptions.h>
+
 #include "platform/text_codec.h"
 
 namespace vtx {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <gamification/module.h>
+
 #include "frame/lifetime_object.h"
 
 namespace vtx::gamification::detail {

@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "install_state/setup_info.h"
 #include <gamification/event_parameter.h>
 #include <gamification/ga_translator_interface.h>
+
+#include "install_state/setup_info.h"
 
 namespace vtx::event_manager::google_analytics {
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include <gamification/exceptions.h>
+
 #include "frame/version_check.h"
 
 namespace vtx::gamification::detail {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <gamification/exceptions.h>
+
 #include "translation/module_binding.h"
 #include "frame/version_check.h"
 #include "platform/error_codes.h"

@@ -5,8 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "frame/delayed_import.h"
 #include <gamification/zorbel_translator_interface.h>
+
+#include "frame/delayed_import.h"
 
 namespace vtx::gamification {
 

@@ -6,6 +6,7 @@
 
 #include <gamification/interface_base.h>
 #include <gamification/zorbel_event.h>
+
 #include "sibling/zorbel_module.h"
 
 namespace vtx::event_manager::zorbel::detail {

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sharded_counter.h"
 #include <gamification/zorbel_event.h>
+
+#include "sharded_counter.h"
 
 namespace vtx::zorbel_client::detail {
 

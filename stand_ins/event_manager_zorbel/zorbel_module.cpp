@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <gamification/exceptions.h>
+
 #include "zorbel_event.h"
 
 namespace vtx::event_manager::zorbel::detail {

@@ -11,6 +11,7 @@
 
 #include <gamification/exceptions.h>
 #include <gamification/exports.h>
+
 #include "frame/version_check.h"
 #include "platform/backends.h"
 #include "platform/loaded_library.h"

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "machine_builder.h"
 #include <gamification/exceptions.h>
+
+#include "machine_builder.h"
 #include "platform/backends.h"
 
 namespace vtx::provo {

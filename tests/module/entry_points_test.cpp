@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <gamification/exports.h>
+
 #include "frame/tracker_registry.h"
 
 namespace vtx::gamification::detail {

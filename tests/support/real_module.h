@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "frame/version_check.h"
 #include <gamification/exports.h>
+
+#include "frame/version_check.h"
 #include "platform/loaded_library.h"
 
 namespace vtx::test {

@@ -9,9 +9,10 @@
 #include <string>
 
 #include <gamification/exceptions.h>
+#include <gamification/exports.h>
+
 #include "frame/version_check.h"
 #include "host_event.h"
-#include <gamification/exports.h>
 #include "platform/loaded_library.h"
 #include "support/real_module.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gamification/exceptions.h>
+
 #include "support/fake_telemetry_library.h"
 #include "support/program_line.h"
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <gamification/exceptions.h>
+
 #include "frame/text_conversion.h"
 #include "frame/type_name.h"
 #include "quoted_text.h"

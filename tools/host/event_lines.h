@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "host_event.h"
 #include <gamification/translation_result.h>
+
+#include "host_event.h"
 
 // The translate command's formats, JSON Lines both ways (README, "Translating events"):
 //

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <gamification/exceptions.h>
+
 #include "frame/version_check.h"
 
 namespace vtx::host {

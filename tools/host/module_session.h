@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gamification/exports.h>
+
 #include "platform/loaded_library.h"
 #include "tool_error.h"
 
