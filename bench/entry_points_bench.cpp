@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "module/exports.h"
+#include <gamification/exports.h>
 
 namespace {
 

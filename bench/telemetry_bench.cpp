@@ -9,9 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include <gamification/exports.h>
+
 #include "bench_support.h"
 #include "host_event.h"
-#include "module/exports.h"
 #include "platform/loaded_library.h"
 #include "sibling/zorbel_module.h"
 #include "translation/module_binding.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+
 #include "platform/error_codes.h"
 
 namespace vtx::nocase {

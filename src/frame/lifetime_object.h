@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+
 #include "frame/lifetime_tracker.h"
 #include "frame/tracker_registry.h"
 #include "platform/backends.h"

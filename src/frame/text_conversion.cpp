@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+
 #include "platform/text_codec.h"
 
 namespace vtx {

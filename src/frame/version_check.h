@@ -4,7 +4,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "frame/interface_base.h"
+#include <gamification/interface_base.h>
 
 namespace vtx::ifc {
 

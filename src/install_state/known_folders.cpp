@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include <gamification/exceptions.h>
+
 #include "install_state/registry_values.h"
-#include "frame/exceptions.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
 

@@ -5,11 +5,12 @@
 #include <new>
 #include <string>
 
+#include <gamification/exceptions.h>
+
 #include "config_text/ini_document.h"
 #include "config_text/read_ini_string.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "fingerprint/hex_text.h"
-#include "frame/exceptions.h"
 #include "install_state/join_path.h"
 #include "install_state/known_folders.h"
 #include "platform/backends.h"

@@ -1,4 +1,4 @@
-#include "module/exports.h"
+#include <gamification/exports.h>
 
 #include "module/this_module.h"
 

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "module/gamification_module.h"
+#include <gamification/module.h>
+
 #include "frame/lifetime_object.h"
 
 namespace vtx::gamification::detail {

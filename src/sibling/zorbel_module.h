@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "frame/interface_base.h"
-#include "sibling/zorbel_event.h"
-#include "translation/event.h"
+#include <gamification/event.h>
+#include <gamification/interface_base.h>
+#include <gamification/zorbel_event.h>
 
 // The telemetry library of the product, event_manager_zorbel.dll: its module object and its one
 // export. The gamification module takes the factory at run time (see module/module_binding.h),

@@ -1,11 +1,12 @@
 #include "translation/ga_translator.h"
 
-#include "frame/exceptions.h"
+#include <gamification/event_kind.h>
+#include <gamification/exceptions.h>
+
 #include "frame/text_conversion.h"
 #include "install_state/running_version.h"
 #include "platform/error_codes.h"
 #include "translation/edition_name.h"
-#include "translation/event_kind.h"
 #include "translation/ga_event_names.h"
 #include "translation/language_tag.h"
 #include "translation/query_string.h"

@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
+#include <gamification/event_parameter.h>
+#include <gamification/ga_translator_interface.h>
+
 #include "install_state/setup_info.h"
-#include "translation/event_parameter.h"
-#include "translation/ga_translator_interface.h"
 
 namespace vtx::event_manager::google_analytics {
 

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+
 #include "translation/module_binding.h"
 #include "frame/version_check.h"
 #include "platform/error_codes.h"

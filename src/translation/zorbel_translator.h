@@ -5,8 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include <gamification/zorbel_translator_interface.h>
+
 #include "frame/delayed_import.h"
-#include "translation/zorbel_translator_interface.h"
 
 namespace vtx::gamification {
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "frame/interface_base.h"
-#include "sibling/zorbel_event.h"
+#include <gamification/interface_base.h>
+#include <gamification/zorbel_event.h>
+
 #include "sibling/zorbel_module.h"
 
 namespace vtx::event_manager::zorbel::detail {

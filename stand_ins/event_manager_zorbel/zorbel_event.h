@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <gamification/zorbel_event.h>
+
 #include "sharded_counter.h"
-#include "sibling/zorbel_event.h"
 
 namespace vtx::zorbel_client::detail {
 

@@ -3,7 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+
 #include "zorbel_event.h"
 
 namespace vtx::event_manager::zorbel::detail {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 
 namespace vtx::nocase {
 namespace {

@@ -22,13 +22,14 @@
 #include <string>
 #include <vector>
 
+#include <gamification/exceptions.h>
+
 #include "fake_settings.h"
 #include "fault_layer.h"
 #include "fingerprint/smbios_identity.h"
 #include "fingerprint/fingerprint_explanation.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "frame/delayed_import.h"
-#include "frame/exceptions.h"
 #include "frame/lifetime_object.h"
 #include "frame/version_check.h"
 #include "hardware_fixtures.h"

@@ -1,4 +1,4 @@
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
 
 namespace vtx {
 namespace {

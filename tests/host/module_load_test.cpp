@@ -9,8 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame/exceptions.h"
-#include "module/exports.h"
+#include <gamification/exceptions.h>
+#include <gamification/exports.h>
+
 #include "frame/version_check.h"
 #include "platform/backends.h"
 #include "platform/loaded_library.h"

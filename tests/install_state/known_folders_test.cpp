@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include <gamification/exceptions.h>
+
 #include "machine_builder.h"
-#include "frame/exceptions.h"
 #include "platform/backends.h"
 
 namespace vtx::provo {

@@ -17,9 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include <gamification/exports.h>
+
 #include "fingerprint/hardware_fingerprint.h"
 #include "host_event.h"
-#include "module/exports.h"
 #include "platform/loaded_library.h"
 #include "random/random_generator.h"
 

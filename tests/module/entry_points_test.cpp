@@ -5,7 +5,8 @@
 
 #include <stdexcept>
 
-#include "module/exports.h"
+#include <gamification/exports.h>
+
 #include "frame/tracker_registry.h"
 
 namespace vtx::gamification::detail {

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include <gamification/exports.h>
+
 #include "frame/version_check.h"
-#include "module/exports.h"
 #include "platform/loaded_library.h"
 
 namespace vtx::test {

@@ -8,10 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+#include <gamification/exports.h>
+
 #include "frame/version_check.h"
 #include "host_event.h"
-#include "module/exports.h"
 #include "platform/loaded_library.h"
 #include "support/real_module.h"
 

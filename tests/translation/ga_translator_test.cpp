@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <gamification/exceptions.h>
+
 #include "fake_settings.h"
-#include "frame/exceptions.h"
 #include "host_event.h"
 #include "platform/backends.h"
 #include "platform/emulated/emulated_machine.h"

@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+
 #include "support/fake_telemetry_library.h"
 #include "support/program_line.h"
 

@@ -21,9 +21,10 @@
 #include <dlfcn.h>
 #endif
 
+#include <gamification/exceptions.h>
+#include <gamification/exports.h>
+
 #include "host_event.h"
-#include "frame/exceptions.h"
-#include "module/exports.h"
 #include "frame/version_check.h"
 #include "platform/loaded_library.h"
 #include "support/real_module.h"

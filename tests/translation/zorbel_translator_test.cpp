@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gamification/exceptions.h>
+
 #include "host_event.h"
-#include "frame/exceptions.h"
 #include "support/fake_telemetry_library.h"
 #include "support/exception_message.h"
 #include "support/program_line.h"

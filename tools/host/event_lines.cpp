@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+
 #include "frame/text_conversion.h"
 #include "frame/type_name.h"
 #include "quoted_text.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include <gamification/translation_result.h>
+
 #include "host_event.h"
-#include "translation/translation_result.h"
 
 // The translate command's formats, JSON Lines both ways (README, "Translating events"):
 //

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "translation/event.h"
+#include <gamification/event.h>
 
 namespace vtx::host {
 

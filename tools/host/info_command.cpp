@@ -2,7 +2,8 @@
 
 #include <exception>
 
-#include "frame/exceptions.h"
+#include <gamification/exceptions.h>
+
 #include "frame/version_check.h"
 
 namespace vtx::host {

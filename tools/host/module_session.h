@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "module/exports.h"
+#include <gamification/exports.h>
+
 #include "platform/loaded_library.h"
 #include "tool_error.h"
 

@@ -13,10 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <gamification/exceptions.h>
+
 #include "command.h"
 #include "config_text/ini_text.h"
 #include "exit_status.h"
-#include "frame/exceptions.h"
 #include "frame/text_conversion.h"
 #include "install_state/known_folders.h"
 #include "install_state/persistent_guid.h"

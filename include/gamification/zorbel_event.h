@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/interface_base.h"
+#include <gamification/interface_base.h>
 
 // The telemetry client's event, as the telemetry library (event_manager_zorbel.dll) makes it from
 // a host event. Shared by every library that makes or reads one; keep it self-contained.

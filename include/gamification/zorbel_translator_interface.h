@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "frame/interface_base.h"
-#include "translation/event.h"
-#include "translation/translation_result.h"
+#include <gamification/interface_base.h>
+#include <gamification/event.h>
+#include <gamification/translation_result.h>
 
 namespace vtx::event_manager::zorbel {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "frame/interface_base.h"
-#include "translation/event.h"
+#include <gamification/interface_base.h>
+#include <gamification/event.h>
 
 namespace vtx::event_manager::google_analytics {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/interface_base.h"
-#include "translation/event_kind.h"
-#include "translation/event_parameter.h"
+#include <gamification/interface_base.h>
+#include <gamification/event_kind.h>
+#include <gamification/event_parameter.h>
 
 namespace vtx::event_manager {
 

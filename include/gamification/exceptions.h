@@ -6,20 +6,21 @@
 #include <memory>
 #include <string>
 
-#include "frame/message_format.h"
-#include "frame/printf_format.h"
+#include <gamification/printf_format.h>
 
 namespace vtx::exceptions {
 
+// The code of an exception whose thrower gave none. Otherwise the code is the Windows error code
+// of the failure: 126 when the telemetry library could not be had ("Module load failed."), 87 for
+// a null argument, the system's last error for a known folder that could not be found.
 inline constexpr std::int32_t kNoCode = -1;
 
 namespace detail {
 
-std::string NarrowMessage(const std::u16string& message);
-
 // The root of the module's exceptions: a UTF-8 message and a signed code (kNoCode when the
-// thrower gave none). Everything is inline so that every binary of the product sees the same
-// classes; copies share the message text and cannot throw.
+// thrower gave none). The classes are defined here, in the one header every binary of the
+// product includes, so that a host catches what the module throws; copies share the message
+// text and cannot throw.
 class base : public std::exception {
  public:
   base(std::int32_t code, std::string message)
@@ -29,10 +30,10 @@ class base : public std::exception {
   [[nodiscard]] std::int32_t code() const noexcept { return code_; }
 
  protected:
-  static std::string Narrow(const char* format, std::va_list values) { return FormatNarrow(format, values); }
-  static std::string Wide(const char16_t* format, std::va_list values) {
-    return NarrowMessage(FormatWide(format, values));
-  }
+  // The formatting lives in the module's frame; a host only catches these classes and never
+  // reaches it.
+  static std::string Narrow(const char* format, std::va_list values);
+  static std::string Wide(const char16_t* format, std::va_list values);
 
  private:
   std::shared_ptr<const std::string> message_;

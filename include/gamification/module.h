@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "frame/interface_base.h"
-#include "translation/ga_translator_interface.h"
-#include "translation/zorbel_translator_interface.h"
+#include <gamification/interface_base.h>
+#include <gamification/ga_translator_interface.h>
+#include <gamification/zorbel_translator_interface.h>
 
 namespace vtx::gamification {
 

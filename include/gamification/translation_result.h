@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "sibling/zorbel_event.h"
+#include <gamification/zorbel_event.h>
 
 namespace vtx::event_manager {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "module/gamification_module.h"
+#include <gamification/module.h>
 
 // The module's two entry points, and how a host finds them at run time.
 

@@ -1,0 +1,5 @@
+#pragma once
+
+#include <string>
+
+#include "frame/text_conversion.h"
