@@ -6,8 +6,11 @@
 set(GAMIFICATION_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(GAMIFICATION_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 
+# The fallback search path holds the build's own bin (the shipped runtime) and the compiler's
+# folder, never the toolchain's libwinpthread-1.dll, which does not load on Windows XP: a program
+# run from elsewhere must not pass on a runtime that is not shipped.
 set(GAMIFICATION_WINE_PATH "")
-foreach(dir ${MINGW_RUNTIME_DIRS})
+foreach(dir ${CMAKE_BINARY_DIR}/bin ${MINGW_COMPILER_RUNTIME_DIR})
   string(REPLACE "/" "\\\\" windows_dir "Z:${dir}")
   list(APPEND GAMIFICATION_WINE_PATH "${windows_dir}")
 endforeach()
@@ -19,12 +22,12 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${GAMIFICATION_WINE_RUN}
 set(CMAKE_CROSSCOMPILING_EMULATOR ${GAMIFICATION_WINE_RUN})
 
 # The shared C++ runtime lies beside the binaries: exceptions and shared pointers cross DLLs, so
-# every binary of the build must use the same one.
-foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-  find_file(GAMIFICATION_RUNTIME_${dll} ${dll} PATHS ${MINGW_RUNTIME_DIRS} NO_DEFAULT_PATH
+# every binary of the build must use the same one. libwinpthread-1.dll is built (runtime/).
+foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll)
+  find_file(GAMIFICATION_RUNTIME_${dll} ${dll} PATHS ${MINGW_COMPILER_RUNTIME_DIR} NO_DEFAULT_PATH
             NO_CMAKE_FIND_ROOT_PATH)
   if(NOT GAMIFICATION_RUNTIME_${dll})
-    message(FATAL_ERROR "mingw runtime ${dll} not found in ${MINGW_RUNTIME_DIRS}; run scripts/setup")
+    message(FATAL_ERROR "mingw runtime ${dll} not found in ${MINGW_COMPILER_RUNTIME_DIR}; run scripts/setup")
   endif()
   file(COPY ${GAMIFICATION_RUNTIME_${dll}} DESTINATION ${CMAKE_BINARY_DIR}/bin)
 endforeach()
