@@ -6,15 +6,12 @@
 set(GAMIFICATION_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(GAMIFICATION_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 
-# The fallback search path holds the build's own bin (the shipped runtime) and the compiler's
-# folder, never the toolchain's libwinpthread-1.dll, which does not load on Windows XP: a program
-# run from elsewhere must not pass on a runtime that is not shipped.
-set(GAMIFICATION_WINE_PATH "")
-foreach(dir ${CMAKE_BINARY_DIR}/bin ${MINGW_COMPILER_RUNTIME_DIR})
-  string(REPLACE "/" "\\\\" windows_dir "Z:${dir}")
-  list(APPEND GAMIFICATION_WINE_PATH "${windows_dir}")
-endforeach()
-string(JOIN ";" GAMIFICATION_WINE_PATH ${GAMIFICATION_WINE_PATH})
+# The fallback search path is a folder holding the shipped runtime DLLs alone (bin holds the
+# build's other DLLs too, which a test may leave out on purpose), never the toolchain's
+# libwinpthread-1.dll, which does not load on Windows XP: a program run from elsewhere must not
+# pass on a runtime that is not shipped.
+set(GAMIFICATION_RUNTIME_DIR ${CMAKE_BINARY_DIR}/runtime-dlls)
+string(REPLACE "/" "\\\\" GAMIFICATION_WINE_PATH "Z:${GAMIFICATION_RUNTIME_DIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${GAMIFICATION_WINE_RUN}
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE
@@ -30,4 +27,5 @@ foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll)
     message(FATAL_ERROR "mingw runtime ${dll} not found in ${MINGW_COMPILER_RUNTIME_DIR}; run scripts/setup")
   endif()
   file(COPY ${GAMIFICATION_RUNTIME_${dll}} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+  file(COPY ${GAMIFICATION_RUNTIME_${dll}} DESTINATION ${GAMIFICATION_RUNTIME_DIR})
 endforeach()
