@@ -50,7 +50,9 @@ TEST(TickExtension, PlacesEachReadingByItsDistanceFromTheLatestCount) {
 }
 
 // Threads share one latest count while a clock passes its wrap: every answer of every thread must
-// be its own reading in the right 2^32 span, and the latest count the newest reading.
+// be its own reading in the right 2^32 span, and the latest count the newest reading. Each thread
+// takes two readings and places the newer one first, so that readings older than the latest
+// count arrive all the time, beside those that race other threads to move it.
 TEST(TickExtensionConcurrency, ThreadsCrossingTheWrapAgree) {
   constexpr int kThreads = 8;
   constexpr std::uint32_t kStart = 0xFFFFF000u;
@@ -58,16 +60,21 @@ TEST(TickExtensionConcurrency, ThreadsCrossingTheWrapAgree) {
   std::uint64_t latest = kStart;
   std::atomic<std::uint32_t> clock{kStart};
   std::atomic<int> wrong{0};
+  const auto place = [&](std::uint32_t reading) {
+    const std::uint64_t expected = reading >= kStart ? std::uint64_t{reading}
+                                                     : std::uint64_t{reading} + 0x100000000u;
+    if (gamification_extend_tick_count(&latest, reading) != expected) {
+      wrong.fetch_add(1);
+    }
+  };
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
-      for (std::uint32_t i = 0; i < kTicks / kThreads; ++i) {
-        const std::uint32_t reading = clock.fetch_add(1) + 1;
-        const std::uint64_t expected = reading >= kStart ? std::uint64_t{reading}
-                                                         : std::uint64_t{reading} + 0x100000000u;
-        if (gamification_extend_tick_count(&latest, reading) != expected) {
-          wrong.fetch_add(1);
-        }
+      for (std::uint32_t i = 0; i < kTicks / kThreads / 2; ++i) {
+        const std::uint32_t older = clock.fetch_add(1) + 1;
+        const std::uint32_t newer = clock.fetch_add(1) + 1;
+        place(newer);
+        place(older);
       }
     });
   }
