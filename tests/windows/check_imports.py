@@ -32,9 +32,10 @@ def read_allow_list(text, name):
     allowed = {}
     previous = None
     for number, raw in enumerate(text.splitlines(), 1):
-        line = raw.split("#", 1)[0].rstrip() if not raw.lstrip().startswith("#") else ""
-        if not line:
+        # Only whole lines are comments: a source may hold "#", and an import by ordinal is "#N".
+        if not raw.strip() or raw.lstrip().startswith("#"):
             continue
+        line = raw.rstrip()
         where = f"{name}:{number}"
         if line[0] in " \t":
             # More functions of the entry above: same DLL, minimum and source.

@@ -46,6 +46,10 @@ class ReadAllowList(unittest.TestCase):
         self.assertEqual(allowed[("msvcrt.dll", "malloc")], ("2000", "judged"))
         self.assertEqual(len(allowed), 6)
 
+    def test_ordinals_and_hashes_in_sources_are_no_comments(self):
+        allowed = check_imports.read_allow_list("x.dll #17 XP https://example/page#requirements\n", "allow")
+        self.assertEqual(allowed, {("x.dll", "#17"): ("XP", "https://example/page#requirements")})
+
     def test_malformed_lists_name_their_line(self):
         cases = [
             ("KERNEL32.dll CloseHandle 2000\n", "allow:1: expected 'DLL FUNCTION MINIMUM SOURCE'"),
