@@ -6,12 +6,12 @@
 set(GAMIFICATION_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(GAMIFICATION_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 
-set(GAMIFICATION_WINE_PATH "")
-foreach(dir ${MINGW_RUNTIME_DIRS})
-  string(REPLACE "/" "\\\\" windows_dir "Z:${dir}")
-  list(APPEND GAMIFICATION_WINE_PATH "${windows_dir}")
-endforeach()
-string(JOIN ";" GAMIFICATION_WINE_PATH ${GAMIFICATION_WINE_PATH})
+# The fallback search path is a folder holding the shipped runtime DLLs alone (bin holds the
+# build's other DLLs too, which a test may leave out on purpose), never the toolchain's
+# libwinpthread-1.dll, which does not load on Windows XP: a program run from elsewhere must not
+# pass on a runtime that is not shipped.
+set(GAMIFICATION_RUNTIME_DIR ${CMAKE_BINARY_DIR}/runtime-dlls)
+string(REPLACE "/" "\\\\" GAMIFICATION_WINE_PATH "Z:${GAMIFICATION_RUNTIME_DIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${GAMIFICATION_WINE_RUN}
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE
@@ -19,12 +19,13 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${GAMIFICATION_WINE_RUN}
 set(CMAKE_CROSSCOMPILING_EMULATOR ${GAMIFICATION_WINE_RUN})
 
 # The shared C++ runtime lies beside the binaries: exceptions and shared pointers cross DLLs, so
-# every binary of the build must use the same one.
-foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-  find_file(GAMIFICATION_RUNTIME_${dll} ${dll} PATHS ${MINGW_RUNTIME_DIRS} NO_DEFAULT_PATH
+# every binary of the build must use the same one. libwinpthread-1.dll is built (runtime/).
+foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll)
+  find_file(GAMIFICATION_RUNTIME_${dll} ${dll} PATHS ${MINGW_COMPILER_RUNTIME_DIR} NO_DEFAULT_PATH
             NO_CMAKE_FIND_ROOT_PATH)
   if(NOT GAMIFICATION_RUNTIME_${dll})
-    message(FATAL_ERROR "mingw runtime ${dll} not found in ${MINGW_RUNTIME_DIRS}; run scripts/setup")
+    message(FATAL_ERROR "mingw runtime ${dll} not found in ${MINGW_COMPILER_RUNTIME_DIR}; run scripts/setup")
   endif()
   file(COPY ${GAMIFICATION_RUNTIME_${dll}} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+  file(COPY ${GAMIFICATION_RUNTIME_${dll}} DESTINATION ${GAMIFICATION_RUNTIME_DIR})
 endforeach()

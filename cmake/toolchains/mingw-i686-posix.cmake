@@ -14,7 +14,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Where the runtime DLLs that every binary of a build shares come from.
+# Where the runtime that every binary of a build shares comes from: the compiler's DLLs
+# (libstdc++-6.dll, libgcc_s_dw2-1.dll) and the thread library's static archive, from which
+# runtime/winpthread links the libwinpthread-1.dll that ships.
+set(MINGW_COMPILER_RUNTIME_DIR /usr/lib/gcc/${MINGW_TRIPLET}/12-posix)
 set(MINGW_RUNTIME_DIRS
-    /usr/lib/gcc/${MINGW_TRIPLET}/12-posix
+    ${MINGW_COMPILER_RUNTIME_DIR}
     /usr/${MINGW_TRIPLET}/lib)
+
+# Windows XP SP3 is the oldest system served: the headers declare nothing newer, and what newer
+# systems add is looked up at run time.
+string(APPEND CMAKE_C_FLAGS_INIT " -D_WIN32_WINNT=0x0501 -DWINVER=0x0501")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -D_WIN32_WINNT=0x0501 -DWINVER=0x0501")

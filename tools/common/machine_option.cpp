@@ -32,7 +32,8 @@ void UseMachine(const std::string& folder) {
 #ifdef _WIN32
   std::wstring name(platform::emulated::kMachineSetting,
                     platform::emulated::kMachineSetting + sizeof(platform::emulated::kMachineSetting) - 1);
-  if (::_wputenv_s(name.c_str(), absolute.wstring().c_str()) != 0)
+  // _wputenv rather than _wputenv_s, which the msvcrt.dll of Windows XP lacks; it copies the text.
+  if (::_wputenv((name + L"=" + absolute.wstring()).c_str()) != 0)
     throw ToolError("cannot set " + std::string(platform::emulated::kMachineSetting));
 #else
   if (::setenv(platform::emulated::kMachineSetting, absolute.c_str(), 1) != 0)
