@@ -1,6 +1,6 @@
 # What a host developer installs to build a host: the CMake package configuration and the
 # pkg-config file, both relocatable, in the development component beside the headers
-# (include/CMakeLists.txt) and the Windows import library (src/module/CMakeLists.txt).
+# (include/CMakeLists.txt) and the Windows import library (module.cmake).
 
 include(CMakePackageConfigHelpers)
 
@@ -11,13 +11,8 @@ foreach(dir IN ITEMS CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR CMAKE_INSTALL
 endforeach()
 
 set(GAMIFICATION_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/gamification)
-# Where install(TARGETS gamification) puts the module: DLLs beside programs, shared objects with
-# libraries. The file's name comes from the target itself, so it is written out at generation.
-if(WIN32)
-  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_BINDIR})
-else()
-  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
+# The module lies in GAMIFICATION_MODULE_DESTINATION (Install.cmake). The file's name comes from
+# the target itself, so it is written out at generation.
 set(GAMIFICATION_MODULE_FILE_NAME "$<TARGET_FILE_NAME:gamification>")
 
 set(package_build_dir ${CMAKE_BINARY_DIR}/package)

@@ -1,0 +1,90 @@
+# What `cmake --install` puts where, by component:
+#   runtime      the module (module.cmake) and, on Windows, the runtime DLLs it and the tools need
+#   stand_ins    the telemetry and settings libraries beside the module, the installer program
+#   tools        gamification-host and gamification-inspect, their manual pages, the docs
+#   development  the public headers, package configuration and import library
+#   debug        the debug information of every binary above (SplitDebug.cmake)
+# The Debian packages are these components (Packaging.cmake); the Windows zip is the runtime,
+# development and tools components of the product build (scripts/package).
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/SplitDebug.cmake)
+
+if(WIN32)
+  # Windows finds a DLL beside the program that loads it: everything lies in bin.
+  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(GAMIFICATION_DOC_DESTINATION doc)
+else()
+  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(GAMIFICATION_DOC_DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The host loads the module by file name and the module its siblings by theirs; each finds the
+  # library relative to itself, wherever the prefix lies, without LD_LIBRARY_PATH.
+  file(RELATIVE_PATH program_to_libraries /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+  set(GAMIFICATION_PROGRAM_RPATH "$ORIGIN/${program_to_libraries}")
+  set(GAMIFICATION_LIBRARY_RPATH "$ORIGIN")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/module.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/development.cmake)
+
+# gamification_install_program(TARGET t COMPONENT c DESTINATION d)
+function(gamification_install_program)
+  cmake_parse_arguments(INSTALL "" "TARGET;COMPONENT;DESTINATION" "" ${ARGN})
+  if(NOT WIN32)
+    set_target_properties(${INSTALL_TARGET} PROPERTIES INSTALL_RPATH "${GAMIFICATION_PROGRAM_RPATH}")
+  endif()
+  install(TARGETS ${INSTALL_TARGET} RUNTIME DESTINATION ${INSTALL_DESTINATION} COMPONENT ${INSTALL_COMPONENT})
+  gamification_split_debug(TARGET ${INSTALL_TARGET} COMPONENT ${INSTALL_COMPONENT} KIND executable
+                           DESTINATION ${INSTALL_DESTINATION})
+endfunction()
+
+# The stand-ins: the module looks for its telemetry and settings libraries beside the program
+# that loaded it, then by name, which finds them beside the module through its RPATH.
+foreach(library event_manager_zorbel vtxProperty)
+  if(NOT WIN32)
+    set_target_properties(${library} PROPERTIES INSTALL_RPATH "${GAMIFICATION_LIBRARY_RPATH}")
+  endif()
+  install(TARGETS ${library}
+          RUNTIME DESTINATION ${GAMIFICATION_MODULE_DESTINATION} COMPONENT stand_ins
+          LIBRARY DESTINATION ${GAMIFICATION_MODULE_DESTINATION} COMPONENT stand_ins)
+  gamification_split_debug(TARGET ${library} COMPONENT stand_ins KIND library
+                           DESTINATION ${GAMIFICATION_MODULE_DESTINATION})
+endforeach()
+# The installer is copied into an installation's setup folder by whoever needs one
+# (docs/machine.md); it is no command of its own.
+if(WIN32)
+  set(installer_destination ${CMAKE_INSTALL_BINDIR})
+else()
+  set(installer_destination ${CMAKE_INSTALL_LIBEXECDIR}/gamification)
+endif()
+gamification_install_program(TARGET provo COMPONENT stand_ins DESTINATION ${installer_destination})
+
+gamification_install_program(TARGET gamification-host COMPONENT tools DESTINATION ${CMAKE_INSTALL_BINDIR})
+gamification_install_program(TARGET gamification-inspect COMPONENT tools DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${GAMIFICATION_DOC_DESTINATION}
+        COMPONENT tools FILES_MATCHING PATTERN "*.md")
+if(GAMIFICATION_EMULATION)
+  # The example machine and events, to try the tools on.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
+endif()
+
+if(NOT WIN32)
+  # Manual pages, compressed as Debian keeps them; gzip -n stores neither name nor time.
+  set(man_pages)
+  foreach(page gamification-host.1 gamification-inspect.1)
+    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                       COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/man/${page} > ${compressed}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page}
+                       VERBATIM)
+    list(APPEND man_pages ${compressed})
+  endforeach()
+  add_custom_target(gamification_man_pages ALL DEPENDS ${man_pages})
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/RuntimeDlls.cmake)
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)
