@@ -40,7 +40,17 @@ bin/gamification.dll
 bin/libgcc_s_dw2-1.dll
 bin/libstdc++-6.dll
 bin/libwinpthread-1.dll
-lib/libgamification.dll.a" "$files"
+lib/cmake/gamification/gamificationConfig.cmake
+lib/cmake/gamification/gamificationConfigVersion.cmake
+lib/libgamification.dll.a
+lib/pkgconfig/gamification.pc" "$files"
+check "the zip holds the public headers" test -f "$top/include/gamification/gamification.h"
+# The files the zip ships load on Windows XP SP3: their imports against the allow list (which
+# it lists on standard output; a function XP lacks is named on standard error).
+quiet() { "$@" >/dev/null; }
+check "no binary of the zip imports a function Windows XP lacks" \
+  quiet "$source_root/tests/windows/check_imports.py" --allow "$source_root/tests/windows/xp_imports.txt" \
+  "$bin"/*.dll "$bin"/*.exe
 check "the zip holds the docs" test -f "$top/doc/README.md"
 check "the zip's SHA256SUMS matches its files" bash -c "cd '$top' && sha256sum --quiet -c SHA256SUMS"
 check_equal "SHA256SUMS names every other file of the zip" \
