@@ -4,6 +4,7 @@
 
 #include "frame/exceptions.h"
 #include "frame/version_check.h"
+#include "version_command.h"
 
 namespace vtx::host {
 namespace {
@@ -33,6 +34,7 @@ int RunInfo(const ModuleSession& session, std::FILE* out) {
 
   const std::int32_t configuration = module->GetBuildConfiguration();
   std::fprintf(out, "%-28s %s\n", "module file", session.file_name().c_str());
+  std::fprintf(out, "%-28s %s\n", "module file version", ModuleFileVersionText(session.file_name()).c_str());
   std::fprintf(out, "%-28s %s, %s\n", "exports", gamification::detail::kCreateModuleSymbol,
                gamification::detail::kCreateModuleRawSymbol);
   std::fprintf(out, "%-28s %s\n", "same object from both", raw == module.get() ? "yes" : "no");
