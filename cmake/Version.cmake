@@ -18,68 +18,13 @@ if(WIN32)
   enable_language(RC)
 endif()
 set(GAMIFICATION_COMMIT "" CACHE STRING "The commit the sources come from; empty to find it (cmake/Version.cmake)")
-set(gamification_commit "${GAMIFICATION_COMMIT}")
-set(gamification_commit_source "the command line")
-
-if(gamification_commit STREQUAL "")
-  find_package(Git QUIET)
-  if(GIT_FOUND)
-    # Only the work tree whose top is this source folder counts: an unpacked archive inside some
-    # other checkout must not take that checkout's commit.
-    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
-                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE git_top
-                    RESULT_VARIABLE git_result OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(git_result EQUAL 0 AND git_top)
-      file(REAL_PATH "${git_top}" git_top)
-      file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_top)
-    endif()
-    if(git_result EQUAL 0 AND git_top STREQUAL source_top)
-      execute_process(COMMAND ${GIT_EXECUTABLE} describe --always --dirty --abbrev=12
-                      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE git_describe
-                      RESULT_VARIABLE git_result OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-      if(git_result EQUAL 0 AND git_describe)
-        set(gamification_commit "${git_describe}")
-        set(gamification_commit_source "git")
-        # Configure again when HEAD moves: a checkout changes HEAD, a commit changes the branch's
-        # ref or, once refs are packed, packed-refs. (An edit that makes the tree dirty is seen
-        # at the next configure.)
-        foreach(git_file HEAD packed-refs)
-          execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute --git-path ${git_file}
-                          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE git_path
-                          OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-          if(git_path AND EXISTS "${git_path}")
-            set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_path}")
-          endif()
-        endforeach()
-        execute_process(COMMAND ${GIT_EXECUTABLE} symbolic-ref -q HEAD
-                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE git_ref
-                        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-        if(git_ref)
-          execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute --git-path ${git_ref}
-                          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE git_path
-                          OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-          if(git_path AND EXISTS "${git_path}")
-            set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_path}")
-          endif()
-        endif()
-      endif()
-    endif()
-  endif()
-  if(gamification_commit STREQUAL "")
-    set(archive_commit_file ${PROJECT_SOURCE_DIR}/cmake/source-commit.txt)
-    set(archive_commit "")
-    if(EXISTS ${archive_commit_file})
-      file(STRINGS ${archive_commit_file} archive_commit LIMIT_COUNT 1 REGEX "^[0-9a-f]+$")
-    endif()
-    string(LENGTH "${archive_commit}" archive_commit_length)
-    if(archive_commit_length GREATER_EQUAL 12)
-      string(SUBSTRING "${archive_commit}" 0 12 gamification_commit)
-      set(gamification_commit_source "cmake/source-commit.txt")
-    else()
-      set(gamification_commit "unknown")
-      set(gamification_commit_source "nowhere: no git work tree and no archive's commit file")
-    endif()
-  endif()
+include(${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake)
+gamification_source_commit(${PROJECT_SOURCE_DIR} "${GAMIFICATION_COMMIT}" gamification_commit
+                           gamification_commit_source gamification_commit_files)
+# Configure again when HEAD moves (a checkout changes HEAD, a commit the branch's ref or, once
+# refs are packed, packed-refs). An edit that makes the tree dirty is seen at the next configure.
+if(gamification_commit_files)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${gamification_commit_files})
 endif()
 
 # A plain variable, which stands before the (empty) cache entry from here on.
