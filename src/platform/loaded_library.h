@@ -20,6 +20,10 @@ using LoadedLibrary = unique_resource<LoadedLibraryTraits>;
 // empty LoadedLibrary.
 LoadedLibrary LoadLibraryByName(const char16_t* file_name, Status& status);
 
+// The file the library was loaded from, as the system's narrow calls name it (empty, with
+// `status`, when the system does not say).
+std::string LibraryFileName(const LoadedLibrary& library, Status& status);
+
 // The symbol's address, or null (with `status`) when the library has none of that name.
 void* FindSymbol(const LoadedLibrary& library, const char* name, Status& status);
 

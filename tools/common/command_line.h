@@ -19,6 +19,8 @@ struct OptionSpec {
 
 // The option every tool that reads a machine takes (machine_option.h).
 inline constexpr OptionSpec kMachineOption{"--machine", "a folder"};
+// The option every tool takes to say which version it is (program_version.h).
+inline constexpr OptionSpec kVersionOption{"--version"};
 
 struct CommandLine {
   std::map<std::string, std::string, std::less<>> values;  // options with a value, the last one given

@@ -5,6 +5,7 @@
 #include <gamification/exceptions.h>
 
 #include "frame/version_check.h"
+#include "version_command.h"
 
 namespace vtx::host {
 namespace {
@@ -34,6 +35,7 @@ int RunInfo(const ModuleSession& session, std::FILE* out) {
 
   const std::int32_t configuration = module->GetBuildConfiguration();
   std::fprintf(out, "%-28s %s\n", "module file", session.file_name().c_str());
+  std::fprintf(out, "%-28s %s\n", "module file version", ModuleFileVersionText(session.file_name()).c_str());
   std::fprintf(out, "%-28s %s, %s\n", "exports", gamification::detail::kCreateModuleSymbol,
                gamification::detail::kCreateModuleRawSymbol);
   std::fprintf(out, "%-28s %s\n", "same object from both", raw == module.get() ? "yes" : "no");

@@ -21,6 +21,7 @@
 #include "module_session.h"
 #include "quoted_text.h"
 #include "translate_command.h"
+#include "version_command.h"
 
 namespace {
 
@@ -29,11 +30,13 @@ constexpr char kModuleOption[] = "--module";
 constexpr char kTrackingIdOption[] = "--tracking-id";
 constexpr char kHitsOnlyOption[] = "--hits-only";
 constexpr vtx::tools::OptionSpec kOptions[] = {
-    {kModuleOption, "a file name"}, vtx::tools::kMachineOption, {kTrackingIdOption, "an id"}, {kHitsOnlyOption}};
+    {kModuleOption, "a file name"}, vtx::tools::kMachineOption, {kTrackingIdOption, "an id"}, {kHitsOnlyOption},
+    vtx::tools::kVersionOption};
 
 constexpr char kUsage[] =
     "usage: gamification-host [--module FILE] [--machine DIR] COMMAND [ARGUMENTS]\n"
     "       gamification-host [...] translate [--tracking-id ID] [--hits-only] [FILE]\n"
+    "       gamification-host [--module FILE] --version\n"
     "\n"
     "Loads the gamification module (by default gamification.dll, which on Linux is\n"
     "libgamification.so beside this program) and drives it through its two exports.\n"
@@ -51,6 +54,8 @@ constexpr char kUsage[] =
     "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
     "  --tracking-id ID  translate: the analytics property the hits go to (default UA-12345678-1)\n"
     "  --hits-only     translate: print only the hits, one per line, as a sender sends them\n"
+    "  --version       print this program's version and commit, the module file it would load\n"
+    "                  and the version that file carries\n"
     "\n"
     "What the module reads on a machine is shown by gamification-inspect.\n"
     "\n"
@@ -96,6 +101,19 @@ int main(int argc, char** argv) {
   if (line.help) {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 ? vtx::tools::kExitOk : vtx::tools::kExitFailure;
+  }
+  if (line.Has(vtx::tools::kVersionOption.name)) {
+    if (!line.words.empty()) return Usage("--version takes no command");
+    try {
+      const std::string module = line.Value(kModuleOption);
+      const int status = vtx::host::RunVersion(
+          module.empty() ? std::u16string(vtx::host::kDefaultModuleName) : vtx::to_wide(module), stdout);
+      vtx::tools::FinishOutput(stdout);
+      return status;
+    } catch (const vtx::tools::ToolError& failure) {
+      std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
+      return vtx::tools::kExitFailure;
+    }
   }
   if (line.words.empty()) return Usage("no command given");
   const std::string& command = line.words[0];

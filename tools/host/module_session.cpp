@@ -5,9 +5,8 @@
 #include "quoted_text.h"
 
 namespace vtx::host {
-namespace {
 
-std::string Describe(platform::Status status) {
+std::string DescribeLoadStatus(platform::Status status) {
   switch (status) {
     case platform::kErrorModNotFound:
       return "the library or one it needs was not found (error 126)";
@@ -20,12 +19,14 @@ std::string Describe(platform::Status status) {
   }
 }
 
+namespace {
+
 template <class Function>
 Function Find(const platform::LoadedLibrary& library, const char* symbol, const std::string& module_name) {
   platform::Status status = platform::kErrorSuccess;
   void* address = platform::FindSymbol(library, symbol, status);
   if (address == nullptr)
-    throw HostError("module " + tools::Quoted(module_name) + " has no export " + symbol + ": " + Describe(status));
+    throw HostError("module " + tools::Quoted(module_name) + " has no export " + symbol + ": " + DescribeLoadStatus(status));
   return reinterpret_cast<Function>(address);
 }
 
@@ -35,7 +36,7 @@ ModuleSession::ModuleSession(const std::u16string& file_name) {
   const std::string requested = to_narrow(file_name);
   platform::Status status = platform::kErrorSuccess;
   library_ = platform::LoadLibraryByName(file_name.c_str(), status);
-  if (!library_) throw HostError("cannot load module " + tools::Quoted(requested) + ": " + Describe(status));
+  if (!library_) throw HostError("cannot load module " + tools::Quoted(requested) + ": " + DescribeLoadStatus(status));
   create_module_ = Find<gamification::detail::CreateModuleFunction>(
       library_, gamification::detail::kCreateModuleSymbol, requested);
   create_module_raw_ = Find<gamification::detail::CreateModuleRawFunction>(

@@ -16,6 +16,9 @@ using HostError = tools::ToolError;
 
 inline constexpr char16_t kDefaultModuleName[] = u"gamification.dll";
 
+// Why a library did not load or has no such export, for a message ("... not found (error 126)").
+std::string DescribeLoadStatus(platform::Status status);
+
 // The module, loaded the way the product loads it: by file name, at run time, with both
 // factories looked up by their exported names. Every pointer taken from the module must be
 // dropped before the session ends, since that unloads the library.

@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "exit_status.h"
 #include "machine_option.h"
+#include "program_version.h"
 #include "quoted_text.h"
 #include "tool_error.h"
 
@@ -20,11 +21,12 @@ namespace {
 
 constexpr char kTool[] = "gamification-inspect";
 constexpr char kJsonOption[] = "--json";
-constexpr vtx::tools::OptionSpec kOptions[] = {vtx::tools::kMachineOption, {kJsonOption}};
+constexpr vtx::tools::OptionSpec kOptions[] = {vtx::tools::kMachineOption, {kJsonOption}, vtx::tools::kVersionOption};
 
 std::string UsageText() {
   std::string text =
       "usage: gamification-inspect [--machine DIR] [--json] COMMAND [ARGUMENTS]\n"
+      "       gamification-inspect --version\n"
       "\n"
       "Shows what the gamification module reads on this system, or on an emulated machine,\n"
       "by running the module's own code in this program.\n"
@@ -46,6 +48,8 @@ std::string UsageText() {
       "options:\n"
       "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
       "  --json          answer with one JSON document (docs/inspect.md) instead of a table\n"
+      "  --version       print this program's version and commit, and that of the module's\n"
+      "                  libraries it holds\n"
       "\n"
       "exit status: 0 done, 1 what the command shows could not be had (state: the installation\n"
       "state did not load), or the machine could not be used, or the output not written,\n"
@@ -72,6 +76,14 @@ int main(int argc, char** argv) {
   try {
     if (line.help) {
       vtx::tools::WriteText(stdout, UsageText());
+      vtx::tools::FinishOutput(stdout);
+      return vtx::tools::kExitOk;
+    }
+    if (line.Has(vtx::tools::kVersionOption.name)) {
+      if (!line.words.empty()) return Usage("--version takes no command");
+      // The module's libraries are linked into this program: their version is this build's.
+      vtx::tools::WriteText(stdout, vtx::tools::ProgramVersionLine(kTool) + "module libraries: " +
+                                        std::string(vtx::tools::BuiltVersion()) + ", linked in\n");
       vtx::tools::FinishOutput(stdout);
       return vtx::tools::kExitOk;
     }

@@ -1,0 +1,90 @@
+# One version for every binary and package of a build:
+#
+#   GAMIFICATION_VERSION  the project's version (project(VERSION)), e.g. 0.1.0
+#   GAMIFICATION_COMMIT   the commit the sources come from, found in this order:
+#                         1. -DGAMIFICATION_COMMIT=... on the command line (a packager's choice);
+#                         2. `git describe --always --dirty --abbrev=12` when the source folder
+#                            is the top of a git work tree (re-run whenever HEAD moves);
+#                         3. cmake/source-commit.txt, which `git archive` fills in with the
+#                            commit's hash (export-subst in .gitattributes): its first 12 digits;
+#                         4. "unknown".
+#   GAMIFICATION_VERSION_TEXT  "0.1.0 (commit abc123def456)": what --version, the module file's
+#                         version note and the Windows ProductVersion carry.
+#
+# The generated header gamification_version.h (target gamification_version) holds them for code.
+
+set(GAMIFICATION_VERSION ${PROJECT_VERSION})
+if(WIN32)
+  enable_language(RC)
+endif()
+set(GAMIFICATION_COMMIT "" CACHE STRING "The commit the sources come from; empty to find it (cmake/Version.cmake)")
+include(${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake)
+gamification_source_commit(${PROJECT_SOURCE_DIR} "${GAMIFICATION_COMMIT}" gamification_commit
+                           gamification_commit_source gamification_commit_files)
+# Configure again when HEAD moves (a checkout changes HEAD, a commit the branch's ref or, once
+# refs are packed, packed-refs). An edit that makes the tree dirty is seen at the next configure.
+if(gamification_commit_files)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${gamification_commit_files})
+endif()
+
+# A plain variable, which stands before the (empty) cache entry from here on.
+set(GAMIFICATION_COMMIT "${gamification_commit}")
+# The commit goes into C strings, a resource script and file names: keep it to the characters
+# git itself answers.
+if(NOT GAMIFICATION_COMMIT MATCHES "^[A-Za-z0-9._+-]+$")
+  message(FATAL_ERROR "GAMIFICATION_COMMIT \"${GAMIFICATION_COMMIT}\" may hold only letters, digits and . _ + -")
+endif()
+set(GAMIFICATION_VERSION_TEXT "${GAMIFICATION_VERSION} (commit ${GAMIFICATION_COMMIT})")
+message(STATUS "gamification ${GAMIFICATION_VERSION_TEXT}, the commit from ${gamification_commit_source}")
+
+# What the version resources name as the product. No maker is named, so they carry no CompanyName.
+set(GAMIFICATION_PRODUCT_NAME "Gamification module")
+
+# Windows version resources count four 16-bit numbers.
+set(GAMIFICATION_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
+set(GAMIFICATION_VERSION_MINOR ${PROJECT_VERSION_MINOR})
+set(GAMIFICATION_VERSION_PATCH ${PROJECT_VERSION_PATCH})
+if("${GAMIFICATION_VERSION_PATCH}" STREQUAL "")
+  set(GAMIFICATION_VERSION_PATCH 0)
+endif()
+set(GAMIFICATION_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
+if("${GAMIFICATION_VERSION_TWEAK}" STREQUAL "")
+  set(GAMIFICATION_VERSION_TWEAK 0)
+endif()
+
+set(gamification_version_dir ${PROJECT_BINARY_DIR}/generated/version)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/gamification_version.h.in ${gamification_version_dir}/gamification_version.h @ONLY)
+add_library(gamification_version INTERFACE)
+target_include_directories(gamification_version INTERFACE ${gamification_version_dir})
+
+# A VERSIONINFO resource in a Windows binary: its file and product version, what it is and the
+# name it was built under, for the file's properties and GetFileVersionInfo.
+#   gamification_add_version_resource(TARGET target DESCRIPTION "what it is")
+function(gamification_add_version_resource)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(VR "" "TARGET;DESCRIPTION" "" ${ARGN})
+  get_target_property(output_name ${VR_TARGET} OUTPUT_NAME)
+  if(NOT output_name)
+    set(output_name ${VR_TARGET})
+  endif()
+  get_target_property(target_type ${VR_TARGET} TYPE)
+  if(target_type STREQUAL "EXECUTABLE")
+    set(GAMIFICATION_RESOURCE_FILE_TYPE "VFT_APP")
+    set(GAMIFICATION_RESOURCE_ORIGINAL_NAME "${output_name}.exe")
+  else()
+    set(GAMIFICATION_RESOURCE_FILE_TYPE "VFT_DLL")
+    set(GAMIFICATION_RESOURCE_ORIGINAL_NAME "${output_name}.dll")
+  endif()
+  set(GAMIFICATION_RESOURCE_DESCRIPTION "${VR_DESCRIPTION}")
+  set(GAMIFICATION_RESOURCE_INTERNAL_NAME "${output_name}")
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(GAMIFICATION_RESOURCE_FLAGS "VS_FF_DEBUG")
+  else()
+    set(GAMIFICATION_RESOURCE_FLAGS "0")
+  endif()
+  set(script ${PROJECT_BINARY_DIR}/generated/version/${VR_TARGET}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${script} @ONLY)
+  target_sources(${VR_TARGET} PRIVATE ${script})
+endfunction()

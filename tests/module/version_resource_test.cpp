@@ -1,0 +1,80 @@
+// The version resources of the Windows binaries, through the calls Windows' file properties
+// use: the fixed numbers, and the strings of the US English, Unicode table.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamification_version.h"
+#include "test_binaries.h"
+
+namespace vtx {
+namespace {
+
+struct Binary {
+  const wchar_t* file;
+  const wchar_t* description;
+  const wchar_t* internal_name;
+  DWORD file_type;
+};
+
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii)); }
+
+std::wstring Query(const std::vector<BYTE>& data, const std::wstring& name) {
+  void* found = nullptr;
+  UINT length = 0;
+  const std::wstring key = L"\\StringFileInfo\\040904B0\\" + name;
+  if (!::VerQueryValueW(data.data(), key.c_str(), &found, &length) || found == nullptr) return L"<absent>";
+  std::wstring text(static_cast<const wchar_t*>(found), length);
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  return text;
+}
+
+TEST(VersionResource, EveryBinaryNamesItsVersionAndItself) {
+  const Binary binaries[] = {
+      {L"gamification.dll", L"Gamification module: event translators of the event manager", L"gamification", VFT_DLL},
+      {L"gamification-host.exe", L"Gamification host: loads the module and drives it", L"gamification-host", VFT_APP},
+      {L"gamification-inspect.exe", L"Gamification inspect: what the module reads on a machine", L"gamification-inspect",
+       VFT_APP},
+  };
+  for (const Binary& binary : binaries) {
+    SCOPED_TRACE(testing::Message() << std::string(binary.file, binary.file + wcslen(binary.file)));
+    const std::wstring path = (test::BinaryFolder() / binary.file).wstring();
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "error " << ::GetLastError();
+    std::vector<BYTE> data(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, data.data())) << "error " << ::GetLastError();
+
+    void* found = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", &found, &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(found);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, DWORD{GAMIFICATION_TEST_VERSION_MAJOR} << 16 | GAMIFICATION_TEST_VERSION_MINOR);
+    EXPECT_EQ(fixed->dwFileVersionLS, DWORD{GAMIFICATION_TEST_VERSION_PATCH} << 16);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileType, binary.file_type);
+    EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u);  // a release build
+
+    ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &found, &length));
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(static_cast<const WORD*>(found)[0], 0x0409);
+    EXPECT_EQ(static_cast<const WORD*>(found)[1], 1200);
+
+    EXPECT_EQ(Query(data, L"FileVersion"), Wide(GAMIFICATION_VERSION));
+    EXPECT_EQ(Query(data, L"ProductVersion"), Wide(GAMIFICATION_VERSION " (commit " GAMIFICATION_COMMIT ")"));
+    EXPECT_EQ(Query(data, L"FileDescription"), binary.description);
+    EXPECT_EQ(Query(data, L"OriginalFilename"), binary.file);
+    EXPECT_EQ(Query(data, L"InternalName"), binary.internal_name);
+    EXPECT_EQ(Query(data, L"ProductName"), L"Gamification module");
+    EXPECT_EQ(Query(data, L"CompanyName"), L"<absent>");
+  }
+}
+
+}  // namespace
+}  // namespace vtx
