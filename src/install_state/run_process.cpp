@@ -1,5 +1,6 @@
 #include "install_state/run_process.h"
 
+#include "install_state/absolute_folder.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
 #include "platform/owned_handles.h"
@@ -49,6 +50,10 @@ bool run_process(std::u16string& command_line, std::uint32_t* exit_code) {
 bool run_program(const std::u16string& program, std::uint32_t* exit_code) {
   if (program.empty() || program.find(u'"') != std::u16string::npos) {
     platform::SetLastError(platform::kErrorInvalidName);
+    return false;
+  }
+  if (!IsAbsoluteFolder(program)) {
+    platform::SetLastError(platform::kErrorBadPathname);
     return false;
   }
   std::u16string command_line = platform::portable::QuoteProgramItem(program);
