@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "install_state/absolute_folder.h"
 #include "install_state/join_path.h"
 #include "install_state/registry_values.h"
+#include "platform/portable/absolute_path.h"
 
 namespace vtx::provo {
 namespace {
@@ -30,13 +30,14 @@ constexpr char16_t kSetupFolderValue[] = u"SetupFolder";
 constexpr char16_t kQkbProgramFolderValue[] = u"QKBProgramFolder";
 constexpr char16_t kSetupSubfolder[] = u"setup";
 
-// A folder value of the key, taken only when it is absolute (IsAbsoluteFolder): a relative one
+// A folder value of the key, taken only when it is absolute (IsAbsoluteWindowsPath: the registry
+// speaks Windows, on an emulated machine too): a relative one
 // would be resolved against the current folder of whatever process loaded the module, where
 // anyone may have put an installer and a state file. Such a value counts as missing; `folder`
 // is written only when the value is taken.
 bool ReadFolder(const char16_t* key, const char16_t* value, std::uint32_t view, std::u16string& folder) {
   std::u16string read;
-  if (!ReadRegistryString(platform::kHkeyLocalMachine, key, value, read, view) || !IsAbsoluteFolder(read))
+  if (!ReadRegistryString(platform::kHkeyLocalMachine, key, value, read, view) || !platform::portable::IsAbsoluteWindowsPath(read))
     return false;
   folder = std::move(read);
   return true;

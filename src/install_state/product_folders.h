@@ -22,7 +22,7 @@ struct ProductFoldersSource {
 // and setup folders and the "QKBProgramFolder" value of the key it accepts (setup folder: its
 // "SetupFolder", else the program folder joined with "setup"; the data folder and the QKB folder
 // keep their values when that key has none). A folder value that is not absolute (see
-// IsAbsoluteFolder: empty, relative, drive-relative, from the current drive's root) counts as
+// IsAbsoluteWindowsPath: empty, relative, drive-relative, from the current drive's root) counts as
 // missing, so that nothing is ever read or started from the current folder. False when no
 // candidate is complete; the outputs may then hold values of rejected candidates. `source`, when given, is written only on success.
 bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder,

@@ -1,9 +1,9 @@
 #include "install_state/run_process.h"
 
-#include "install_state/absolute_folder.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
 #include "platform/owned_handles.h"
+#include "platform/portable/absolute_path.h"
 #include "platform/portable/command_line.h"
 
 namespace vtx::provo {
@@ -52,7 +52,7 @@ bool run_program(const std::u16string& program, std::uint32_t* exit_code) {
     platform::SetLastError(platform::kErrorInvalidName);
     return false;
   }
-  if (!IsAbsoluteFolder(program)) {
+  if (!platform::portable::IsAbsoluteSystemPath(program)) {
     platform::SetLastError(platform::kErrorBadPathname);
     return false;
   }

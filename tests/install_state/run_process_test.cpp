@@ -133,7 +133,7 @@ TEST(RunProgram, StartsNothingByARelativePath) {
   ScopedBackends scope(Backends{nullptr, nullptr, nullptr, nullptr, &processes});
   std::uint32_t exit_code = 7;
   // The system would look for each of these in the current folder (or that of the drive).
-  for (const char16_t* program : {u"setup\\provo.exe", u"provo.exe", u"\\setup\\provo.exe", u"C:setup\\provo.exe"}) {
+  for (const char16_t* program : {u"setup\\provo.exe", u"provo.exe", u".\\setup\\provo.exe", u"C:setup\\provo.exe"}) {
     EXPECT_FALSE(run_program(program, &exit_code)) << platform::portable::ToUtf8(program);
     EXPECT_EQ(GetLastError(), kErrorBadPathname);
   }

@@ -1,6 +1,6 @@
-#include "install_state/absolute_folder.h"
+#include "platform/portable/absolute_path.h"
 
-namespace vtx::provo {
+namespace vtx::platform::portable {
 namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -17,7 +17,7 @@ bool TakeName(std::u16string_view& rest, std::u16string_view& name) {
 
 }  // namespace
 
-bool IsAbsoluteFolder(std::u16string_view path) {
+bool IsAbsoluteWindowsPath(std::u16string_view path) {
   if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == u':' && IsSeparator(path[2])) return true;
   if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
   std::u16string_view rest = path.substr(2);
@@ -29,4 +29,12 @@ bool IsAbsoluteFolder(std::u16string_view path) {
   return TakeName(rest, share);
 }
 
-}  // namespace vtx::provo
+bool IsAbsoluteSystemPath(std::u16string_view path) {
+#ifdef _WIN32
+  return IsAbsoluteWindowsPath(path);
+#else
+  return IsAbsoluteWindowsPath(path) || (!path.empty() && IsSeparator(path.front()));
+#endif
+}
+
+}  // namespace vtx::platform::portable

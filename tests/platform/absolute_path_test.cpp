@@ -1,13 +1,13 @@
-#include "install_state/absolute_folder.h"
+#include "platform/portable/absolute_path.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/portable/utf_strings.h"
 
-namespace vtx::provo {
+namespace vtx::platform::portable {
 namespace {
 
-TEST(AbsoluteFolder, OnlyADriveOrAShareNamesAPlaceOfItsOwn) {
+TEST(AbsolutePath, OnlyADriveOrAShareNamesAPlaceOfItsOwnInWindowsTerms) {
   struct Case {
     const char16_t* path;
     bool absolute;
@@ -37,8 +37,31 @@ TEST(AbsoluteFolder, OnlyADriveOrAShareNamesAPlaceOfItsOwn) {
       {u"\\\\?\\C:\\Vantor", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(IsAbsoluteFolder(c.path), c.absolute) << platform::portable::ToUtf8(c.path);
+    EXPECT_EQ(IsAbsoluteWindowsPath(c.path), c.absolute) << ToUtf8(c.path);
+}
+
+TEST(AbsolutePath, ThisSystemAlsoTakesItsRootWhenItHasNoDrives) {
+#ifdef _WIN32
+  constexpr bool kRootIsAbsolute = false;  // the current drive's root
+#else
+  constexpr bool kRootIsAbsolute = true;
+#endif
+  struct Case {
+    const char16_t* path;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {u"C:\\Vantor\\setup\\provo.exe", true},
+      {u"\\\\server\\share\\provo.exe", true},
+      {u"/usr/lib/provo", kRootIsAbsolute},
+      {u"\\setup\\provo.exe", kRootIsAbsolute},
+      {u"setup\\provo.exe", false},
+      {u"./provo", false},
+      {u"C:setup\\provo.exe", false},
+      {u"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsAbsoluteSystemPath(c.path), c.absolute) << ToUtf8(c.path);
 }
 
 }  // namespace
-}  // namespace vtx::provo
+}  // namespace vtx::platform::portable
