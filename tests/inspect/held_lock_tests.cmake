@@ -31,5 +31,13 @@ gamification_add_host_test(NAME inspect_state_held_lock_wait HOST ${lock_holder}
   ARGS "--release-on-output|${waited_state_file}|--|${inspect}|--wait|--machine|${machines}/held_lock_wait|state" EXIT 0
   STDOUT_MATCHES "state file +\"[^\n]*setup.ini\": read\n|||guid +\"9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\" +\\(state file\\)"
   STDERR_MATCHES "^gamification-inspect: \"C:.Program Files.Vantor.setup.setup.ini\" is locked by another process; waiting for it, without end, as the module does\n$")
-set_tests_properties(inspect_state_held_lock inspect_setup_info_held_lock inspect_state_held_lock_wait
-  PROPERTIES TIMEOUT 180)
+set(held_lock_tests inspect_state_held_lock inspect_setup_info_held_lock inspect_state_held_lock_wait)
+# Linux: a classic POSIX record lock of another process conflicts with the backend's own locks too.
+if(NOT WIN32)
+  inspect_machine(held_classic_lock)
+  gamification_add_host_test(NAME inspect_state_held_classic_lock HOST ${lock_holder}
+    ARGS "--classic|${machines}/held_classic_lock/${setup_folder}/setup.ini|--|${inspect}|--machine|${machines}/held_classic_lock|state"
+    EXIT 3 STDOUT_MATCHES "^$" STDERR_MATCHES "^gamification-inspect: \"C:.Program Files.Vantor.setup.setup.ini\" ${held_message}")
+  list(APPEND held_lock_tests inspect_state_held_classic_lock)
+endif()
+set_tests_properties(${held_lock_tests} PROPERTIES TIMEOUT 180)

@@ -2,14 +2,16 @@
 // any process that may open a product's ini file for reading can (Windows grants the exclusive
 // lock on a read-only handle; Linux wants a handle open for writing).
 //
-//   lock_holder [--release-on-output] [--bound SECONDS] FILE -- COMMAND [ARGUMENTS...]
+//   lock_holder [--release-on-output] [--classic] [--bound SECONDS] FILE -- COMMAND [ARGUMENTS...]
 //
 // Locks the first 4 GiB of FILE exclusively without waiting (status 125 when that fails), runs
 // COMMAND with the same standard output and error, and ends with its exit status. With
 // --release-on-output the command's standard error comes through a pipe and the lock is released
 // at its first byte, so that a command that says it waits can be let go. A command that is still
 // running after SECONDS (60 by default) is killed, and the holder ends with status 124: a test
-// built on it cannot hang.
+// built on it cannot hang. On Linux the lock is an open file description's, or with --classic a
+// classic POSIX record lock (the process's), as other programs take them; both conflict with
+// the posix backend's locks.
 
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +43,7 @@ constexpr unsigned long kLockLengthLow = 0xFFFFFFFFul;
 
 struct Options {
   bool release_on_output = false;
+  bool classic = false;
   int bound_seconds = kDefaultBoundSeconds;
   std::string file;
   std::vector<std::string> command;
@@ -51,6 +54,8 @@ bool Parse(const std::vector<std::string>& words, Options& options) {
   for (; at < words.size() && words[at] != "--"; ++at) {
     if (words[at] == "--release-on-output") {
       options.release_on_output = true;
+    } else if (words[at] == "--classic") {
+      options.classic = true;
     } else if (words[at] == "--bound" && at + 1 < words.size()) {
       options.bound_seconds = std::atoi(words[++at].c_str());
       if (options.bound_seconds <= 0) return false;
@@ -206,14 +211,16 @@ int Run(const Options& options) {
 #else
 
 int Run(const Options& options) {
-  // Linux grants a write lock only on a descriptor open for writing. The lock is an open file
-  // description's, as the posix backend's; it conflicts with classic POSIX locks as well.
+  // Linux grants a write lock only on a descriptor open for writing. A classic lock is this
+  // process's own: the child does not inherit it, and it holds while this process keeps the file
+  // open.
   const int file = ::open(options.file.c_str(), O_RDWR | O_CLOEXEC);
+  const int set_lock = options.classic ? F_SETLK : F_OFD_SETLK;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_len = static_cast<off_t>(kLockLengthLow);
-  if (file < 0 || ::fcntl(file, F_OFD_SETLK, &lock) != 0) {
+  if (file < 0 || ::fcntl(file, set_lock, &lock) != 0) {
     Say("cannot lock " + options.file + ": errno " + std::to_string(errno));
     return kExitCannotLock;
   }
@@ -241,7 +248,7 @@ int Run(const Options& options) {
       if (count <= 0) break;
       if (locked) {
         lock.l_type = F_UNLCK;
-        ::fcntl(file, F_OFD_SETLK, &lock);
+        ::fcntl(file, set_lock, &lock);
         locked = false;
       }
       if (::write(STDERR_FILENO, buffer, static_cast<std::size_t>(count)) < 0) break;
@@ -267,7 +274,7 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(std::vector<std::string>(argv + 1, argv + argc), options)) {
-    Say("usage: lock_holder [--release-on-output] [--bound SECONDS] FILE -- COMMAND [ARGUMENTS...]");
+    Say("usage: lock_holder [--release-on-output] [--classic] [--bound SECONDS] FILE -- COMMAND [ARGUMENTS...]");
     return kExitUsage;
   }
   return Run(options);
