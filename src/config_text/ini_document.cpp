@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "config_text/ini_text.h"
+#include "config_text/lock_wait.h"
 #include "config_text/number_conversion.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
@@ -102,6 +103,19 @@ platform::Status ReadLocked(platform::FilesPort& files, platform::FileHandle fil
   return platform::kErrorSuccess;
 }
 
+// The shared lock, waiting while another handle holds a conflicting one. With an observer the
+// lock is first tried without waiting, and the observer hears of a conflict before the wait.
+platform::Status LockShared(platform::FilesPort& files, platform::FileHandle handle, const std::u16string& path) {
+  LockWaitObserver* const observer = CurrentLockWaitObserver();
+  if (observer != nullptr) {
+    const platform::Status tried =
+        files.LockFileEx(handle, platform::kLockfileFailImmediately, kLockOffset, kLockLengthLow, kLockLengthHigh);
+    if (tried != platform::kErrorLockViolation) return tried;
+    observer->BeforeWait(path);
+  }
+  return files.LockFileEx(handle, 0, kLockOffset, kLockLengthLow, kLockLengthHigh);
+}
+
 platform::Status LoadFile(const std::u16string& path, IniDocument& document) {
   platform::FilesPort& files = *platform::Current().files;
   platform::FileHandle handle = nullptr;
@@ -110,7 +124,7 @@ platform::Status LoadFile(const std::u16string& path, IniDocument& document) {
   if (status != platform::kErrorSuccess) return status;
   const platform::UniqueFile file(platform::OpenFile{&files, handle});
 
-  status = files.LockFileEx(handle, 0, kLockOffset, kLockLengthLow, kLockLengthHigh);
+  status = LockShared(files, handle, path);
   if (status != platform::kErrorSuccess) return status;
   const platform::UniqueFileLock lock(platform::FileLock{&files, handle, kLockOffset, kLockLengthLow, kLockLengthHigh});
 

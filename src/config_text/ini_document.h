@@ -243,7 +243,9 @@ class IniDocument {
   // handle holds an exclusive lock there) and sets the thread's last-error code: 0, or the
   // system's code for a file that cannot be opened, locked or read (2 missing, 3 its folder
   // missing), 223 for a file of 4 GiB or more, 8 when memory runs out. On failure the content is
-  // left as it was.
+  // left as it was. With a LockWaitObserver installed (lock_wait.h) the lock is tried without
+  // waiting first, and a conflict is told to the observer before the wait; what it throws leaves
+  // here, the file closed and the content as it was.
   bool Load(const std::u16string& path);
 
   // Replaces the content with what the text of `bytes` says (DecodeIniText decodes it). Lines end

@@ -1,7 +1,10 @@
 #include "install_state/product_folders.h"
 
+#include <utility>
+
 #include "install_state/join_path.h"
 #include "install_state/registry_values.h"
+#include "platform/portable/absolute_path.h"
 
 namespace vtx::provo {
 namespace {
@@ -27,6 +30,19 @@ constexpr char16_t kSetupFolderValue[] = u"SetupFolder";
 constexpr char16_t kQkbProgramFolderValue[] = u"QKBProgramFolder";
 constexpr char16_t kSetupSubfolder[] = u"setup";
 
+// A folder value of the key, taken only when it is absolute (IsAbsoluteWindowsPath: the registry
+// speaks Windows, on an emulated machine too): a relative one
+// would be resolved against the current folder of whatever process loaded the module, where
+// anyone may have put an installer and a state file. Such a value counts as missing; `folder`
+// is written only when the value is taken.
+bool ReadFolder(const char16_t* key, const char16_t* value, std::uint32_t view, std::u16string& folder) {
+  std::u16string read;
+  if (!ReadRegistryString(platform::kHkeyLocalMachine, key, value, read, view) || !platform::portable::IsAbsoluteWindowsPath(read))
+    return false;
+  folder = std::move(read);
+  return true;
+}
+
 }  // namespace
 
 bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder,
@@ -34,18 +50,13 @@ bool find_product_folders(std::u16string& program_folder, std::u16string& data_f
                           ProductFoldersSource* source) {
   for (const std::uint32_t view : kViews) {
     for (const Candidate& candidate : kCandidates) {
-      if (!ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, candidate.program_folder_value,
-                              program_folder, view))
-        continue;
+      if (!ReadFolder(candidate.key, candidate.program_folder_value, view, program_folder)) continue;
       if (candidate.data_folder_value != nullptr &&
-          !ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, candidate.data_folder_value, data_folder,
-                              view))
+          !ReadFolder(candidate.key, candidate.data_folder_value, view, data_folder))
         continue;
-      const bool setup_recorded =
-          ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, kSetupFolderValue, setup_folder, view);
+      const bool setup_recorded = ReadFolder(candidate.key, kSetupFolderValue, view, setup_folder);
       if (!setup_recorded) setup_folder = JoinPath(program_folder, kSetupSubfolder);
-      const bool qkb_recorded = ReadRegistryString(platform::kHkeyLocalMachine, candidate.key, kQkbProgramFolderValue,
-                                                   qkb_program_folder, view);
+      const bool qkb_recorded = ReadFolder(candidate.key, kQkbProgramFolderValue, view, qkb_program_folder);
       if (source != nullptr)
         *source = {candidate.key, view, candidate.program_folder_value, candidate.data_folder_value, setup_recorded,
                    qkb_recorded};

@@ -21,8 +21,10 @@ struct ProductFoldersSource {
 // candidates in the default view before all four in the 64-bit view. Writes the program, data
 // and setup folders and the "QKBProgramFolder" value of the key it accepts (setup folder: its
 // "SetupFolder", else the program folder joined with "setup"; the data folder and the QKB folder
-// keep their values when that key has none). False when no candidate is complete; the outputs
-// may then hold values of rejected candidates. `source`, when given, is written only on success.
+// keep their values when that key has none). A folder value that is not absolute (see
+// IsAbsoluteWindowsPath: empty, relative, drive-relative, from the current drive's root) counts as
+// missing, so that nothing is ever read or started from the current folder. False when no
+// candidate is complete; the outputs may then hold values of rejected candidates. `source`, when given, is written only on success.
 bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder,
                           std::u16string& setup_folder, std::u16string& qkb_program_folder,
                           ProductFoldersSource* source = nullptr);

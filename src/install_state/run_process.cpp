@@ -3,6 +3,7 @@
 #include "platform/backends.h"
 #include "platform/last_error.h"
 #include "platform/owned_handles.h"
+#include "platform/portable/absolute_path.h"
 #include "platform/portable/command_line.h"
 
 namespace vtx::provo {
@@ -49,6 +50,10 @@ bool run_process(std::u16string& command_line, std::uint32_t* exit_code) {
 bool run_program(const std::u16string& program, std::uint32_t* exit_code) {
   if (program.empty() || program.find(u'"') != std::u16string::npos) {
     platform::SetLastError(platform::kErrorInvalidName);
+    return false;
+  }
+  if (!platform::portable::IsAbsoluteSystemPath(program)) {
+    platform::SetLastError(platform::kErrorBadPathname);
     return false;
   }
   std::u16string command_line = platform::portable::QuoteProgramItem(program);

@@ -17,7 +17,8 @@ bool run_process(std::u16string& command_line, std::uint32_t* exit_code);
 // the program in double quotes, and the program is also named to the system as the file to run,
 // so that no text in its path can make the system run another file or split off arguments. A
 // path holding a double quote (which no Windows file name holds) is refused with
-// kErrorInvalidName, as is an empty one.
+// kErrorInvalidName, as is an empty one; a path that is not absolute (IsAbsoluteSystemPath), which
+// the system would look for in the current folder and the search path, with kErrorBadPathname.
 bool run_program(const std::u16string& program, std::uint32_t* exit_code);
 
 }  // namespace vtx::provo

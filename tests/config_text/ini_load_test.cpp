@@ -8,11 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "config_text/ini_document.h"
+#include "config_text/lock_wait.h"
 #include "config_text/read_ini_string.h"
 #include "ini_dump.h"
 #include "machine_builder.h"
@@ -144,6 +148,67 @@ TEST_F(IniLoadTest, ASharedHolderDoesNotBlockLoad) {
   ASSERT_TRUE(finished);
   EXPECT_EQ(load.get(), "[a]\nk=v\n");
   // Load's own lock is gone: an exclusive lock is granted at once.
+  test::FileLockHolder writer(path, test::FileLockHolder::Kind::kExclusive);
+  EXPECT_TRUE(writer.locked());
+}
+
+// Records the files it hears of, then runs `then` (which may release the holder or throw).
+class RecordingObserver final : public LockWaitObserver {
+ public:
+  explicit RecordingObserver(std::function<void()> then) : then_(std::move(then)) {}
+  std::vector<std::u16string> heard;
+  void BeforeWait(const std::u16string& path) override {
+    heard.push_back(path);
+    then_();
+  }
+
+ private:
+  std::function<void()> then_;
+};
+
+struct Abandoned {};
+
+TEST_F(IniLoadTest, AnObserverHearsOfAConflictingLockBeforeTheWaitAndMayAbandonIt) {
+  const auto path = test::WriteTestFile(folder.path(), "setup.ini", "[old]\nk=v\n");
+  const std::u16string wide = WidePath(path);
+  {
+    // No conflict: the observer hears nothing, even of a shared holder.
+    test::FileLockHolder reader(path, test::FileLockHolder::Kind::kShared);
+    RecordingObserver observer([] {});
+    const ScopedLockWaitObserver scope(observer);
+    IniDocument document;
+    ASSERT_TRUE(document.Load(wide));
+    EXPECT_TRUE(observer.heard.empty());
+  }
+  {
+    // The observer returns: the reader waits, here for a writer the observer lets finish.
+    test::FileLockHolder writer(path, test::FileLockHolder::Kind::kExclusive);
+    ASSERT_TRUE(writer.locked());
+    RecordingObserver observer([&] {
+      writer.Rewrite("[new]\nk=w\n");
+      writer.Release();
+    });
+    const ScopedLockWaitObserver scope(observer);
+    IniDocument document;
+    ASSERT_TRUE(document.Load(wide));
+    EXPECT_EQ(DumpIni(document), "[new]\nk=w\n");
+    EXPECT_EQ(observer.heard, std::vector<std::u16string>{wide});
+  }
+  {
+    // The observer throws: the read is abandoned, the document untouched, the file closed.
+    test::FileLockHolder writer(path, test::FileLockHolder::Kind::kExclusive);
+    ASSERT_TRUE(writer.locked());
+    RecordingObserver observer([] { throw Abandoned{}; });
+    const ScopedLockWaitObserver scope(observer);
+    IniDocument document;
+    const std::string kept = "[kept]\nk=1\n";
+    document.Parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()));
+    EXPECT_THROW(document.Load(wide), Abandoned);
+    EXPECT_EQ(DumpIni(document), "[kept]\nk=1\n");
+    EXPECT_EQ(observer.heard.size(), 1u);
+  }
+  // Every scope has ended: no observer is left, and nothing of the reader holds the file.
+  EXPECT_EQ(CurrentLockWaitObserver(), nullptr);
   test::FileLockHolder writer(path, test::FileLockHolder::Kind::kExclusive);
   EXPECT_TRUE(writer.locked());
 }

@@ -88,6 +88,66 @@ TEST(ProductFolders, AnExpandableProgramFolderIsExpanded) {
   EXPECT_EQ(found.setup, u"C:\\Program Files (x86)\\Vantor\\setup");
 }
 
+// Such values would be looked for in the current folder of the process that loaded the module.
+constexpr const char* kNotAbsolute[] = {"", "Vantor", ".\\Vantor", "C:Vantor", "\\Vantor", "\"C:\\Vantor\""};
+
+TEST(ProductFolders, AFolderThatIsNotAbsoluteCountsAsMissing) {
+  for (const char* bad : kNotAbsolute) {
+    SCOPED_TRACE(bad);
+    {
+      test::MachineBuilder builder;
+      builder.String(kVantor32, "ProgramFolder", bad).String(kVantor32, "DataFolder", "C:\\D");
+      EXPECT_FALSE(Find(builder).found);
+    }
+    {
+      test::MachineBuilder builder;
+      builder.String(kVantor32, "ProgramFolder", bad)
+          .String(kVantor32, "DataFolder", "C:\\D")
+          .String(kTalvex32, "ProgramFolder", "C:\\Two")
+          .String(kTalvex32, "DataFolder", "C:\\Two\\Data");
+      const Found found = Find(builder);
+      ASSERT_TRUE(found.found);
+      EXPECT_EQ(found.program, u"C:\\Two");
+      EXPECT_EQ(found.setup, u"C:\\Two\\setup");
+    }
+    {
+      test::MachineBuilder builder;
+      builder.String(kVantor32, "ProgramFolder", "C:\\P").String(kVantor32, "DataFolder", bad);
+      EXPECT_FALSE(Find(builder).found);
+    }
+    {
+      test::MachineBuilder builder;
+      builder.String(kVantor32, "ProgramFolder", "C:\\P")
+          .String(kVantor32, "DataFolder", "C:\\D")
+          .String(kVantor32, "SetupFolder", bad)
+          .String(kVantor32, "QKBProgramFolder", bad);
+      const auto machine = builder.Load();
+      platform::ScopedBackends scope(machine->backends());
+      std::u16string program, data, setup, qkb = u"(qkb)";
+      ProductFoldersSource source;
+      ASSERT_TRUE(find_product_folders(program, data, setup, qkb, &source));
+      EXPECT_EQ(setup, u"C:\\P\\setup");
+      EXPECT_EQ(qkb, u"(qkb)");
+      EXPECT_FALSE(source.setup_folder_recorded);
+      EXPECT_FALSE(source.qkb_program_folder_recorded);
+    }
+  }
+}
+
+TEST(ProductFolders, AnExpansionLeftRelativeCountsAsMissing) {
+  test::MachineBuilder builder;
+  builder.ExpandString(kVantor32, "ProgramFolder", "%NoSuchFolder%\\Vantor").String(kVantor32, "DataFolder", "C:\\D");
+  EXPECT_FALSE(Find(builder).found);
+}
+
+TEST(ProductFolders, AShareIsAFolderOfItsOwn) {
+  test::MachineBuilder builder;
+  builder.String(kVantor32, "ProgramFolder", "\\\\server\\share\\Vantor").String(kVantor32, "DataFolder", "C:\\D");
+  const Found found = Find(builder);
+  ASSERT_TRUE(found.found);
+  EXPECT_EQ(found.setup, u"\\\\server\\share\\Vantor\\setup");
+}
+
 TEST(ProductFolders, NothingCompleteInEitherView) {
   test::MachineBuilder builder;
   builder.String(kVantor64, "ProgramFolder", "C:\\NoData");

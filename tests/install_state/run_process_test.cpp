@@ -10,6 +10,7 @@
 #include "machine_builder.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
+#include "platform/portable/utf_strings.h"
 
 namespace vtx::provo {
 namespace {
@@ -125,6 +126,19 @@ TEST(RunProgram, NamesTheProgramAndRefusesAQuoteInItsPath) {
     EXPECT_EQ(GetLastError(), kErrorInvalidName);
   }
   EXPECT_TRUE(processes.calls.empty());
+}
+
+TEST(RunProgram, StartsNothingByARelativePath) {
+  ScriptedProcesses processes;
+  ScopedBackends scope(Backends{nullptr, nullptr, nullptr, nullptr, &processes});
+  std::uint32_t exit_code = 7;
+  // The system would look for each of these in the current folder (or that of the drive).
+  for (const char16_t* program : {u"setup\\provo.exe", u"provo.exe", u".\\setup\\provo.exe", u"C:setup\\provo.exe"}) {
+    EXPECT_FALSE(run_program(program, &exit_code)) << platform::portable::ToUtf8(program);
+    EXPECT_EQ(GetLastError(), kErrorBadPathname);
+  }
+  EXPECT_TRUE(processes.calls.empty());
+  EXPECT_EQ(exit_code, 7u);
 }
 
 TEST(RunProgram, RunsTheStandInInstallerOfAMachineAndWaitsForIt) {

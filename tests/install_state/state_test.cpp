@@ -219,6 +219,29 @@ TEST(StateLoad, ASetupFolderWithAQuoteStartsNothing) {
   EXPECT_EQ(state.installer_run(), InstallerRun::kCouldNotStart);
 }
 
+TEST(StateLoad, AProgramFolderThatIsNotAbsoluteStartsAndReadsNothing) {
+  // The emulated machine refuses relative paths of its own accord; the scripted installer takes
+  // any, as the real system does, resolving them against the current folder.
+  for (const char* folder : {"", "Vantor", "C:Vantor", "\\Vantor"}) {
+    SCOPED_TRACE(folder);
+    test::MachineBuilder builder;
+    builder.String(kProductKey, "ProgramFolder", folder).String(kProductKey, "DataFolder", "C:\\D");
+    const auto machine = builder.Load();
+    platform::ScopedBackends machine_scope(machine->backends());
+    WritingFailingInstaller installer(builder.HostPath("C:\\P\\unused.ini"));
+    platform::Backends only_processes;
+    only_processes.processes = &installer;
+    platform::ScopedBackends installer_scope(only_processes);
+
+    State state;
+    EXPECT_FALSE(state.load());
+    EXPECT_FALSE(state.installation_found());
+    EXPECT_EQ(installer.starts, 0);
+    EXPECT_EQ(state.installer_run(), InstallerRun::kNotNeeded);
+    EXPECT_EQ(state.setup.ini_path, u"");
+  }
+}
+
 TEST(StateLoad, APartVersionThatIsNoNumberLeavesLoadAndTheRecordUntouched) {
   struct Case {
     const char* line;

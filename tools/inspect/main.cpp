@@ -12,6 +12,7 @@
 #include "command.h"
 #include "command_line.h"
 #include "exit_status.h"
+#include "lock_probe.h"
 #include "machine_option.h"
 #include "program_version.h"
 #include "quoted_text.h"
@@ -21,11 +22,13 @@ namespace {
 
 constexpr char kTool[] = "gamification-inspect";
 constexpr char kJsonOption[] = "--json";
-constexpr vtx::tools::OptionSpec kOptions[] = {vtx::tools::kMachineOption, {kJsonOption}, vtx::tools::kVersionOption};
+constexpr char kWaitOption[] = "--wait";
+constexpr vtx::tools::OptionSpec kOptions[] = {vtx::tools::kMachineOption, {kJsonOption}, {kWaitOption},
+                                                vtx::tools::kVersionOption};
 
 std::string UsageText() {
   std::string text =
-      "usage: gamification-inspect [--machine DIR] [--json] COMMAND [ARGUMENTS]\n"
+      "usage: gamification-inspect [--machine DIR] [--json] [--wait] COMMAND [ARGUMENTS]\n"
       "       gamification-inspect --version\n"
       "\n"
       "Shows what the gamification module reads on this system, or on an emulated machine,\n"
@@ -48,12 +51,15 @@ std::string UsageText() {
       "options:\n"
       "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
       "  --json          answer with one JSON document (docs/inspect.md) instead of a table\n"
+      "  --wait          wait for a file that another process holds locked, as the module does\n"
+      "                  (without end); without it the tool names the file and stops\n"
       "  --version       print this program's version and commit, and that of the module's\n"
       "                  libraries it holds\n"
       "\n"
       "exit status: 0 done, 1 what the command shows could not be had (state: the installation\n"
       "state did not load), or the machine could not be used, or the output not written,\n"
-      "2 a bad command line\n";
+      "2 a bad command line, 3 a file the module reads is locked by another process, where the\n"
+      "module would wait (not with --wait)\n";
   return text;
 }
 
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
     context.arguments.assign(line.words.begin() + 1, line.words.end());
     context.json = line.Has(kJsonOption);
     for (const std::string& flag : line.flags)
-      if (flag != kJsonOption && flag != command->flag)
+      if (flag != kJsonOption && flag != kWaitOption && flag != command->flag)
         return Usage(flag + " is no option of " + std::string(command->name));
     context.flag = !command->flag.empty() && line.Has(command->flag);
     if (context.arguments.size() > command->most_arguments)
@@ -105,9 +111,13 @@ int main(int argc, char** argv) {
     // Before anything touches the platform layer, which keeps the machine it first finds.
     const std::string machine = line.Value(vtx::tools::kMachineOption.name);
     if (!machine.empty()) vtx::tools::UseMachine(machine);
+    const vtx::inspect::LockProbe lock_probe(line.Has(kWaitOption));
     const int status = command->run(context);
     vtx::tools::FinishOutput(stdout);
     return status;
+  } catch (const vtx::inspect::HeldLock& held) {
+    std::fprintf(stderr, "%s: %s\n", kTool, vtx::inspect::HeldLockMessage(held).c_str());
+    return vtx::inspect::kExitLockHeld;
   } catch (const vtx::tools::ToolError& failure) {
     std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
   } catch (const std::exception& failure) {
