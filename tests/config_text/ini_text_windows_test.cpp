@@ -75,8 +75,9 @@ void ExpectWholeConversion(std::string_view bytes) {
 }
 
 TEST(IniTextWindows, TheTablesHoldTheSystemsAnswers) {
-  for (const auto* cases : {&test::kPieceCases, &test::kRunBeforeAsciiCases}) {
-    for (const test::IniTextCase& c : *cases) {
+  for (const std::span<const test::IniTextCase> cases :
+       {std::span<const test::IniTextCase>(test::kPieceCases), std::span<const test::IniTextCase>(test::kRunBeforeAsciiCases)}) {
+    for (const test::IniTextCase& c : cases) {
       SCOPED_TRACE(c.name);
       EXPECT_EQ(SystemWhole(c.bytes), c.text) << "the table is wrong";
       ExpectWholeConversion(c.bytes);
