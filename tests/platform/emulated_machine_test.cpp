@@ -119,6 +119,26 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
   }
 }
 
+// A program of the machine is started with its host path as the command line's first item,
+// which cannot hold a double quote; such a folder is refused, whether it exists or not.
+TEST(EmulatedMachine, AFolderWhosePathHoldsAQuoteIsRefused) {
+  test::TempFolder top;
+  for (const char* name : {"q\"m", "q\"m\""}) {
+    const fs::path folder = top.path() / name;
+    std::error_code error;
+    fs::create_directories(folder / "drives" / "c", error);  // Windows cannot make one: refused all the same
+    try {
+      EmulatedMachine machine(folder);
+      ADD_FAILURE() << "accepted " << folder;
+    } catch (const MachineError& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                folder.string() +
+                    ": holds a double quote, which no Windows path can hold: the machine's programs could not be "
+                    "started from it");
+    }
+  }
+}
+
 TEST(EmulatedMachine, AMissingFolderIsRefusedAndAnEmptyOneIsAnEmptyMachine) {
   test::TempFolder folder;
   EXPECT_THROW(EmulatedMachine(folder.path() / "nothing"), MachineError);

@@ -44,12 +44,20 @@ bool IsText([[maybe_unused]] const std::filesystem::path& path) {
 
 constexpr char kNotText[] = "is not UTF-8 text, which no Windows path of the machine can name";
 
-// The folder, checked: it exists, its path is text, and so is every name below its drives, so
-// that no port meets a path it cannot answer (a name that is no text, written after the machine
+// The programs of a machine start by a command line whose first item is their host path, and
+// that item cannot hold a double quote: a quote there opens or closes a group, never stands for
+// itself, so the program would get a path cut at the quote (and write where that points). No
+// Windows path holds one either.
+constexpr char kHoldsQuote[] =
+    "holds a double quote, which no Windows path can hold: the machine's programs could not be started from it";
+
+// The folder, checked: it exists, its path is text without a double quote, and every name below
+// its drives is text, so that no port meets a path it cannot answer (a name that is no text, written after the machine
 // was read, is one the drives do not find).
 const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) {
   std::error_code error;
   if (!IsText(folder)) throw MachineError(folder, 0, kNotText);
+  if (folder.native().find('"') != std::filesystem::path::string_type::npos) throw MachineError(folder, 0, kHoldsQuote);
   if (!std::filesystem::is_directory(folder, error)) throw MachineError(folder, 0, "is not a machine folder");
   const std::filesystem::path drives = folder / kDrivesFolderName;
   for (std::filesystem::recursive_directory_iterator entry(
