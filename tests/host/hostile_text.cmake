@@ -98,7 +98,8 @@ if(posix)
           ARGS --machine ${odd_name})
 else()
   run_all(folder_not_text 1 "^gamification-(host|inspect): machine: [^\n]*: is not a machine folder\n" ARGS --machine ${odd_machine})
-  run(name_not_text_translate host 0 "^$" STDOUT "aiid=example&" ARGS --machine ${odd_name} translate --hits-only ${events})
+  # Wine shows the name as another character, which Windows paths can name: an ordinary machine.
+  run_all(name_not_text 0 "^$" ARGS --machine ${odd_name})
 endif()
 
 # A machine folder whose path holds a double quote, without its state file, so that the
@@ -111,7 +112,7 @@ get_filename_component(provo_name ${PROVO} NAME)
 file(COPY_FILE ${PROVO} "${quoted}/${setup}/${provo_name}")
 set(cut ${WORK}/qm/drives/c)
 file(MAKE_DIRECTORY ${cut})
-run_all(folder_with_quote 1 "^gamification-(host|inspect): machine: [^\n]*/q\"m: holds a double quote, which no Windows path can hold"
+run_all(folder_with_quote 1 "^gamification-(host|inspect): machine: [^\n]*[/\\\\]q\"m: holds a double quote, which no Windows path can hold"
         ARGS --machine ${quoted})
 file(GLOB_RECURSE written LIST_DIRECTORIES false "${WORK}/qm/*")
 if(written)
