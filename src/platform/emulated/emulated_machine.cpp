@@ -52,13 +52,15 @@ constexpr char kHoldsQuote[] =
     "holds a double quote, which no Windows path can hold: the machine's programs could not be started from it";
 
 // The folder, checked: it exists, its path is text without a double quote, and every name below
-// its drives is text, so that no port meets a path it cannot answer (a name that is no text, written after the machine
-// was read, is one the drives do not find).
+// its drives is text (Windows names always are), so that no port meets a path it cannot answer;
+// a name that is no text and is written after the machine was read is one the drives do not find.
 const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) {
   std::error_code error;
   if (!IsText(folder)) throw MachineError(folder, 0, kNotText);
-  if (folder.native().find('"') != std::filesystem::path::string_type::npos) throw MachineError(folder, 0, kHoldsQuote);
+  if (folder.native().find('"') != std::filesystem::path::string_type::npos)
+    throw MachineError(folder, 0, kHoldsQuote);
   if (!std::filesystem::is_directory(folder, error)) throw MachineError(folder, 0, "is not a machine folder");
+#ifndef _WIN32
   const std::filesystem::path drives = folder / kDrivesFolderName;
   for (std::filesystem::recursive_directory_iterator entry(
            drives, std::filesystem::directory_options::skip_permission_denied, error),
@@ -66,6 +68,7 @@ const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) 
        !error && entry != end; entry.increment(error)) {
     if (!IsText(entry->path().filename())) throw MachineError(entry->path(), 0, kNotText);
   }
+#endif
   return folder;
 }
 
