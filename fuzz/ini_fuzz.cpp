@@ -1,12 +1,14 @@
 // The ini reader on any bytes, in its three encodings: the UTF-8 text re-encoded as UTF-16
-// little- and big-endian must decode to the same text and parse to the same document, and the
-// conversion in pieces must agree with the conversion in one go.
+// little- and big-endian must decode to the same text and parse to the same document, the
+// conversion in pieces must agree with the conversion in one go, and both with the portable
+// codec (the system's conversion here) on the whole text.
 #include <string>
 #include <vector>
 
 #include "config_text/ini_document.h"
 #include "config_text/ini_text.h"
 #include "fuzz_check.h"
+#include "platform/portable/utf_codec.h"
 
 namespace {
 
@@ -28,6 +30,34 @@ std::u16string ParseAndDump(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+// The whole text at once through the portable codec.
+std::u16string Whole(std::span<const std::uint8_t> bytes) {
+  std::u16string out(bytes.size(), u'\0');
+  const int units = vtx::platform::portable::Utf8ToWide(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<int>(bytes.size()), out.data(),
+                                                         static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(units));
+  return out;
+}
+
+// Whether the end of the text cuts short a form that an ASCII byte follows: the whole conversion
+// then swallows that byte, a line feed say, which the ini reader keeps on purpose.
+bool EndSwallowsAscii(std::span<const std::uint8_t> bytes) {
+  const std::size_t size = bytes.size();
+  for (std::size_t at = size > 3 ? size - 3 : 0; at < size; ++at) {
+    const std::uint8_t lead = bytes[at];
+    std::size_t form = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) form = 2;
+    if (lead >= 0xE0 && lead <= 0xEF) form = 3;
+    if (lead >= 0xF0 && lead <= 0xF4) form = 4;
+    if (at + form <= size) continue;
+    for (std::size_t after = at + 1; after < size; ++after)
+      if (bytes[after] < 0x80) return true;
+    return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!marked) {
     const auto utf8 = utf8_mark ? bytes.subspan(3) : bytes;
     for (std::size_t piece = 4; piece <= 12; ++piece) FUZZ_CHECK(vtx::detail::DecodeUtf8InPieces(utf8, piece) == text);
+    if (!EndSwallowsAscii(utf8)) FUZZ_CHECK(text == Whole(utf8));
+    // After three ASCII bytes no form runs past the end: the whole text again, on every input.
+    std::vector<std::uint8_t> padded(utf8.begin(), utf8.end());
+    padded.insert(padded.end(), {'\n', '\n', '\n'});
+    FUZZ_CHECK(vtx::detail::DecodeUtf8InPieces(padded, std::size_t{1} << 30) == Whole(padded));
   }
   for (bool big_endian : {false, true}) {
     const std::string wide = vtx::fuzz::Utf16Bytes(text, big_endian);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine_builder.h"
+#include "temp_folder.h"
 #include "platform/portable/ascii_case.h"
 #include "platform/portable/utf_strings.h"
 
@@ -118,6 +119,26 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
   }
 }
 
+// A program of the machine is started with its host path as the command line's first item,
+// which cannot hold a double quote; such a folder is refused, whether it exists or not.
+TEST(EmulatedMachine, AFolderWhosePathHoldsAQuoteIsRefused) {
+  test::TempFolder top;
+  for (const char* name : {"q\"m", "q\"m\""}) {
+    const fs::path folder = top.path() / name;
+    std::error_code error;
+    fs::create_directories(folder / "drives" / "c", error);  // Windows cannot make one: refused all the same
+    try {
+      EmulatedMachine machine(folder);
+      ADD_FAILURE() << "accepted " << folder;
+    } catch (const MachineError& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                folder.string() +
+                    ": holds a double quote, which no Windows path can hold: the machine's programs could not be "
+                    "started from it");
+    }
+  }
+}
+
 TEST(EmulatedMachine, AMissingFolderIsRefusedAndAnEmptyOneIsAnEmptyMachine) {
   test::TempFolder folder;
   EXPECT_THROW(EmulatedMachine(folder.path() / "nothing"), MachineError);
@@ -129,6 +150,60 @@ TEST(EmulatedMachine, AMissingFolderIsRefusedAndAnEmptyOneIsAnEmptyMachine) {
   EXPECT_EQ(empty.backends().modules, RealBackends().modules);
   EXPECT_EQ(empty.backends().system_info, RealBackends().system_info);
 }
+
+#ifndef _WIN32
+// A Linux name is bytes, which need not be UTF-8; no Windows path can name such a file. A machine
+// whose folder or drives hold one is refused when it is read, naming the path with the stray
+// byte shown; a name that turns up later is one the drives do not find, and a port answers an
+// error for a path through it, never an exception.
+TEST(EmulatedMachine, APathThatIsNoTextIsAnErrorOfTheMachine) {
+  test::TempFolder top;
+  const fs::path odd_folder = top.path() / "m\xFF";
+  fs::create_directories(odd_folder / "drives" / "c");
+  try {
+    EmulatedMachine machine(odd_folder);
+    ADD_FAILURE() << "a folder whose path is no text was accepted";
+  } catch (const MachineError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              top.path().string() + "/m<byte 0xFF>: is not UTF-8 text, which no Windows path of the machine can name");
+  }
+
+  const fs::path machine = top.path() / "m";
+  fs::create_directories(machine / "drives" / "c" / "Program Files");
+  Write(machine / "drives" / "c" / "Program Files" / "a\xC3(b", "x");
+  try {
+    EmulatedMachine refused(machine);
+    ADD_FAILURE() << "a file name that is no text was accepted";
+  } catch (const MachineError& error) {
+    EXPECT_EQ(std::string(error.what()), (machine / "drives" / "c" / "Program Files").string() +
+                                             "/a<byte 0xC3>(b: is not UTF-8 text, which no Windows path of the machine can name");
+  }
+
+  fs::remove(machine / "drives" / "c" / "Program Files" / "a\xC3(b");
+  EmulatedMachine loaded(machine);
+  Write(machine / "drives" / "c" / "Program Files" / "\xFF", "x");
+  const struct {
+    const char16_t* path;
+    Status status;
+  } cases[] = {
+      {u"C:\\Program Files\\x", kErrorSuccess},   // the search for "x" passes the odd name by
+      {u"C:\\PROGRAM FILES\\y\\z", kErrorSuccess},
+      {u"C:\\Program Files\\\xDC00", kErrorInvalidName},  // a lone surrogate has no host form
+  };
+  for (const auto& c : cases) {
+    std::u16string host = u"untouched";
+    EXPECT_EQ(loaded.drives().MapPath(c.path, host), c.status) << portable::ToUtf8(c.path);
+    if (c.status != kErrorSuccess) {
+      EXPECT_EQ(host, u"untouched");
+    }
+  }
+  // A drives folder under a path that is no text (a machine read before it was renamed).
+  const MachineDrives odd_drives(odd_folder / "drives");
+  std::u16string host = u"untouched";
+  EXPECT_EQ(odd_drives.MapPath(u"C:\\x", host), kErrorInvalidName);
+  EXPECT_EQ(host, u"untouched");
+}
+#endif
 
 TEST(MachineDrives, MapsMachinePathsIntoTheDrivesFolderOnly) {
   test::MachineBuilder builder;

@@ -41,6 +41,31 @@ TEST(CommandLine, TheProgramItemIsTheQuotedTextOrTheFirstWord) {
   EXPECT_EQ(QuoteProgramItem(u"C:\\P Q\\x.exe"), u"\"C:\\P Q\\x.exe\"");
 }
 
+// Host names are bytes: a message shows those that belong to no UTF-8 sequence by value.
+TEST(Utf8Bytes, StrayBytesAreNamedAndTextStays) {
+  struct Case {
+    std::string bytes;
+    bool text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {"plain/\xC3\xA9/\xE2\x82\xAC/\xF0\x9F\x98\x80", true, "plain/\xC3\xA9/\xE2\x82\xAC/\xF0\x9F\x98\x80"},
+      {"m\xFF", false, "m<byte 0xFF>"},
+      {"\xC3(", false, "<byte 0xC3>("},                        // a lead before no continuation
+      {"\xE2\x82", false, "<byte 0xE2><byte 0x82>"},           // cut short by the end
+      {"\xC0\xAF", false, "<byte 0xC0><byte 0xAF>"},           // overlong
+      {"\xE0\x9F\xBF", false, "<byte 0xE0><byte 0x9F><byte 0xBF>"},  // overlong of three
+      {"\xED\xA0\x80", false, "<byte 0xED><byte 0xA0><byte 0x80>"},  // a surrogate
+      {"\xF4\x90\x80\x80", false, "<byte 0xF4><byte 0x90><byte 0x80><byte 0x80>"},  // above U+10FFFF
+      {"\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},          // U+10FFFF itself
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsUtf8(c.bytes), c.text) << c.shown;
+    EXPECT_EQ(Utf8WithStrayBytesNamed(c.bytes), c.shown);
+  }
+}
+
 TEST(EnvironmentExpansion, ExpandsKnownReferencesAndKeepsTheRest) {
   const std::map<std::u16string, std::u16string> variables = {{u"A", u"alpha"}, {u"PATH", u"/bin"}, {u"E", u""}};
   const EnvironmentLookup lookup = [&](std::u16string_view name) -> std::optional<std::u16string> {

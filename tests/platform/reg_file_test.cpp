@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/portable/utf_strings.h"
 #include "platform/registry_port.h"
 
 namespace vtx::platform::emulated {
@@ -130,6 +131,68 @@ TEST(RegFile, RefusesMalformedLinesNamingTheLine) {
     ASSERT_TRUE(error) << c.comment;
     EXPECT_EQ(error->line, c.line) << c.comment << ": " << error->reason;
     EXPECT_FALSE(error->reason.empty()) << c.comment;
+  }
+}
+
+// A message shows the file's text with its invisible characters by name, so that a line with a
+// byte-order mark or a control in front does not read like the valid line it follows.
+TEST(RegFile, MessagesShowInvisibleCharactersByName) {
+  struct Case {
+    const char* comment;
+    std::string text;
+    std::string reason;
+  };
+  const std::string key = "[HKEY_LOCAL_MACHINE\\K]\r\n";
+  const Case cases[] = {
+      {"byte-order mark before a key line", kHeader + "\xEF\xBB\xBF[HKEY_LOCAL_MACHINE\\K]\r\n",
+       "expected a key line \"[...]\", a value line or a comment, found \"<U+FEFF>[HKEY_LOCAL_MACHINE\\K]\""},
+      {"zero-width space and escape", kHeader + key + "\"A\"=\xE2\x80\x8B\x1B[1mdword:1\r\n",
+       "unknown value data \"<U+200B><0x1B>[1mdword:1\""},
+      {"tab, C1 control and an encoded surrogate (two U+FFFD)", kHeader + "[HKEY_\tX\xC2\x85\xED\xA0\x80]\r\n",
+       "unknown root key \"HKEY_<TAB>X<U+0085>\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"visible text beyond the basic plane stays", kHeader + key + "\xF0\x9F\x98\x80\r\n",
+       "expected a key line \"[...]\", a value line or a comment, found \"\xF0\x9F\x98\x80\""},
+  };
+  for (const Case& c : cases) {
+    RegistryHive hive;
+    const auto error = ParseRegFile(Bytes(c.text), hive);
+    ASSERT_TRUE(error) << c.comment;
+    EXPECT_EQ(error->reason, c.reason) << c.comment;
+  }
+}
+
+// A key name holds at most 255 characters (UTF-16 units, so a character beyond the basic plane
+// counts twice); a longer one is refused with its line, as Windows refuses to make it.
+TEST(RegFile, KeyNamesHoldAtMost255Characters) {
+  struct Case {
+    const char* comment;
+    std::u16string name;
+    bool accepted;
+  };
+  std::u16string pairs;
+  for (int i = 0; i < 127; ++i) pairs += u"\U0001F600";
+  const Case cases[] = {
+      {"255 letters", std::u16string(255, u'n'), true},
+      {"256 letters", std::u16string(256, u'n'), false},
+      {"255 letters of two bytes", std::u16string(255, u'\u00E9'), true},
+      {"127 pairs and a letter", pairs + u"n", true},
+      {"127 pairs and two letters", pairs + u"nn", false},
+      {"hostile length", std::u16string(1 << 20, u'n'), false},
+  };
+  for (const Case& c : cases) {
+    const std::string text =
+        kHeader + "; long\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\" + portable::ToUtf8(c.name) + "\\Sub]\r\n\"V\"=dword:7\r\n";
+    RegistryHive hive;
+    const auto error = ParseRegFile(Bytes(text), hive);
+    if (!c.accepted) {
+      ASSERT_TRUE(error) << c.comment;
+      EXPECT_EQ(error->line, 4u) << c.comment;
+      EXPECT_EQ(error->reason.rfind("a key name longer than 255 characters: \"", 0), 0u) << c.comment << ": " << error->reason;
+      EXPECT_LT(error->reason.size(), 200u) << c.comment;
+      continue;
+    }
+    ASSERT_FALSE(error) << c.comment << ": " << error->reason;
+    EXPECT_NE(Find(hive, RegistryRoot::kLocalMachine, {u"SOFTWARE", c.name, u"Sub"}, u"V"), nullptr) << c.comment;
   }
 }
 

@@ -1,9 +1,11 @@
 #include "platform/emulated/machine_drives.h"
 
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "platform/portable/ascii_case.h"
+#include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
 namespace {
@@ -23,17 +25,40 @@ bool IsValidName(std::u16string_view name) {
   return true;
 }
 
+// The UTF-16 form of a host path, none when it has none: on Linux a name is bytes, which need
+// not be UTF-8 (the conversion would throw).
+std::optional<std::u16string> HostText(const std::filesystem::path& path) {
+#ifndef _WIN32
+  if (!portable::IsUtf8(path.native())) return std::nullopt;
+#endif
+  return path.u16string();
+}
+
 // The entry of `folder` whose name equals `name` but for ASCII case; `name` itself when it
-// exists or when none does.
+// exists or when none does. A host name that is no text matches nothing.
 std::filesystem::path MatchEntry(const std::filesystem::path& folder, const std::u16string& name) {
   std::error_code error;
   std::filesystem::path exact = folder / name;
   if (std::filesystem::exists(exact, error)) return exact;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    if (portable::EqualsIgnoringAsciiCase(entry->path().filename().u16string(), name)) return entry->path();
+    const std::optional<std::u16string> entry_name = HostText(entry->path().filename());
+    if (entry_name && portable::EqualsIgnoringAsciiCase(*entry_name, name)) return entry->path();
   }
   return exact;
+}
+
+// Names that UTF-16 cannot carry to the host: a lone surrogate has no UTF-8 form.
+bool HasLoneSurrogate(std::u16string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -59,7 +84,7 @@ Status MachineDrives::MapPath(std::u16string_view windows_path, std::u16string& 
     if (name == u"..") {
       if (!names.empty()) names.pop_back();
     } else if (!name.empty() && name != u".") {
-      if (!IsValidName(name)) return kErrorInvalidName;
+      if (!IsValidName(name) || HasLoneSurrogate(name)) return kErrorInvalidName;
       names.emplace_back(name);
     }
     path.remove_prefix(end < path.size() ? end + 1 : end);
@@ -75,7 +100,11 @@ Status MachineDrives::MapPath(std::u16string_view windows_path, std::u16string& 
       mapped /= name;
     }
   }
-  host_path = mapped.u16string();
+  // The machine refuses a folder that is no text when it is read; drives made otherwise, or a
+  // name that changed since, can still give a path without a UTF-16 form.
+  std::optional<std::u16string> text = HostText(mapped);
+  if (!text) return kErrorInvalidName;
+  host_path = std::move(*text);
   return kErrorSuccess;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/emulated/reg_file.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,41 @@ int HexDigit(char16_t c) {
   return -1;
 }
 
-std::string Shown(std::u16string_view text) { return portable::ToUtf8(text); }
+// Characters that show nothing, or move what follows, in a message: a line that holds one must
+// not read like the line it resembles.
+bool IsInvisible(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x061C || c == 0x180E ||
+         (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+         (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+// Text of the file as a message shows it: UTF-8, with every invisible character by name (a tab
+// as <TAB>, other controls as <0x1B>, the rest as <U+FEFF>); a pair of surrogates is one
+// character and stays.
+std::string Shown(std::u16string_view text) {
+  std::string out;
+  std::size_t plain = 0;  // the start of the text not yet written
+  auto name = [&out](const char* format, unsigned value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    out += buffer;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (!IsInvisible(c)) continue;
+    out += portable::ToUtf8(text.substr(plain, i - plain));
+    if (c == u'\t') out += "<TAB>";
+    else if (c < 0x20 || c == 0x7F) name("<0x%02X>", c);
+    else name("<U+%04X>", c);
+    plain = i + 1;
+  }
+  out += portable::ToUtf8(text.substr(plain));
+  return out;
+}
 
 class Parser {
  public:
@@ -75,6 +110,9 @@ class Parser {
         const std::size_t separator = rest.find(kKeySeparator);
         const std::u16string_view name = rest.substr(0, separator);
         if (name.empty()) Fail("empty key name in \"" + Shown(path) + "\"");
+        if (name.size() > kMaxKeyNameLength)
+          Fail("a key name longer than " + std::to_string(kMaxKeyNameLength) + " characters: \"" +
+               Shown(name.substr(0, 32)) + "...\" (" + std::to_string(name.size()) + ")");
         names.push_back(name);
         if (root->prefix.size() + names.size() > kMaxKeyDepth)
           Fail("a key path deeper than " + std::to_string(kMaxKeyDepth) + " levels below its hive's root");

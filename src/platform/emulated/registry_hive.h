@@ -20,6 +20,9 @@ struct RegistryValue {
 // levels deep"). HKEY_CLASSES_ROOT\X lies at level 3 (SOFTWARE\Classes\X).
 inline constexpr std::size_t kMaxKeyDepth = 512;
 
+// The longest name of one key, in UTF-16 units, as on Windows.
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+
 // One key of the emulated registry with its subkeys and values. Names compare without regard to
 // ASCII case; the empty value name is the key's default value.
 class RegistryKeyNode {
