@@ -1,6 +1,7 @@
 #include "checked_output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,14 @@ namespace {
 }
 
 }  // namespace
+
+void FailWritesToClosedPipes() {
+#if defined(SIGPIPE)
+  // Programs started from here (the installer) inherit the ignored signal: there, too, a write
+  // to a closed pipe fails rather than ends the program.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 void WriteText(std::FILE* out, std::string_view text, const char* stream) {
   errno = 0;

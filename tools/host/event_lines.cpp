@@ -55,10 +55,12 @@ class DuplicateCount {
   bool found_ = false;
 };
 
-// The second reading of a line with a twin: one set of names per open object.
+// The second reading of a line with a twin, or of a line refused otherwise: one set of names per
+// open object, so that what comes first in the line is what the message says.
 class DuplicateName {
  public:
-  bool operator()(int, json::parse_event_t event, json& parsed) {
+  bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    if (depth > kMaxDepth) throw MalformedLine("nested too deeply");
     switch (event) {
       case json::parse_event_t::object_start: open_.emplace_back(); break;
       case json::parse_event_t::object_end: open_.pop_back(); break;
@@ -75,8 +77,8 @@ class DuplicateName {
   std::vector<std::unordered_set<std::string>> open_;
 };
 
-// Throws MalformedLine naming the first member of `line` given twice in its object, if one is
-// found before the line ends or turns out not to be JSON.
+// Throws MalformedLine naming the first member of `line` given twice in its object, or saying
+// that it nests too deeply, if either comes before the line ends or turns out not to be JSON.
 void RefuseTwin(std::string_view line) {
   try {
     [[maybe_unused]] const json twin_free = json::parse(line.begin(), line.end(), DuplicateName());
@@ -195,14 +197,14 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
   if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos)
     Malformed("a NUL byte at column " + std::to_string(nul + 1));
   json document;
+  DuplicateCount duplicates;
   try {
-    DuplicateCount duplicates;
     // The parser copies its callback; the copy's count comes back through the reference.
     document = json::parse(line.begin(), line.end(), std::ref(duplicates));
-    if (duplicates.found()) {
-      RefuseTwin(line);
-      Malformed("a member given twice");  // not reached: the second reading names it
-    }
+  } catch (const MalformedLine&) {
+    // Nested too deeply; a twin before that point is what the line said wrong first.
+    RefuseTwin(line);
+    throw;
   } catch (const json::parse_error& failure) {
     // A twin before the fault is what the line said first.
     RefuseTwin(line);
@@ -211,6 +213,10 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
     // A number beyond what a double holds (1e400).
     RefuseTwin(line);
     Malformed("a number out of range: " + tools::EscapedForMessage(failure.what()));
+  }
+  if (duplicates.found()) {
+    RefuseTwin(line);
+    Malformed("a member given twice");  // not reached: the second reading names it
   }
   if (!document.is_object()) Malformed("an event must be a JSON object");
 

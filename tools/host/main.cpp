@@ -51,6 +51,7 @@ constexpr char kUsage[] =
     "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
     "  --tracking-id ID  translate: the analytics property the hits go to (default UA-12345678-1)\n"
     "  --hits-only     translate: print only the hits, one per line, as a sender sends them\n"
+    "Each option may be given once.\n"
     "\n"
     "What the module reads on a machine is shown by gamification-inspect.\n"
     "\n"
@@ -88,15 +89,18 @@ int Run(const vtx::tools::CommandLine& line) {
   return status;
 }
 
-}  // namespace
+// The help text on standard output; a failed write is reported as any other.
+int Help() {
+  vtx::tools::WriteText(stdout, kUsage);
+  vtx::tools::FinishOutput(stdout);
+  return vtx::tools::kExitOk;
+}
 
-int main(int argc, char** argv) {
+// The command line checked and its command run.
+int Main(int argc, char** argv) {
   vtx::tools::CommandLine line;
   if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, kOptions, line)) return Usage(*problem);
-  if (line.help) {
-    std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? vtx::tools::kExitOk : vtx::tools::kExitFailure;
-  }
+  if (line.help) return Help();
   if (line.words.empty()) return Usage("no command given");
   const std::string& command = line.words[0];
   if (command != "info" && command != "translate") {
@@ -111,9 +115,15 @@ int main(int argc, char** argv) {
   const std::size_t most_arguments = command == "translate" ? 1 : 0;
   if (line.words.size() > 1 + most_arguments)
     return Usage("unexpected argument " + vtx::tools::QuotedForMessage(line.words[1 + most_arguments]));
+  return Run(line);
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  vtx::tools::FailWritesToClosedPipes();
   try {
-    return Run(line);
+    return Main(argc, argv);
   } catch (const vtx::tools::ToolError& failure) {
     std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
   } catch (const std::exception& failure) {

@@ -45,6 +45,7 @@ std::string UsageText() {
       "options:\n"
       "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
       "  --json          answer with one JSON document (docs/inspect.md) instead of a table\n"
+      "Each option may be given once.\n"
       "\n"
       "exit status: 0 done, 1 what the command shows could not be had (state: the installation\n"
       "state did not load), or the machine could not be used, or the output not written,\n"
@@ -66,6 +67,7 @@ std::vector<vtx::tools::OptionSpec> Options() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vtx::tools::FailWritesToClosedPipes();
   vtx::tools::CommandLine line;
   if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, Options(), line)) return Usage(*problem);
   try {
