@@ -239,7 +239,8 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
       data.source_name = TextMember(value, member);
     } else if (member == "parameters") {
       if (!value.is_object()) Malformed("\"parameters\" must be an object");
-      // The names come sorted and distinct, so each lands at the end: no search per parameter.
+      // The names come distinct and in order (UTF-8's, which is UTF-16's but for characters
+      // beyond U+FFFF), so each lands at the end without a search; the hint is only a hint.
       for (const auto& [name, parameter] : value.items())
         data.parameters.emplace_hint(data.parameters.end(), to_wide(name), ParameterOf(parameter, name));
     } else {
