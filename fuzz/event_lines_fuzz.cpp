@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vtx::host::MalformedLine& malformed) {
     const std::string why = malformed.what();
     FUZZ_CHECK(why.size() > 0);
-    if (why.find(" given twice") != std::string::npos) FUZZ_CHECK(HasTwin(line));
+    // Only the message itself: others quote pieces of the line, which may say anything.
+    if (why.rfind("member ", 0) == 0 && why.size() > 12 && why.compare(why.size() - 12, 12, " given twice") == 0)
+      FUZZ_CHECK(HasTwin(line));
     return 0;
   }
   FUZZ_CHECK(!HasTwin(line));
