@@ -1,7 +1,12 @@
 // The host's event lines: a line is an event or a MalformedLine, nothing else; an accepted line
-// is JSON for nlohmann's reader too, and the event written back as a line reads back equal.
+// is JSON for nlohmann's reader too, holds no member twice in one object (a plain set of names
+// per object says so), and the event written back as a line reads back equal; a line refused for
+// a member given twice holds one.
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +32,23 @@ std::string LineOf(const vtx::host::HostEvent& event) {
   return line.dump();
 }
 
+// Whether some object of the line names a member twice before the line ends or stops being JSON.
+bool HasTwin(std::string_view line) {
+  std::vector<std::set<std::string>> open;
+  bool twin = false;
+  const auto check = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    if (event == nlohmann::json::parse_event_t::object_start) open.emplace_back();
+    if (event == nlohmann::json::parse_event_t::object_end) open.pop_back();
+    if (event == nlohmann::json::parse_event_t::key && !open.back().insert(parsed.get<std::string>()).second) twin = true;
+    return true;
+  };
+  try {
+    [[maybe_unused]] const nlohmann::json parsed = nlohmann::json::parse(line.begin(), line.end(), check);
+  } catch (const nlohmann::json::exception&) {
+  }
+  return twin;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,9 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     event = vtx::host::ParseEventLine(line, 7, 42);
   } catch (const vtx::host::MalformedLine& malformed) {
-    FUZZ_CHECK(std::string(malformed.what()).size() > 0);
+    const std::string why = malformed.what();
+    FUZZ_CHECK(why.size() > 0);
+    // Only the message itself: others quote pieces of the line, which may say anything.
+    if (why.rfind("member ", 0) == 0 && why.size() > 12 && why.compare(why.size() - 12, 12, " given twice") == 0)
+      FUZZ_CHECK(HasTwin(line));
     return 0;
   }
+  FUZZ_CHECK(!HasTwin(line));
   FUZZ_CHECK(event != nullptr);
   FUZZ_CHECK(!vtx::host::IsBlankLine(line));
   FUZZ_CHECK(nlohmann::json::accept(line));

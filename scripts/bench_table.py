@@ -15,6 +15,7 @@ ROWS = [
     ("UTF-16 to UTF-8, portable codec", "1 KiB, 64 texts in turn", "BM_Utf16ToUtf8CodecVaried", "BM_Utf16ToUtf8IcuVaried", "BM_Utf16ToUtf8Memcpy/1024", "time", "for reference"),
     *[("UTF-16 to UTF-8, to_narrow against the codec", size, f"BM_Utf16ToUtf8ToNarrow/{arg}", f"BM_Utf16ToUtf8Codec/{arg}", f"BM_Utf16ToUtf8Memcpy/{arg}", "time", "<= 1.2x the codec's time")
       for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
+    ("host event line cost per parameter, 100,000 against 1,000", "parse + translate + output", "BM_EventLineParameters/100000", "BM_EventLineParameters/1000", None, "per-parameter", "<= 1.5x"),
     ("ZorbelTranslator::Translate against CreateZorbelEvent alone", "1 thread", "BM_Translate/real_time/threads:1", "BM_CreateZorbelEvent/real_time/threads:1", None, "time", "<= 1.2x (overhead < 20%)"),
     ("telemetry translators, 8 threads, events/s", "8 threads", "BM_Translate/real_time/threads:8", "BM_CreateZorbelEvent/real_time/threads:8", None, "rate", ">= 0.5x the stand-in; above one thread's total"),
     ("telemetry translators, 8 threads against 1 thread", "events/s", "BM_Translate/real_time/threads:8", "BM_Translate/real_time/threads:1", None, "rate", ">= 1x"),
@@ -73,6 +74,9 @@ def main():
         elif how == "per-byte":
             ratio = (ns(ours) / ours.get("bytes", 1)) / (ns(peer) / peer.get("bytes", 1))
             reading = f"{ratio:.2f}x the cost per byte"
+        elif how == "per-parameter":
+            ratio = (ns(ours) / ours["parameters"]) / (ns(peer) / peer["parameters"])
+            reading = f"{ratio:.2f}x the cost per parameter"
         elif how == "rate":
             ratio = ours["items_per_second"] / peer["items_per_second"]
             reading = f"{ratio:.2f}x the events per second"

@@ -1,15 +1,41 @@
 #include "checked_output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
+#include "platform/last_error.h"
 #include "tool_error.h"
 
 namespace vtx::tools {
 namespace {
 
+#if defined(_WIN32)
+// What WriteFile answers for a pipe whose reader has gone: the pipe has ended, is being closed,
+// has no process at its other end (Wine's answer).
+constexpr platform::Status kErrorBrokenPipe = 109;
+constexpr platform::Status kErrorNoData = 232;
+constexpr platform::Status kErrorPipeNotConnected = 233;
+#endif
+
+// Before a write, so that what is found after it is the write's own doing.
+void ClearErrors() {
+  errno = 0;
+#if defined(_WIN32)
+  platform::SetLastError(0);
+#endif
+}
+
 [[noreturn]] void Failed(const char* stream, int error) {
+#if defined(_WIN32)
+  // Windows' C runtime gives such a write EINVAL, or fails it without a word; the system's own
+  // error says what happened.
+  if (const platform::Status system_error = platform::GetLastError();
+      (error == 0 || error == EINVAL) && (system_error == kErrorBrokenPipe || system_error == kErrorNoData ||
+                                          system_error == kErrorPipeNotConnected))
+    error = EPIPE;
+#endif
   std::string message = std::string("cannot write ") + stream;
   if (error != 0) message += std::string(": ") + std::strerror(error);
   throw ToolError(message);
@@ -17,14 +43,22 @@ namespace {
 
 }  // namespace
 
+void FailWritesToClosedPipes() {
+#if defined(SIGPIPE)
+  // Programs started from here (the installer) inherit the ignored signal: there, too, a write
+  // to a closed pipe fails rather than ends the program.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 void WriteText(std::FILE* out, std::string_view text, const char* stream) {
-  errno = 0;
+  ClearErrors();
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size()) Failed(stream, errno);
   if (std::ferror(out)) Failed(stream, errno);
 }
 
 void FinishOutput(std::FILE* out, const char* stream) {
-  errno = 0;
+  ClearErrors();
   if (std::fflush(out) != 0 || std::ferror(out)) Failed(stream, errno);
 }
 

@@ -5,6 +5,12 @@
 
 namespace vtx::tools {
 
+// Makes a write to a pipe whose reader has gone fail with EPIPE, so that WriteText and
+// FinishOutput report it ("cannot write standard output: Broken pipe", status 1) as any failed
+// write, instead of the signal ending the program without a word (`tool | head -c1`). Call it
+// first in main. On Windows such a write fails with an error of its own and there is no signal.
+void FailWritesToClosedPipes();
+
 // Writes `text` to `out`; throws ToolError naming `stream` ("standard output") when the write
 // fails. A write that fails later, in the flush, is caught by FinishOutput.
 void WriteText(std::FILE* out, std::string_view text, const char* stream = "standard output");

@@ -28,12 +28,15 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, std::span<con
     for (const OptionSpec& option : options)
       if (option.name == argument) spec = &option;
     if (spec == nullptr) return "unknown option " + QuotedForMessage(argument);
+    // Which of two values was meant, or whether a flag given twice was a slip for another one,
+    // only the user knows.
+    const auto twice = [&] { return std::string(argument) + " given twice"; };
     if (spec->value == nullptr) {
-      parsed.flags.emplace(argument);
+      if (!parsed.flags.emplace(argument).second) return twice();
       continue;
     }
     if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::string(argument) + " needs " + spec->value;
-    parsed.values[std::string(argument)] = argv[++i];
+    if (!parsed.values.emplace(std::string(argument), argv[++i]).second) return twice();
   }
   return std::nullopt;
 }

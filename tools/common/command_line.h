@@ -23,7 +23,7 @@ inline constexpr OptionSpec kMachineOption{"--machine", "a folder"};
 inline constexpr OptionSpec kVersionOption{"--version"};
 
 struct CommandLine {
-  std::map<std::string, std::string, std::less<>> values;  // options with a value, the last one given
+  std::map<std::string, std::string, std::less<>> values;  // options with a value
   std::set<std::string, std::less<>> flags;                // options without one
   std::vector<std::string> words;                          // the command and its arguments
   bool help = false;                                       // --help, -h or the word help
@@ -33,7 +33,8 @@ struct CommandLine {
 };
 
 // Splits the command line into options and words; options may stand anywhere, and a lone "-" is
-// a word (standard input). Answers the problem when the line is bad.
+// a word (standard input). Answers the problem when the line is bad, among them an option given
+// twice.
 std::optional<std::string> ParseCommandLine(int argc, char** argv, std::span<const OptionSpec> options,
                                             CommandLine& parsed);
 

@@ -1,7 +1,8 @@
 #include "event_lines.h"
 
+#include <functional>
 #include <limits>
-#include <set>
+#include <unordered_set>
 #include <typeinfo>
 #include <vector>
 
@@ -29,8 +30,35 @@ constexpr int kMaxDepth = 4;
 std::string Name(const std::string& name) { return tools::QuotedForMessage(name); }
 
 // The parser keeps the last of two equal members; a line that says two things about one member
-// is refused instead. One set of names per open object.
-class DuplicateCheck {
+// is refused instead. While parsing, each open object counts the names it was given: the object
+// that closes with fewer members than that held a name twice. Only then is the line read again
+// to name the first such member, so a line of many members costs no set of their names.
+class DuplicateCount {
+ public:
+  bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    if (depth > kMaxDepth) throw MalformedLine("nested too deeply");
+    switch (event) {
+      case json::parse_event_t::object_start: names_.push_back(0); break;
+      case json::parse_event_t::key: ++names_.back(); break;
+      case json::parse_event_t::object_end:
+        if (parsed.size() != names_.back()) found_ = true;
+        names_.pop_back();
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+  [[nodiscard]] bool found() const { return found_; }
+
+ private:
+  std::vector<std::size_t> names_;
+  bool found_ = false;
+};
+
+// The second reading of a line with a twin, or of a line refused otherwise: one set of names per
+// open object, so that what comes first in the line is what the message says.
+class DuplicateName {
  public:
   bool operator()(int depth, json::parse_event_t event, json& parsed) {
     if (depth > kMaxDepth) throw MalformedLine("nested too deeply");
@@ -47,8 +75,18 @@ class DuplicateCheck {
   }
 
  private:
-  std::vector<std::set<std::string>> open_;
+  std::vector<std::unordered_set<std::string>> open_;
 };
+
+// Throws MalformedLine naming the first member of `line` given twice in its object, or saying
+// that it nests too deeply, if either comes before the line ends or turns out not to be JSON.
+void RefuseTwin(std::string_view line) {
+  try {
+    [[maybe_unused]] const json twin_free = json::parse(line.begin(), line.end(), DuplicateName());
+  } catch (const json::exception&) {
+    // The first reading reports what is wrong with the line itself.
+  }
+}
 
 template <class Integer>
 Integer IntegerMember(const json& value, const std::string& name) {
@@ -100,10 +138,40 @@ ordered_json FieldJson(const zorbel_client::EventField& field) {
   return ordered_json{{"kind", field.kind}, {"text", to_narrow(field.text)}, {"number", field.number}};
 }
 
+// Whether `text` is well-formed UTF-16, which converts to UTF-8 without loss: two such names
+// that differ stay different.
+bool IsWellFormed(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0xD800 || unit > 0xDFFF) continue;
+    if (unit > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+    ++i;
+  }
+  return true;
+}
+
+// The fields in the library's order. An ordered object finds a member by walking all before it,
+// which made an event of many parameters cost the square of their number; the names of a map
+// are distinct, so each is appended at the end. Only when a name would not survive the
+// conversion (a lone surrogate becomes U+FFFD, and two names may become one) does the ordered
+// lookup place them, as it always has: the later value in the earlier place.
+ordered_json FieldsJson(const zorbel_client::EventFields& event_fields) {
+  ordered_json fields = ordered_json::object();
+  bool distinct = true;
+  for (const auto& entry : event_fields) distinct = distinct && IsWellFormed(entry.first);
+  if (!distinct) {
+    for (const auto& [name, field] : event_fields) fields[to_narrow(name)] = FieldJson(field);
+    return fields;
+  }
+  auto& members = static_cast<ordered_json::object_t::Container&>(fields.get_ref<ordered_json::object_t&>());
+  members.reserve(event_fields.size());
+  for (const auto& [name, field] : event_fields) members.emplace_back(to_narrow(name), FieldJson(field));
+  return fields;
+}
+
 ordered_json EventJson(const zorbel_client::IZorbelEvent& event) {
   const zorbel_client::EventOrigin origin = event.GetOrigin();
-  ordered_json fields = ordered_json::object();
-  for (const auto& [name, field] : event.GetFields()) fields[to_narrow(name)] = FieldJson(field);
+  ordered_json fields = FieldsJson(event.GetFields());
   return ordered_json{{"path", event.GetPath()},
                       {"origin",
                        {{"group", origin.group},
@@ -130,13 +198,26 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
   if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos)
     Malformed("a NUL byte at column " + std::to_string(nul + 1));
   json document;
+  DuplicateCount duplicates;
   try {
-    document = json::parse(line.begin(), line.end(), DuplicateCheck());
+    // The parser copies its callback; the copy's count comes back through the reference.
+    document = json::parse(line.begin(), line.end(), std::ref(duplicates));
+  } catch (const MalformedLine&) {
+    // Nested too deeply; a twin before that point is what the line said wrong first.
+    RefuseTwin(line);
+    throw;
   } catch (const json::parse_error& failure) {
+    // A twin before the fault is what the line said first.
+    RefuseTwin(line);
     Malformed("not JSON: " + tools::EscapedForMessage(failure.what()));
   } catch (const json::out_of_range& failure) {
     // A number beyond what a double holds (1e400).
+    RefuseTwin(line);
     Malformed("a number out of range: " + tools::EscapedForMessage(failure.what()));
+  }
+  if (duplicates.found()) {
+    RefuseTwin(line);
+    Malformed("a member given twice");  // not reached: the second reading names it
   }
   if (!document.is_object()) Malformed("an event must be a JSON object");
 
@@ -159,7 +240,10 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
       data.source_name = TextMember(value, member);
     } else if (member == "parameters") {
       if (!value.is_object()) Malformed("\"parameters\" must be an object");
-      for (const auto& [name, parameter] : value.items()) data.parameters[to_wide(name)] = ParameterOf(parameter, name);
+      // The names come distinct and in order (UTF-8's, which is UTF-16's but for characters
+      // beyond U+FFFF), so each lands at the end without a search; the hint is only a hint.
+      for (const auto& [name, parameter] : value.items())
+        data.parameters.emplace_hint(data.parameters.end(), to_wide(name), ParameterOf(parameter, name));
     } else {
       Malformed("unknown member " + Name(member));
     }

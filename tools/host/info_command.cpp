@@ -1,24 +1,42 @@
 #include "info_command.h"
 
+#include <cstdarg>
 #include <exception>
+#include <string>
 
 #include <gamification/exceptions.h>
 
+#include "checked_output.h"
 #include "frame/version_check.h"
 #include "version_command.h"
 
 namespace vtx::host {
 namespace {
 
+// printf into `out`, each line checked as it is written: a C runtime that writes at once (the
+// Windows one, into a pipe) has forgotten why by the time the output is finished.
+[[gnu::format(printf, 2, 3)]] void Print(std::FILE* out, const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  tools::WriteText(out, text);
+}
+
 template <class Create>
 void PrintTranslatorAnswer(std::FILE* out, const char* operation, Create create) {
   try {
     auto translator = create();
-    std::fprintf(out, "%-28s %s\n", operation, translator ? "a translator" : "null");
+    Print(out, "%-28s %s\n", operation, translator ? "a translator" : "null");
   } catch (const exceptions::detail::base& failure) {
-    std::fprintf(out, "%-28s error %d: %s\n", operation, static_cast<int>(failure.code()), failure.what());
+    Print(out, "%-28s error %d: %s\n", operation, static_cast<int>(failure.code()), failure.what());
   } catch (const std::exception& failure) {
-    std::fprintf(out, "%-28s exception: %s\n", operation, failure.what());
+    Print(out, "%-28s exception: %s\n", operation, failure.what());
   }
 }
 
@@ -34,19 +52,19 @@ int RunInfo(const ModuleSession& session, std::FILE* out) {
   second.reset();
 
   const std::int32_t configuration = module->GetBuildConfiguration();
-  std::fprintf(out, "%-28s %s\n", "module file", session.file_name().c_str());
-  std::fprintf(out, "%-28s %s\n", "module file version", ModuleFileVersionText(session.file_name()).c_str());
-  std::fprintf(out, "%-28s %s, %s\n", "exports", gamification::detail::kCreateModuleSymbol,
+  Print(out, "%-28s %s\n", "module file", session.file_name().c_str());
+  Print(out, "%-28s %s\n", "module file version", ModuleFileVersionText(session.file_name()).c_str());
+  Print(out, "%-28s %s, %s\n", "exports", gamification::detail::kCreateModuleSymbol,
                gamification::detail::kCreateModuleRawSymbol);
-  std::fprintf(out, "%-28s %s\n", "same object from both", raw == module.get() ? "yes" : "no");
-  std::fprintf(out, "%-28s %ld after CreateModule, %ld after the raw factory, %ld after a second CreateModule\n",
+  Print(out, "%-28s %s\n", "same object from both", raw == module.get() ? "yes" : "no");
+  Print(out, "%-28s %ld after CreateModule, %ld after the raw factory, %ld after a second CreateModule\n",
                "use count", shared_count, count_after_raw, count_after_second);
-  std::fprintf(out, "%-28s %d\n", "GetBaseIfcVersion", static_cast<int>(module->GetBaseIfcVersion()));
-  std::fprintf(out, "%-28s inside %s\n", "GetModuleAddress", ifc::ModuleFileName(module->GetModuleAddress()).c_str());
-  std::fprintf(out, "%-28s %d\n", "GetIfcVersion", static_cast<int>(module->GetIfcVersion()));
-  std::fprintf(out, "%-28s %d (%s)\n", "GetBuildConfiguration", static_cast<int>(configuration),
+  Print(out, "%-28s %d\n", "GetBaseIfcVersion", static_cast<int>(module->GetBaseIfcVersion()));
+  Print(out, "%-28s inside %s\n", "GetModuleAddress", ifc::ModuleFileName(module->GetModuleAddress()).c_str());
+  Print(out, "%-28s %d\n", "GetIfcVersion", static_cast<int>(module->GetIfcVersion()));
+  Print(out, "%-28s %d (%s)\n", "GetBuildConfiguration", static_cast<int>(configuration),
                (configuration & kDebugBuildConfigurationBit) != 0 ? "debug" : "release");
-  std::fprintf(out, "%-28s %d\n", "GetModuleIfcVersion", static_cast<int>(module->GetModuleIfcVersion()));
+  Print(out, "%-28s %d\n", "GetModuleIfcVersion", static_cast<int>(module->GetModuleIfcVersion()));
   PrintTranslatorAnswer(out, "CreateZorbelTranslator", [&] { return module->CreateZorbelTranslator(); });
   PrintTranslatorAnswer(out, "CreateGaTranslator", [&] { return module->CreateGaTranslator(); });
   return 0;

@@ -56,6 +56,7 @@ constexpr char kUsage[] =
     "  --hits-only     translate: print only the hits, one per line, as a sender sends them\n"
     "  --version       print this program's version and commit, the module file it would load\n"
     "                  and the version that file carries\n"
+    "Each option may be given once.\n"
     "\n"
     "What the module reads on a machine is shown by gamification-inspect.\n"
     "\n"
@@ -93,15 +94,18 @@ int Run(const vtx::tools::CommandLine& line) {
   return status;
 }
 
-}  // namespace
+// The help text on standard output; a failed write is reported as any other.
+int Help() {
+  vtx::tools::WriteText(stdout, kUsage);
+  vtx::tools::FinishOutput(stdout);
+  return vtx::tools::kExitOk;
+}
 
-int main(int argc, char** argv) {
+// The command line checked and its command run.
+int Main(int argc, char** argv) {
   vtx::tools::CommandLine line;
   if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, kOptions, line)) return Usage(*problem);
-  if (line.help) {
-    std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? vtx::tools::kExitOk : vtx::tools::kExitFailure;
-  }
+  if (line.help) return Help();
   if (line.Has(vtx::tools::kVersionOption.name)) {
     if (!line.words.empty()) return Usage("--version takes no command");
     try {
@@ -129,9 +133,15 @@ int main(int argc, char** argv) {
   const std::size_t most_arguments = command == "translate" ? 1 : 0;
   if (line.words.size() > 1 + most_arguments)
     return Usage("unexpected argument " + vtx::tools::QuotedForMessage(line.words[1 + most_arguments]));
+  return Run(line);
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  vtx::tools::FailWritesToClosedPipes();
   try {
-    return Run(line);
+    return Main(argc, argv);
   } catch (const vtx::tools::ToolError& failure) {
     std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
   } catch (const std::exception& failure) {

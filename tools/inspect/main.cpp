@@ -55,6 +55,7 @@ std::string UsageText() {
       "                  (without end); without it the tool names the file and stops\n"
       "  --version       print this program's version and commit, and that of the module's\n"
       "                  libraries it holds\n"
+      "Each option may be given once.\n"
       "\n"
       "exit status: 0 done, 1 what the command shows could not be had (state: the installation\n"
       "state did not load), or the machine could not be used, or the output not written,\n"
@@ -77,6 +78,7 @@ std::vector<vtx::tools::OptionSpec> Options() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vtx::tools::FailWritesToClosedPipes();
   vtx::tools::CommandLine line;
   if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, Options(), line)) return Usage(*problem);
   try {
