@@ -27,26 +27,7 @@ unpacked=$scratch/unpacked
 mkdir -p "$unpacked"
 if ! (cd "$unpacked" && unzip -q "$dist/$name.zip" && unzip -q "$dist/$name-debug.zip"); then
   fail "cannot unpack $name.zip and $name-debug.zip"
-  # A host developer's host, built on the unpacked zip alone (its headers and package
-# configuration) and run beside the zip's module on its runtime DLLs: the module's exception for
-# a system without the installation reaches the host through the shared runtime.
-example_build=$scratch/example-host
-if cmake -S "$source_root/examples/host" -B "$example_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-     "-DCMAKE_TOOLCHAIN_FILE=$source_root/cmake/toolchains/mingw-i686-posix.cmake" \
-     "-Dgamification_DIR=$top/lib/cmake/gamification" >"$scratch/example.log" 2>&1 &&
-   cmake --build "$example_build" >>"$scratch/example.log" 2>&1; then
-  cp "$example_build/gamification-example-host.exe" "$bin/"
-  example=$(wine_run "$bin" ./gamification-example-host.exe)
-  check_equal "example host on the zip: exit status 1 (no installation)" 1 "${PIPESTATUS[0]}"
-  check_match "example host on the zip: loads the zip's module" "^module: .*gamification\.dll\$" "$example"
-  check_match "example host on the zip: the module's exception, caught in the host" \
-    'Getting of Setup Info failed\. \(code -1\)' "$(<"$scratch/wine.err")"
-else
-  fail "the example host does not build on the unpacked zip"
-  sed 's/^/    /' "$scratch/example.log" >&2
-fi
-
-finish windows_zip
+  finish windows_zip
 fi
 top=$unpacked/$name
 bin=$top/bin
@@ -99,26 +80,7 @@ check_equal "no file names the source folder $source_root" "" "$(grep -rlF -- "$
 wine_run() { (cd "$1" && shift && wine "$@" 2>"$scratch/wine.err" | tr -d '\r'); }
 if ! wine wineboot --init >/dev/null 2>&1 || ! wineserver --wait; then
   fail "a fresh Wine prefix could not be made"
-  # A host developer's host, built on the unpacked zip alone (its headers and package
-# configuration) and run beside the zip's module on its runtime DLLs: the module's exception for
-# a system without the installation reaches the host through the shared runtime.
-example_build=$scratch/example-host
-if cmake -S "$source_root/examples/host" -B "$example_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-     "-DCMAKE_TOOLCHAIN_FILE=$source_root/cmake/toolchains/mingw-i686-posix.cmake" \
-     "-Dgamification_DIR=$top/lib/cmake/gamification" >"$scratch/example.log" 2>&1 &&
-   cmake --build "$example_build" >>"$scratch/example.log" 2>&1; then
-  cp "$example_build/gamification-example-host.exe" "$bin/"
-  example=$(wine_run "$bin" ./gamification-example-host.exe)
-  check_equal "example host on the zip: exit status 1 (no installation)" 1 "${PIPESTATUS[0]}"
-  check_match "example host on the zip: loads the zip's module" "^module: .*gamification\.dll\$" "$example"
-  check_match "example host on the zip: the module's exception, caught in the host" \
-    'Getting of Setup Info failed\. \(code -1\)' "$(<"$scratch/wine.err")"
-else
-  fail "the example host does not build on the unpacked zip"
-  sed 's/^/    /' "$scratch/example.log" >&2
-fi
-
-finish windows_zip
+  finish windows_zip
 fi
 
 info=$(wine_run "$bin" ./gamification-host.exe info)
