@@ -60,7 +60,8 @@ constexpr char kUsage[] =
 
 int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem, kUsage); }
 
-int Run(const vtx::tools::CommandLine& line) {
+// `module_loaded` is set once the module is loaded, so that what fails before is not blamed on it.
+int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
   const std::string& command = line.words[0];
   std::optional<vtx::tools::InputFile> events;
   // Opened before anything else opens a file, so that a closed standard input is seen as closed.
@@ -71,6 +72,7 @@ int Run(const vtx::tools::CommandLine& line) {
   const std::string module = line.Value(kModuleOption);
   const vtx::host::ModuleSession session(module.empty() ? std::u16string(vtx::host::kDefaultModuleName)
                                                         : vtx::to_wide(module));
+  module_loaded = true;
   int status = vtx::tools::kExitOk;
   if (events) {
 #if defined(_WIN32)
@@ -112,12 +114,14 @@ int main(int argc, char** argv) {
   if (line.words.size() > 1 + most_arguments)
     return Usage("unexpected argument " + vtx::tools::QuotedForMessage(line.words[1 + most_arguments]));
 
+  bool module_loaded = false;
   try {
-    return Run(line);
+    return Run(line, module_loaded);
   } catch (const vtx::tools::ToolError& failure) {
     std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: the module failed: %s\n", kTool, vtx::tools::EscapedForMessage(failure.what(), 1000).c_str());
+    std::fprintf(stderr, "%s: %s%s\n", kTool, module_loaded ? "the module failed: " : "",
+                 vtx::tools::EscapedForMessage(failure.what(), 1000).c_str());
   }
   return vtx::tools::kExitFailure;
 }
