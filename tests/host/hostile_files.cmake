@@ -110,7 +110,7 @@ run(system_memory_inspect inspect 1 "machine: [^\n]*system_memory/system\\.txt: 
 run(registry_pagemap host 1 "machine: [^\n]*registry_pagemap/registry\\.reg: (cannot be read: |is larger than a machine file may be)"
     POSIX ARGS --machine ${m}/registry_pagemap info)
 run(system_huge host 1
-    "machine: [^\n]*system_huge/system\\.txt: is larger than a machine file may be \\(64 MiB\\): it is 67108865 bytes, more than 67108864\n"
+    "machine: [^\n]*system_huge[/\\\\]system\\.txt: is larger than a machine file may be \\(64 MiB\\): it is 67108865 bytes, more than 67108864\n"
     ARGS --machine ${m}/system_huge info)
 
 # The state file: a device is no state file (as a FIFO is not); one larger than the module reads
