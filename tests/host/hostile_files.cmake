@@ -135,11 +135,13 @@ run(stats_null inspect 0 "^$" POSIX
     STDOUT "\"hardware_fingerprint\": \"\",.*\"stats_loaded\": false,\n *\"stats_error\": 5,"
     ARGS --machine ${m}/stats_null --json setup-info)
 
-# Events and firmware table files: read errors and sizes are named with the file.
-run(events_memory host 1 "cannot read \"[^\n]*memory\\.jsonl\": Input/output error\n" POSIX
+# Events and firmware table files: read errors and sizes are named with the file (its path
+# quoted, and cut with its length when it is long).
+set(quoted_path "\"[^\n]*\"( \\([0-9]+ bytes\\))?")
+run(events_memory host 1 "cannot read ${quoted_path}: Input/output error\n" POSIX
     ARGS --machine ${example} translate ${m}/memory.jsonl)
-run(smbios_memory inspect 1 "cannot read \"[^\n]*memory\\.bin\": Input/output error\n" POSIX ARGS smbios ${m}/memory.bin)
-run(smbios_huge inspect 1 "\"[^\n]*table_huge\\.bin\" is too large: 16777217 bytes, more than 16777216\n"
+run(smbios_memory inspect 1 "cannot read ${quoted_path}: Input/output error\n" POSIX ARGS smbios ${m}/memory.bin)
+run(smbios_huge inspect 1 "${quoted_path} is too large: 16777217 bytes, more than 16777216\n"
     ARGS smbios ${m}/table_huge.bin)
 
 message(STATUS "hostile files: ${ran} cases run, ${failures} failed")
