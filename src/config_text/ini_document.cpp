@@ -27,7 +27,6 @@ constexpr std::uint32_t kShareAll = platform::kFileShareRead | platform::kFileSh
 constexpr std::uint64_t kLockOffset = 0;
 constexpr std::uint32_t kLockLengthLow = 0xFFFFFFFF;
 constexpr std::uint32_t kLockLengthHigh = 0;
-constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFF;
 
 template <class Table>
 std::vector<std::u16string> NamesOf(const Table& table) {
@@ -81,7 +80,7 @@ platform::Status ReadLocked(platform::FilesPort& files, platform::FileHandle fil
   std::uint64_t size = 0;
   if (const platform::Status status = files.GetFileSizeEx(file, size); status != platform::kErrorSuccess)
     return status;
-  if (size > kMaxFileSize) return platform::kErrorFileTooLarge;
+  if (size > kMaxIniFileSize) return platform::kErrorFileTooLarge;
   ReadBuffer buffer;
   std::uint32_t read = 0;
   if (size > 0) {

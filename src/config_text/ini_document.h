@@ -13,6 +13,10 @@
 
 namespace vtx {
 
+// The largest ini file the reader reads (the range its shared lock covers); a larger one is
+// refused with 223 before any of it is read.
+inline constexpr std::uint64_t kMaxIniFileSize = 0xFFFFFFFF;
+
 class IniDocument;
 template <class Value>
 class IniTable;

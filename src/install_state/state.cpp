@@ -2,6 +2,7 @@
 
 #include "install_state/join_path.h"
 #include "install_state/run_process.h"
+#include "platform/last_error.h"
 #include "platform/processes_port.h"
 
 namespace vtx::provo {
@@ -16,6 +17,7 @@ bool State::load() {
   setup.ini_path = JoinPath(setup.folder, kStateFileName);
 
   if (!setup.read_setup_ini()) {
+    state_file_error_ = platform::GetLastError();
     // The path comes from the registry: run_program names it as the file to run, so a quote in
     // it cannot end the program's name early and make the rest arguments or another program.
     // Left as "still active" when the code of the ended process cannot be read.
@@ -28,7 +30,11 @@ bool State::load() {
     installer_exit_code_known_ = exit_code != platform::kStillActive;
     installer_exit_code_ = exit_code;
     // Its exit code says nothing about the state file: only reading it does.
-    if (!setup.read_setup_ini()) return false;
+    if (!setup.read_setup_ini()) {
+      state_file_error_ = platform::GetLastError();
+      return false;
+    }
+    state_file_error_ = platform::kErrorSuccess;
   }
 
   const std::u16string new_folder = JoinPath(setup_folder, setup.new_directory_name);

@@ -56,6 +56,9 @@ class State {
   [[nodiscard]] const std::uint32_t* installer_exit_code() const {
     return installer_exit_code_known_ ? &installer_exit_code_ : nullptr;
   }
+  // The system's code of the state file's last read: 0 when it was read (or not tried), else
+  // why the ini reader could not read it (2 missing, 5 no file, 223 too large, 8 no memory).
+  [[nodiscard]] std::uint32_t state_file_error() const { return state_file_error_; }
 
  private:
   bool installation_found_ = false;
@@ -63,6 +66,7 @@ class State {
   InstallerRun installer_run_ = InstallerRun::kNotNeeded;
   bool installer_exit_code_known_ = false;
   std::uint32_t installer_exit_code_ = 0;
+  std::uint32_t state_file_error_ = 0;
 };
 
 }  // namespace vtx::provo

@@ -33,7 +33,8 @@ class FilesPort {
 
   // Opens an existing file (kOpenExisting is the only disposition every backend knows). `file`
   // is untouched on failure: kErrorFileNotFound, kErrorPathNotFound when a folder of the path is
-  // missing, kErrorAccessDenied for a folder or a file that may not be opened.
+  // missing, kErrorAccessDenied for a folder, for anything that is no file on a disk (a FIFO, a
+  // pipe, a device) or a file that may not be opened.
   virtual Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                              std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
                              FileHandle& file) = 0;

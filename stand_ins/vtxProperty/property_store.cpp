@@ -1,10 +1,10 @@
 #include "property_store.h"
 
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <ctime>
 #endif
+
+#include "platform/read_only_file.h"
 
 namespace vtx::settings::stand_in {
 namespace {
@@ -74,12 +76,16 @@ PropertyValue FindProperty(std::string_view store_text, std::string_view name) {
 
 namespace {
 
+// A store is a few lines; far more than that is no store.
+constexpr std::uint64_t kLargestStore = 1u << 20;
+
+// Nothing for a store that is missing, unreadable, larger than a store can be, or no regular
+// file: a FIFO would hold the call until a writer came, a device would answer no end of bytes.
 std::optional<std::string> ReadStoreFile(const std::filesystem::path& file_path) {
-  std::ifstream file(file_path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
-  return text;
+  platform::ReadOnlyFile file(file_path, platform::ReadOnlyFile::Accept::kRegularFile);
+  const std::optional<std::vector<std::uint8_t>> bytes = file.ReadAll(kLargestStore);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 #if !defined(_WIN32)
@@ -140,7 +146,7 @@ std::optional<std::string_view> ReadStore(std::string& buffer) {
   struct stat status {};
   if (::stat(file_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
     store.settled = false;
-    // Not a file whose version can be told; read it as it is, keeping nothing.
+    // Not a file whose version can be told, nor a store: answered as missing, keeping nothing.
     auto read = ReadStoreFile(file_path);
     if (!read) return std::nullopt;
     buffer = std::move(*read);

@@ -8,6 +8,7 @@
 
 #include "machine_builder.h"
 #include "temp_folder.h"
+#include "test_files.h"
 #include "platform/portable/ascii_case.h"
 #include "platform/portable/utf_strings.h"
 
@@ -70,10 +71,11 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
   }
 }
 
-// A machine file that is no regular file is refused by its path and what it is, before anything
-// opens it: a FIFO would keep the open waiting for a writer.
+// A machine file that is no regular file is refused by what the opened file is, without waiting
+// for a FIFO's writer; one that cannot be read, or is larger than any machine file, is refused
+// with the reason.
 TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
-  enum class Kind { kFolder, kFifo, kDevice };
+  enum class Kind { kFolder, kFifo, kDevice, kUnreadable, kHuge };
   struct Case {
     const char* file;
     Kind kind;
@@ -82,7 +84,10 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
   const Case cases[] = {
       {"registry.reg", Kind::kFolder, "cannot be read: it is a folder, not a regular file"},
       {"system.txt", Kind::kFolder, "cannot be read: it is a folder, not a regular file"},
+      {"environment.txt", Kind::kHuge,
+       "is larger than a machine file may be (64 MiB): it is 67108865 bytes, more than 67108864"},
 #ifndef _WIN32
+      {"system.txt", Kind::kUnreadable, "cannot be read: Input/output error"},
       {"registry.reg", Kind::kFifo, "cannot be read: it is a FIFO, not a regular file"},
       {"environment.txt", Kind::kFifo, "cannot be read: it is a FIFO, not a regular file"},
       {"firmware/smbios.bin", Kind::kDevice, "cannot be read: it is a character device, not a regular file"},
@@ -97,7 +102,15 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
       case Kind::kFolder:
         fs::create_directory(file);
         break;
+      case Kind::kHuge:
+        // Sparse: the size is what counts, and it is refused before anything is read.
+        test::WriteTestFile(folder.path(), c.file, "");
+        fs::resize_file(file, (64u << 20) + 1);
+        break;
 #ifndef _WIN32
+      case Kind::kUnreadable:
+        fs::create_symlink("/proc/self/mem", file);
+        break;
       case Kind::kFifo:
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
         break;

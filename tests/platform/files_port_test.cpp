@@ -63,6 +63,24 @@ TEST_F(FilesPortTest, AFifoIsRefusedLikeAFolder) {
 }
 #endif
 
+// A device opens like a file on both systems but holds no file's contents (nothing, or no end):
+// refused as a folder is, so that a state file linked to /dev/null is no empty state file.
+TEST_F(FilesPortTest, ADeviceIsRefusedLikeAFolder) {
+#ifdef _WIN32
+  const std::filesystem::path devices[] = {"NUL"};
+#else
+  const std::filesystem::path devices[] = {folder.path() / "null.ini", folder.path() / "zero.ini"};
+  std::filesystem::create_symlink("/dev/null", devices[0]);
+  std::filesystem::create_symlink("/dev/zero", devices[1]);
+#endif
+  for (const auto& device : devices) {
+    SCOPED_TRACE(device.string());
+    UniqueFile file;
+    EXPECT_EQ(Open(device, kFileReadData, file), kErrorAccessDenied);
+    EXPECT_FALSE(file.valid());
+  }
+}
+
 TEST_F(FilesPortTest, BackslashesSeparateFoldersAsOnWindows) {
   std::filesystem::create_directories(folder.path() / "sub");
   test::WriteTestFile(folder.path(), "sub/a.ini", "x");

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/backends.h"
 #include "platform/loaded_library.h"
 #include "scoped_environment.h"
@@ -97,6 +101,19 @@ TEST_F(SettingsLibraryTest, AMissingStoreAndNullArguments) {
   EXPECT_EQ(value, kUntouched);
   EXPECT_EQ(get_property(kEngineLanguage, nullptr), kInvalidArgument);
 }
+
+#ifndef _WIN32
+// A store that is no regular file is a missing store, answered at once: a FIFO without a writer
+// would hold every call, a device would be read without end.
+TEST_F(SettingsLibraryTest, AStoreThatIsNoRegularFileIsMissing) {
+  const std::filesystem::path store = machine.path() / "settings.txt";
+  ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+  EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kStoreMissing, kUntouched)) << "a FIFO";
+  std::filesystem::remove(store);
+  std::filesystem::create_symlink("/dev/zero", store);
+  EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kStoreMissing, kUntouched)) << "/dev/zero";
+}
+#endif
 
 // A store that has not changed for a while may be answered from what was read before; every
 // kind of change must still show on the very next call, on every thread that read it before:

@@ -1,11 +1,8 @@
 #include "input_file.h"
 
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <sys/stat.h>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -33,38 +30,29 @@ bool StandardInputOpen() {
 #endif
 }
 
-std::string Reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+platform::ReadOnlyFile Opened(const std::string& path) {
+  if (path.empty() || path == "-") {
+    if (!StandardInputOpen()) throw ToolError("cannot read standard input: it is closed");
+    return platform::ReadOnlyFile::StandardInput();
+  }
+  platform::ReadOnlyFile file(std::filesystem::u8path(path), platform::ReadOnlyFile::Accept::kStream);
+  if (!file.is_open()) throw ToolError("cannot read " + Quoted(path) + ": " + file.reason());
+  return file;
+}
+
+// A path the user gave is shown whole: a cut one would not say which file failed.
+std::string NameOf(const std::string& path) {
+  return path.empty() || path == "-" ? std::string("standard input") : Quoted(path);
+}
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : buffer_(kChunkBytes) {
-  if (path.empty() || path == "-") {
-    name_ = "standard input";
-    if (!StandardInputOpen()) throw ToolError("cannot read standard input: it is closed");
-#if defined(_WIN32)
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    file_ = stdin;
-    return;
-  }
-  // A path the user gave is shown whole: a cut one would not say which file failed.
-  name_ = Quoted(path);
-  // Windows refuses to open a folder with a bare "permission denied" and Linux opens it and fails
-  // the first read: both say less than this.
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-    throw ToolError("cannot read " + name_ + ": it is a folder");
-  errno = 0;
-  owned_.reset(std::fopen(path.c_str(), "rb"));
-  if (!owned_) throw ToolError("cannot read " + name_ + Reason(errno));
-  file_ = owned_.get();
-}
+InputFile::InputFile(const std::string& path) : file_(Opened(path)), name_(NameOf(path)), buffer_(kChunkBytes) {}
 
 bool InputFile::Fill() {
   if (at_end_) return false;
-  errno = 0;
-  const std::size_t read = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (std::ferror(file_)) throw ToolError("cannot read " + name_ + Reason(errno));
+  std::size_t read = 0;
+  if (!file_.Read(buffer_.data(), buffer_.size(), read)) throw ToolError("cannot read " + name_ + ": " + file_.reason());
   begin_ = 0;
   end_ = read;
   if (read == 0) at_end_ = true;
@@ -96,6 +84,9 @@ bool InputFile::ReadLine(std::string& line, std::size_t limit) {
 }
 
 std::vector<std::uint8_t> InputFile::ReadAll(std::size_t limit) {
+  // A file that says it is larger is refused before any of it is read.
+  if (const auto size = file_.size(); size && *size > limit && begin_ == 0 && end_ == 0)
+    throw ToolError(name_ + " is too large: " + std::to_string(*size) + " bytes, more than " + std::to_string(limit));
   std::vector<std::uint8_t> bytes;
   const auto take = [&] {
     if (end_ - begin_ > limit - bytes.size())

@@ -2,20 +2,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/read_only_file.h"
 
 namespace vtx::tools {
 
 // A file read from start to end, or standard input; every read is checked, so that a folder, a
-// closed standard input or a failing disk is an error rather than an empty input.
+// closed standard input or a failing disk is an error rather than an empty input. The file is
+// opened once and read through that handle; a FIFO or a device is read as the stream it is.
 class InputFile {
  public:
   // `path` empty or "-" reads standard input (in binary mode). Throws ToolError when the file
   // cannot be opened, is a folder, or standard input is closed.
   explicit InputFile(const std::string& path);
+  InputFile(InputFile&&) noexcept = default;
 
   // The next line, without its line feed, into `line`; false (and `line` empty) at the end of the
   // input. A last line without a line feed is still a line. Of a line longer than `limit` bytes
@@ -36,11 +38,7 @@ class InputFile {
  private:
   bool Fill();
 
-  struct Closer {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> owned_;
-  std::FILE* file_ = nullptr;
+  platform::ReadOnlyFile file_;
   std::string name_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;

@@ -66,7 +66,8 @@ constexpr char kUsage[] =
 
 int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem, kUsage); }
 
-int Run(const vtx::tools::CommandLine& line) {
+// `module_loaded` is set once the module is loaded, so that what fails before is not blamed on it.
+int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
   const std::string& command = line.words[0];
   std::optional<vtx::tools::InputFile> events;
   // Opened before anything else opens a file, so that a closed standard input is seen as closed.
@@ -77,6 +78,7 @@ int Run(const vtx::tools::CommandLine& line) {
   const std::string module = line.Value(kModuleOption);
   const vtx::host::ModuleSession session(module.empty() ? std::u16string(vtx::host::kDefaultModuleName)
                                                         : vtx::to_wide(module));
+  module_loaded = true;
   int status = vtx::tools::kExitOk;
   if (events) {
 #if defined(_WIN32)
@@ -101,8 +103,8 @@ int Help() {
   return vtx::tools::kExitOk;
 }
 
-// The command line checked and its command run.
-int Main(int argc, char** argv) {
+// The command line checked and its command run; `module_loaded` as for Run.
+int Main(int argc, char** argv, bool& module_loaded) {
   vtx::tools::CommandLine line;
   if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, kOptions, line)) return Usage(*problem);
   if (line.help) return Help();
@@ -133,19 +135,21 @@ int Main(int argc, char** argv) {
   const std::size_t most_arguments = command == "translate" ? 1 : 0;
   if (line.words.size() > 1 + most_arguments)
     return Usage("unexpected argument " + vtx::tools::QuotedForMessage(line.words[1 + most_arguments]));
-  return Run(line);
+  return Run(line, module_loaded);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   vtx::tools::FailWritesToClosedPipes();
+  bool module_loaded = false;
   try {
-    return Main(argc, argv);
+    return Main(argc, argv, module_loaded);
   } catch (const vtx::tools::ToolError& failure) {
     std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: the module failed: %s\n", kTool, vtx::tools::EscapedForMessage(failure.what(), 1000).c_str());
+    std::fprintf(stderr, "%s: %s%s\n", kTool, module_loaded ? "the module failed: " : "",
+                 vtx::tools::EscapedForMessage(failure.what(), 1000).c_str());
   }
   return vtx::tools::kExitFailure;
 }

@@ -8,7 +8,7 @@
 namespace vtx::inspect {
 namespace {
 
-std::string QuotedPath(const std::u16string& path) { return tools::QuotedForMessage(to_narrow(path)); }
+std::string QuotedPath(const std::u16string& path) { return tools::Quoted(to_narrow(path)); }
 
 }  // namespace
 

@@ -82,11 +82,11 @@ Status PosixFiles::CreateFileW(const char16_t* path, std::uint32_t access, std::
     return error == ENOENT ? MissingFileStatus(linux_path) : StatusFromErrno(error);
   }
   struct stat info {};
-  // Windows opens no folder as a file. A FIFO or a socket is refused the same way: read as a
-  // file it would answer an empty file while nobody writes, and hold the reader while someone
-  // does, where the reader wants a file's contents.
-  if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
-      S_ISSOCK(info.st_mode)) {
+  // Windows opens no folder as a file. Anything else that is no regular file is refused the same
+  // way: a FIFO or a socket would answer an empty file while nobody writes, and hold the reader
+  // while someone does; a device answers an empty file (/dev/null) or one without end
+  // (/dev/zero), where the reader wants a file's contents.
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(descriptor);
     return kErrorAccessDenied;
   }

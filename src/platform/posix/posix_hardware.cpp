@@ -1,13 +1,12 @@
 #include "platform/posix/posix_hardware.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/portable/firmware_table_file.h"
+#include "platform/read_only_file.h"
 
 namespace vtx::platform::posix {
 namespace {
@@ -20,17 +19,11 @@ constexpr char kTableFile[] = "/sys/firmware/dmi/tables/DMI";
 // Both files are small (the table is at most 64 KiB for 2.x, a few hundred KiB for 3.x).
 constexpr std::size_t kMaximumTableFileSize = 16u << 20;
 
+// Nothing when the file is missing, unreadable, no regular file or larger than a table can be:
+// the firmware table is then not found, as on a system without one.
 std::optional<std::vector<std::uint8_t>> ReadWhole(const char* file) {
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  char chunk[4096];
-  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + stream.gcount());
-    if (bytes.size() > kMaximumTableFileSize) return std::nullopt;
-  }
-  if (stream.bad()) return std::nullopt;
-  return bytes;
+  ReadOnlyFile opened(file, ReadOnlyFile::Accept::kRegularFile);
+  return opened.ReadAll(kMaximumTableFileSize);
 }
 
 std::optional<std::vector<std::uint8_t>> KernelRsmb() {

@@ -22,6 +22,12 @@ Status Win32Files::CreateFileW(const char16_t* path, std::uint32_t access, std::
   HANDLE opened = ::CreateFileW(AsWide(path), access, share_mode, nullptr, creation_disposition,
                                 flags_and_attributes, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return ::GetLastError();
+  // A device (NUL, CON) or a pipe opens like a file but answers no file's contents: refused as
+  // a folder is, the same answer the posix backend gives a FIFO or a device.
+  if (::GetFileType(opened) != FILE_TYPE_DISK) {
+    ::CloseHandle(opened);
+    return kErrorAccessDenied;
+  }
   file = opened;
   return kErrorSuccess;
 }

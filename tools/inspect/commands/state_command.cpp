@@ -4,9 +4,11 @@
 // products, and the running version as the module sends it. Like the module, it may start the
 // installer once, when the state file cannot be read. Exit status 1 when the state did not load.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,13 +18,14 @@
 #include <gamification/exceptions.h>
 
 #include "command.h"
-#include "config_text/ini_text.h"
+#include "config_text/ini_document.h"
 #include "exit_status.h"
 #include "frame/text_conversion.h"
 #include "install_state/known_folders.h"
 #include "install_state/persistent_guid.h"
 #include "install_state/running_version.h"
 #include "install_state/state.h"
+#include "last_line.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
 #include "platform/unique_file.h"
@@ -42,16 +45,27 @@ std::string Narrow(const std::u16string& text) { return to_narrow(text); }
 
 ordered_json TextOrNull(const char16_t* text) { return text != nullptr ? ordered_json(to_narrow(text)) : ordered_json(); }
 
-// What the state file holds, read the way the ini reader opens it. The reader drops a last line
-// that has no line feed; that text is what `unterminated_last_line` keeps, for the one trap a
-// support engineer would otherwise not see.
+// The most of an unterminated last line the answer shows; a longer one is cut, and its length
+// given.
+constexpr std::size_t kShownLastLineBytes = 256;
+// What the probe reads at a time: the file is never held whole, whatever its size.
+constexpr std::uint32_t kProbeChunkBytes = 64 * 1024;
+
+// What the state file holds, read the way the ini reader opens it: one handle, its size asked of
+// that handle, and no more bytes read than the reader would read (none of a file larger than it
+// reads at all). The reader drops a last line that has no line feed; that text is what
+// `unterminated_last_line` keeps, for the one trap a support engineer would otherwise not see.
 struct StateFileProbe {
   platform::Status status = platform::kErrorSuccess;
+  bool size_known = false;
+  std::uint64_t size = 0;
   bool has_unterminated_last_line = false;
   std::u16string unterminated_last_line;
+  std::uint64_t unterminated_last_line_bytes = 0;
 };
 
-StateFileProbe ProbeStateFile(const std::u16string& path) {
+// `read_content`: whether to read the file's bytes, done only when the module read them too.
+StateFileProbe ProbeStateFile(const std::u16string& path, bool read_content) {
   StateFileProbe probe;
   platform::FilesPort& files = *platform::Current().files;
   platform::FileHandle handle = nullptr;
@@ -63,20 +77,28 @@ StateFileProbe ProbeStateFile(const std::u16string& path) {
   std::uint64_t size = 0;
   probe.status = files.GetFileSizeEx(handle, size);
   if (probe.status != platform::kErrorSuccess) return probe;
-  if (size > 0xFFFFFFFF) {
+  probe.size_known = true;
+  probe.size = size;
+  if (size > kMaxIniFileSize) {
     probe.status = platform::kErrorFileTooLarge;
     return probe;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  std::uint32_t read = 0;
-  if (size > 0) probe.status = files.ReadFile(handle, bytes.data(), static_cast<std::uint32_t>(size), read);
-  if (probe.status != platform::kErrorSuccess) return probe;
-  bytes.resize(read);
-  const std::u16string text = DecodeIniText(bytes);
-  if (!text.empty() && text.back() != u'\n') {
-    probe.has_unterminated_last_line = true;
-    const std::size_t feed = text.rfind(u'\n');
-    probe.unterminated_last_line = feed == std::u16string::npos ? text : text.substr(feed + 1);
+  if (!read_content) return probe;
+  LastLine last_line(kShownLastLineBytes);
+  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, kProbeChunkBytes)));
+  for (std::uint64_t done = 0; done < size;) {
+    const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - done, kProbeChunkBytes));
+    std::uint32_t read = 0;
+    probe.status = files.ReadFile(handle, chunk.data(), want, read);
+    if (probe.status != platform::kErrorSuccess) return probe;
+    if (read == 0) break;  // shorter than it said: the reader takes what there is
+    last_line.Take(std::span<const std::uint8_t>(chunk.data(), std::min(read, want)));
+    done += read;
+  }
+  probe.has_unterminated_last_line = last_line.unterminated();
+  if (probe.has_unterminated_last_line) {
+    probe.unterminated_last_line = last_line.Text();
+    probe.unterminated_last_line_bytes = last_line.length();
   }
   return probe;
 }
@@ -229,15 +251,22 @@ ordered_json Collect() {
   bool file_read = false;
   if (state.installation_found()) {
     document["installer"] = Installer(state, load_error);
-    const StateFileProbe probe = ProbeStateFile(state.setup.ini_path);
     file_read = loaded || refused != nullptr;
+    const StateFileProbe probe = ProbeStateFile(state.setup.ini_path, file_read);
+    // Why the module could not read it, or else why the probe could not open it.
+    const platform::Status read_error = state.state_file_error() != platform::kErrorSuccess ? state.state_file_error()
+                                                                                             : probe.status;
     document["state_file"] = {
         {"path", Narrow(state.setup.ini_path)},
         {"read", file_read},
         {"refused", refused != nullptr ? ordered_json(refused) : ordered_json()},
-        {"error", file_read || probe.status == platform::kErrorSuccess ? ordered_json() : ordered_json(probe.status)},
+        {"error", file_read || read_error == platform::kErrorSuccess ? ordered_json() : ordered_json(read_error)},
+        {"size", probe.size_known ? ordered_json(probe.size) : ordered_json()},
+        {"most_read", kMaxIniFileSize},
         {"unterminated_last_line",
-         probe.has_unterminated_last_line ? ordered_json(Narrow(probe.unterminated_last_line)) : ordered_json()}};
+         probe.has_unterminated_last_line ? ordered_json(Narrow(probe.unterminated_last_line)) : ordered_json()},
+        {"unterminated_last_line_bytes",
+         probe.has_unterminated_last_line ? ordered_json(probe.unterminated_last_line_bytes) : ordered_json()}};
   } else {
     document["installer"] = nullptr;
     document["state_file"] = nullptr;
@@ -316,10 +345,20 @@ std::string Table(const ordered_json& document) {
     if (file["read"].get<bool>() && file["refused"].is_null()) read += "read";
     else if (!file["refused"].is_null()) read += "refused: " + file["refused"].get<std::string>();
     else read += file["error"].is_null() ? std::string("not read") : "unreadable (error " + Number(file["error"]) + ")";
+    if (file["error"] == platform::kErrorFileTooLarge && !file["size"].is_null())
+      read += ": it is " + Number(file["size"]) + " bytes; the module reads at most " + Number(file["most_read"]);
+    else if (file["error"] == platform::kErrorNotEnoughMemory && !file["size"].is_null())
+      read += ": it is " + Number(file["size"]) + " bytes, more than the module could hold in memory";
     AppendRow(table, "state file", read);
-    if (!file["unterminated_last_line"].is_null())
+    if (!file["unterminated_last_line"].is_null()) {
+      const std::uint64_t length = file["unterminated_last_line_bytes"].get<std::uint64_t>();
+      const std::string cut = length > kShownLastLineBytes ? "  (" + std::to_string(length) + " bytes, the first " +
+                                                                 std::to_string(kShownLastLineBytes) + " shown)"
+                                                           : std::string();
       AppendRow(table, "state file last line",
-                Text(file["unterminated_last_line"]) + "  IGNORED: it has no line feed, and the reader drops such a line");
+                Text(file["unterminated_last_line"]) + cut +
+                    "  IGNORED: it has no line feed, and the reader drops such a line");
+    }
   }
 
   const auto guid_row = [&](const char* row, const char* created_row, const ordered_json& guid) {

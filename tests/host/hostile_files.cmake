@@ -1,0 +1,150 @@
+# Both programs on outside files that are not what they claim to be, one row per case: a file
+# swapped for something else can only be read as what was opened, so each kind a swap could put
+# there is tried directly (a FIFO, a device, a file whose reads fail, a file beyond the limit of
+# its reader). Each row must end with its exit status (never a signal), with standard error
+# matching its expression (beginning with the program's name when the status is not 0) and naming no module where none was loaded, and with standard output
+# matching its expression when one is given. Fixtures are made in WORK from the example machine;
+# large files are sparse, so they cost no disk.
+#   cmake -DHOST=... -DINSPECT=... -DEMULATOR=... -DSOURCE=... -DWORK=... -P hostile_files.cmake
+cmake_policy(VERSION 3.25)
+
+set(example ${SOURCE}/examples/machine)
+set(setup "drives/c/Program Files/Vantor/setup")
+set(posix FALSE)
+if(NOT EMULATOR)
+  set(posix TRUE)
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# A copy of the example machine named `name`, with `file` replaced by a link to LINK or by a
+# sparse file of SIZE bytes.
+function(hostile_machine name file)
+  cmake_parse_arguments(HM "" "LINK;SIZE" "" ${ARGN})
+  file(COPY ${example}/ DESTINATION ${WORK}/${name})
+  file(REMOVE "${WORK}/${name}/${file}")
+  if(HM_LINK)
+    file(CREATE_LINK ${HM_LINK} "${WORK}/${name}/${file}" SYMBOLIC)
+  else()
+    execute_process(COMMAND truncate -s ${HM_SIZE} "${WORK}/${name}/${file}" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endfunction()
+
+# Larger than any machine file (64 MiB), than a firmware table file (16 MiB), than the ini
+# reader reads (4294967295 bytes), and a state file a 32-bit process cannot hold.
+hostile_machine(system_huge system.txt SIZE 67108865)
+hostile_machine(state_beyond_limit "${setup}/setup.ini" SIZE 4294967296)
+hostile_machine(state_gibibyte "${setup}/setup.ini" SIZE 1073741824)
+execute_process(COMMAND truncate -s 16777217 ${WORK}/table_huge.bin COMMAND_ERROR_IS_FATAL ANY)
+if(posix)
+  hostile_machine(system_memory system.txt LINK /proc/self/mem)
+  hostile_machine(registry_pagemap registry.reg LINK /proc/self/pagemap)
+  hostile_machine(state_null "${setup}/setup.ini" LINK /dev/null)
+  hostile_machine(state_zero "${setup}/setup.ini" LINK /dev/zero)
+  hostile_machine(stats_null "${setup}/Stats.ini" LINK /dev/null)
+  file(CREATE_LINK /proc/self/mem ${WORK}/memory.jsonl SYMBOLIC)
+  file(CREATE_LINK /proc/self/mem ${WORK}/memory.bin SYMBOLIC)
+endif()
+
+set(failures 0)
+set(ran 0)
+# run(name program exit stderr-regex [POSIX] [WINE] [STDOUT regex] ARGS ...): POSIX rows run
+# natively only, WINE rows under Wine only.
+function(run name program exit pattern)
+  cmake_parse_arguments(R "POSIX;WINE" "STDOUT" "ARGS" ${ARGN})
+  if((R_POSIX AND NOT posix) OR (R_WINE AND posix))
+    return()
+  endif()
+  if(program STREQUAL "host")
+    set(command ${HOST} ${R_ARGS})
+  else()
+    set(command ${INSPECT} ${R_ARGS})
+  endif()
+  if(EMULATOR)
+    set(command ${EMULATOR} ${command})
+  endif()
+  message(STATUS "${name}")
+  execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 300)
+  string(REPLACE "\r\n" "\n" err "${err}")
+  string(REPLACE "\r\n" "\n" out "${out}")
+  set(problems "")
+  if(NOT status MATCHES "^[0-9]+$")
+    string(APPEND problems "ended by \"${status}\", not with an exit status; ")
+  elseif(NOT status STREQUAL "${exit}")
+    string(APPEND problems "exit status ${status}, expected ${exit}; ")
+  endif()
+  if(NOT exit STREQUAL "0" AND NOT err MATCHES "^gamification-(host|inspect): ")
+    string(APPEND problems "standard error does not begin with the program's message; ")
+  endif()
+  if(NOT err MATCHES "${pattern}")
+    string(APPEND problems "standard error does not match: ${pattern}; ")
+  endif()
+  if(program STREQUAL "host" AND err MATCHES "the module failed")
+    string(APPEND problems "the module is blamed, though it was not loaded; ")
+  endif()
+  if(err MATCHES "basic_filebuf|bad_alloc|Sanitizer|runtime error:|Unhandled (page fault|exception)|backtrace:")
+    string(APPEND problems "a library's exception, a sanitizer or a crash report; ")
+  endif()
+  if(R_STDOUT AND NOT out MATCHES "${R_STDOUT}")
+    string(APPEND problems "standard output does not match: ${R_STDOUT}; ")
+  endif()
+  math(EXPR ran_now "${ran} + 1")
+  set(ran ${ran_now} PARENT_SCOPE)
+  if(problems)
+    string(SUBSTRING "${err}" 0 1500 err)
+    string(SUBSTRING "${out}" 0 3000 out)
+    message(SEND_ERROR "${name}: ${problems}\n--- standard error:\n${err}\n--- standard output:\n${out}")
+    math(EXPR failed_now "${failures} + 1")
+    set(failures ${failed_now} PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(m ${WORK})
+set(state_file "state file +\"[^\n]*setup.ini\": ")
+
+# Machine files: a read error or a size beyond the limit names the file and the reason.
+run(system_memory host 1 "machine: [^\n]*system_memory/system\\.txt: cannot be read: Input/output error\n"
+    POSIX ARGS --machine ${m}/system_memory info)
+run(system_memory_inspect inspect 1 "machine: [^\n]*system_memory/system\\.txt: cannot be read: Input/output error\n"
+    POSIX ARGS --machine ${m}/system_memory state)
+run(registry_pagemap host 1 "machine: [^\n]*registry_pagemap/registry\\.reg: (cannot be read: |is larger than a machine file may be)"
+    POSIX ARGS --machine ${m}/registry_pagemap info)
+run(system_huge host 1
+    "machine: [^\n]*system_huge[/\\\\]system\\.txt: is larger than a machine file may be \\(64 MiB\\): it is 67108865 bytes, more than 67108864\n"
+    ARGS --machine ${m}/system_huge info)
+
+# The state file: a device is no state file (as a FIFO is not); one larger than the module reads
+# is not read by either; one the 32-bit module cannot hold is not read again by the tool.
+run(state_null inspect 1 "the installation state did not load" POSIX STDOUT "${state_file}unreadable \\(error 5\\)\n"
+    ARGS --machine ${m}/state_null state)
+run(state_zero inspect 1 "the installation state did not load" POSIX STDOUT "${state_file}unreadable \\(error 5\\)\n"
+    ARGS --machine ${m}/state_zero state)
+run(state_beyond_limit inspect 1 "the installation state did not load"
+    STDOUT "${state_file}unreadable \\(error 223\\): it is 4294967296 bytes; the module reads at most 4294967295\n"
+    ARGS --machine ${m}/state_beyond_limit state)
+run(state_beyond_limit_json inspect 1 "the installation state did not load"
+    STDOUT "\"error\": 223,\n *\"size\": 4294967296,\n *\"most_read\": 4294967295,"
+    ARGS --machine ${m}/state_beyond_limit --json state)
+# Natively the module reads the whole gibibyte and decodes it (gigabytes of memory, by design of
+# the reader), so the row runs where the 32-bit module refuses it for want of memory.
+run(state_gibibyte inspect 1 "the installation state did not load"
+    STDOUT "${state_file}unreadable \\(error 8\\): it is 1073741824 bytes, more than the module could hold in memory\n"
+    WINE ARGS --machine ${m}/state_gibibyte state)
+# Stats.ini as a device counts as missing: no hardware fingerprint, as for a FIFO or no file.
+run(stats_null inspect 0 "^$" POSIX
+    STDOUT "\"hardware_fingerprint\": \"\",.*\"stats_loaded\": false,\n *\"stats_error\": 5,"
+    ARGS --machine ${m}/stats_null --json setup-info)
+
+# Events and firmware table files: read errors and sizes are named with the file (its path
+# quoted, and cut with its length when it is long).
+set(quoted_path "\"[^\n]*\"( \\([0-9]+ bytes\\))?")
+run(events_memory host 1 "cannot read ${quoted_path}: Input/output error\n" POSIX
+    ARGS --machine ${example} translate ${m}/memory.jsonl)
+run(smbios_memory inspect 1 "cannot read ${quoted_path}: Input/output error\n" POSIX ARGS smbios ${m}/memory.bin)
+run(smbios_huge inspect 1 "${quoted_path} is too large: 16777217 bytes, more than 16777216\n"
+    ARGS smbios ${m}/table_huge.bin)
+
+message(STATUS "hostile files: ${ran} cases run, ${failures} failed")
+if(failures)
+  message(FATAL_ERROR "${failures} of ${ran} hostile-file cases failed")
+endif()
