@@ -1,0 +1,58 @@
+# What the tables of runs of both programs share (bad_input, closed_output, hostile_files,
+# hostile_text): the command that runs a program, and the verdict on how a run ended. Included by
+# those scripts, which set HOST, INSPECT and EMULATOR, and keep the counts `ran` and `failures`.
+
+# tool_command(OUT program ARGS...): the host ("host") or the support tool with ARGS, through
+# EMULATOR when the programs are Windows programs.
+function(tool_command out program)
+  if(program STREQUAL "host")
+    set(command ${HOST} ${ARGN})
+  else()
+    set(command ${INSPECT} ${ARGN})
+  endif()
+  if(EMULATOR)
+    set(command ${EMULATOR} ${command})
+  endif()
+  set(${out} "${command}" PARENT_SCOPE)
+endfunction()
+
+# tool_verdict(): judges the run the calling function just made and counts it in the script's
+# `ran` and `failures`. It reads the caller's `name`, `status`, `exit`, `pattern`, `err`, and
+# `out` with `expected_stdout` when that is set; `problems` the caller found itself are kept.
+# A run fails when a signal or another status ended it, when its standard error does not match
+# the pattern or (unless it ended with 0) does not begin with the program's name, when standard
+# output does not match, or when a crash, a sanitizer's report or an escaped library exception
+# shows. A macro, so that the counts reach the script through the caller's PARENT_SCOPE.
+macro(tool_verdict)
+  string(REPLACE "\r\n" "\n" err "${err}")
+  string(REPLACE "\r\n" "\n" out "${out}")
+  if(NOT DEFINED problems)
+    set(problems "")
+  endif()
+  if(NOT status MATCHES "^[0-9]+$")
+    string(APPEND problems "ended by \"${status}\", not with an exit status; ")
+  elseif(NOT status STREQUAL "${exit}")
+    string(APPEND problems "exit status ${status}, expected ${exit}; ")
+  endif()
+  if(NOT "${exit}" STREQUAL "0" AND NOT err MATCHES "^gamification-(host|inspect): ")
+    string(APPEND problems "standard error does not begin with the program's message; ")
+  endif()
+  if(NOT err MATCHES "${pattern}")
+    string(APPEND problems "standard error does not match: ${pattern}; ")
+  endif()
+  if(DEFINED expected_stdout AND NOT out MATCHES "${expected_stdout}")
+    string(APPEND problems "standard output does not match: ${expected_stdout}; ")
+  endif()
+  if(err MATCHES "basic_filebuf|bad_alloc|terminate called|Sanitizer|runtime error:|Unhandled (page fault|exception)|backtrace:")
+    string(APPEND problems "a library's exception, a sanitizer or a crash report; ")
+  endif()
+  math(EXPR ran_now "${ran} + 1")
+  set(ran ${ran_now} PARENT_SCOPE)
+  if(problems)
+    string(SUBSTRING "${err}" 0 1500 err)
+    string(SUBSTRING "${out}" 0 3000 out)
+    message(SEND_ERROR "${name}: ${problems}\n--- standard error:\n${err}\n--- standard output:\n${out}")
+    math(EXPR failed_now "${failures} + 1")
+    set(failures ${failed_now} PARENT_SCOPE)
+  endif()
+endmacro()
