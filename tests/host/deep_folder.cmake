@@ -4,6 +4,7 @@
 # cut short does not say which file failed).
 #   cmake -DHOST=... -DINSPECT=... -DEMULATOR=... -DSOURCE=... -DWORK=... -P deep_folder.cmake
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/tool_runs.cmake)
 
 set(example ${SOURCE}/examples/machine)
 file(REMOVE_RECURSE ${WORK})
@@ -60,14 +61,7 @@ file(MAKE_DIRECTORY ${deep}/broken/registry.reg ${deep}/events-folder)
 set(failures 0)
 
 function(run_program out_var status_var err_var program)
-  if(program STREQUAL "host")
-    set(command ${HOST} ${ARGN})
-  else()
-    set(command ${INSPECT} ${ARGN})
-  endif()
-  if(EMULATOR)
-    set(command ${EMULATOR} ${command})
-  endif()
+  tool_command(command ${program} ${ARGN})
   execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 300)
   string(REPLACE "\r\n" "\n" out "${out}")
   string(REPLACE "\r\n" "\n" err "${err}")

@@ -1,5 +1,5 @@
 # What the tables of runs of both programs share (bad_input, closed_output, hostile_files,
-# hostile_text): the command that runs a program, and the verdict on how a run ended. Included by
+# hostile_text; deep_folder takes the command alone): the command that runs a program, and the verdict on how a run ended. Included by
 # those scripts, which set HOST, INSPECT and EMULATOR, and keep the counts `ran` and `failures`.
 
 # tool_command(OUT program ARGS...): the host ("host") or the support tool with ARGS, through
