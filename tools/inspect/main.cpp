@@ -2,6 +2,7 @@
 // runs their code in this process, on this system or an emulated machine, to show what the
 // module reads there; it loads no module.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iterator>
@@ -71,7 +72,10 @@ int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem,
 std::vector<vtx::tools::OptionSpec> Options() {
   std::vector<vtx::tools::OptionSpec> options(std::begin(kOptions), std::end(kOptions));
   for (const vtx::inspect::Command& command : vtx::inspect::Commands())
-    if (!command.flag.empty()) options.push_back({command.flag});
+    // Several commands may share a flag (--run-installer): it is one option.
+    if (!command.flag.empty() &&
+        std::none_of(options.begin(), options.end(), [&](const auto& known) { return known.name == command.flag; }))
+      options.push_back({command.flag});
   return options;
 }
 

@@ -2,14 +2,18 @@
 // every field under its name in the code, and how the collection went: which of its two fatal
 // steps failed (the installation state, the common application data folder), and what the
 // tolerated steps found (servers.def, the definitions version, Stats.ini and with it the
-// fingerprint). Like the module, it may start the installer once. Exit status 1 when the
-// collection failed, which is when CreateGaTranslator throws "Getting of Setup Info failed.".
+// fingerprint). Where the module would start the installer it only says so; --run-installer
+// starts it as the module does. Exit status 1 when the collection failed, which is when
+// CreateGaTranslator throws "Getting of Setup Info failed.".
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +21,7 @@
 #include "exit_status.h"
 #include "frame/text_conversion.h"
 #include "install_state/setup_info.h"
+#include "installer_guard.h"
 #include "quoted_text.h"
 
 namespace vtx::inspect {
@@ -60,12 +65,16 @@ const char* DefinitionsSourceName(provo::DefinitionsVersionSource source) {
   return "not_read";
 }
 
-ordered_json ReportJson(const provo::SetupInfoReport& report) {
+ordered_json ReportJson(const provo::SetupInfoReport& report, const InstallerGuard& guard) {
   const bool reached_files = !report.stats_file.empty();
+  const std::optional<std::u16string>& installer = guard.requested();
   return {
       {"state_loaded", report.state_loaded},
       {"installation_found", report.installation_found},
-      {"installer_run", InstallerRunName(report.installer_run)},
+      {"installer_run", guard.withheld() ? "would_run" : InstallerRunName(report.installer_run)},
+      {"installer_needed", report.installer_run != provo::InstallerRun::kNotNeeded},
+      {"installer_started", report.installer_run == provo::InstallerRun::kRan},
+      {"installer_path", installer.has_value() ? ordered_json(to_narrow(*installer)) : ordered_json()},
       {"common_app_data_found", report.common_app_data_found},
       {"folder_error", report.common_app_data_found || report.folder_error.empty()
                            ? ordered_json()
@@ -81,14 +90,27 @@ ordered_json ReportJson(const provo::SetupInfoReport& report) {
   };
 }
 
-ordered_json Collect() {
+// The collector's reason names a failed start; a start the tool withheld is none.
+std::string WithheldReason(std::string reason) {
+  constexpr std::string_view kCouldNotStart = "the state file cannot be read and the installer could not be started";
+  if (reason.compare(0, kCouldNotStart.size(), kCouldNotStart) == 0)
+    reason.replace(0, kCouldNotStart.size(),
+                   "the state file cannot be read; the module would run the installer once and read it again "
+                   "(not run: --run-installer runs it)");
+  return reason;
+}
+
+ordered_json Collect(const InstallerGuard& guard) {
   provo::SetupInfo info;
   provo::SetupInfoReport report;
   bool collected = false;
   std::string failure;
   try {
     collected = provo::CollectSetupInfo(info, &report);
-    if (!collected) failure = provo::SetupInfoFailureReason(report);
+    if (!collected) {
+      failure = provo::SetupInfoFailureReason(report);
+      if (guard.withheld()) failure = WithheldReason(std::move(failure));
+    }
   } catch (const std::invalid_argument&) {
     // What State::load throws for a part entry whose version is no number passes the collector,
     // and CreateGaTranslator, unchanged.
@@ -100,8 +122,9 @@ ordered_json Collect() {
   VisitSetupInfoFields(info, FieldJson{fields});
   return {{"collected", collected},
           {"failure", collected ? ordered_json() : ordered_json(failure)},
+          {"run_installer", guard.allows_start()},
           {"fields", std::move(fields)},
-          {"report", ReportJson(report)}};
+          {"report", ReportJson(report, guard)}};
 }
 
 // The human table, from the same document.
@@ -132,10 +155,16 @@ std::string Table(const ordered_json& document) {
   AppendRow(table, "  installation state", report["state_loaded"].get<bool>()   ? "loaded"
                                            : report["installation_found"].get<bool>() ? "not loaded"
                                                                                      : "not loaded: no installation in the registry");
-  AppendRow(table, "  installer", report["installer_run"].get<std::string>() == "ran" ? "run once"
-                                  : report["installer_run"].get<std::string>() == "could_not_start"
-                                      ? "could not be started"
-                                      : "not run");
+  const std::string installer_run = report["installer_run"].get<std::string>();
+  const std::string installer_path =
+      report["installer_path"].is_null() ? std::string() : " " + Value(report["installer_path"]);
+  AppendRow(table, "  installer",
+            installer_run == "ran"               ? "run once" + installer_path
+            : installer_run == "could_not_start" ? "could not be started" + installer_path
+            : installer_run == "would_run"
+                ? "not run: the module would start" + installer_path +
+                      " once, wait for it to end and read the state file again (--run-installer does)"
+                : std::string("not run"));
   AppendRow(table, "  common app data folder",
             report["common_app_data_found"].get<bool>()
                 ? std::string("found")
@@ -173,17 +202,24 @@ std::string Table(const ordered_json& document) {
 }
 
 int Run(const CommandContext& context) {
-  const ordered_json document = Collect();
+  const InstallerGuard guard(context.flag);
+  const ordered_json document = Collect(guard);
   WriteAnswer(context, kName, document, Table(document));
   if (document["collected"].get<bool>()) return tools::kExitOk;
   std::fprintf(stderr, "gamification-inspect: the setup information could not be collected (the answer shows why)\n");
+  if (guard.withheld())
+    std::fprintf(stderr,
+                 "gamification-inspect: the state file cannot be read: the module would run the installer %s, wait "
+                 "for it to end and read the state file again; not run, nothing was written (--run-installer runs "
+                 "it)\n",
+                 Value(document["report"]["installer_path"]).c_str());
   return tools::kExitFailure;
 }
 
 const CommandRegistration kRegistration{Command{
     kName, "", "the setup information the analytics translator collects, every field under its name in\n"
                "                    the code, or why the collection failed",
-    0, 0, &Run}};
+    0, 0, &Run, kRunInstallerFlag}};
 
 }  // namespace
 }  // namespace vtx::inspect

@@ -1,8 +1,9 @@
 // state: the installation state as the module reads it. The known folders, where the
 // installation was found and where each folder came from, the installer's state file and
 // whether it was read, the GUIDs and where they came from, the file's fields, parts and
-// products, and the running version as the module sends it. Like the module, it may start the
-// installer once, when the state file cannot be read. Exit status 1 when the state did not load.
+// products, and the running version as the module sends it. Where the module would start the
+// installer (the state file cannot be read), it only says so; --run-installer starts it as the
+// module does. Exit status 1 when the state did not load.
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "install_state/persistent_guid.h"
 #include "install_state/running_version.h"
 #include "install_state/state.h"
+#include "installer_guard.h"
 #include "last_line.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
@@ -147,13 +149,19 @@ ordered_json Installation(const provo::State& state) {
   };
 }
 
-ordered_json Installer(const provo::State& state, platform::Status load_error) {
+ordered_json Installer(const provo::State& state, platform::Status load_error, const InstallerGuard& guard) {
   ordered_json installer{{"path", Narrow(state.provo_exe_path)}, {"run", nullptr}, {"exit_code", nullptr},
-                         {"start_error", nullptr}};
+                         {"start_error", nullptr}, {"needed", state.installer_run() != provo::InstallerRun::kNotNeeded},
+                         {"started", false}};
+  if (guard.withheld()) {
+    installer["run"] = "would_run";
+    return installer;
+  }
   switch (state.installer_run()) {
     case provo::InstallerRun::kNotNeeded: installer["run"] = "not_needed"; break;
     case provo::InstallerRun::kRan:
       installer["run"] = "ran";
+      installer["started"] = true;
       if (state.installer_exit_code() != nullptr) installer["exit_code"] = *state.installer_exit_code();
       break;
     case provo::InstallerRun::kCouldNotStart:
@@ -229,8 +237,11 @@ ordered_json RunningVersion(bool loaded) {
   return {{"number", number}, {"text", Narrow(provo::FormatVersion(number))}, {"source", source}};
 }
 
-ordered_json Collect() {
-  ordered_json document{{"loaded", false}, {"machine", MachineJson()}, {"known_folders", KnownFolders()}};
+ordered_json Collect(const InstallerGuard& guard) {
+  ordered_json document{{"loaded", false},
+                        {"machine", MachineJson()},
+                        {"run_installer", guard.allows_start()},
+                        {"known_folders", KnownFolders()}};
 
   provo::State state;
   const std::u16string constructed_guid = state.setup.guid;
@@ -250,7 +261,7 @@ ordered_json Collect() {
   document["installation"] = Installation(state);
   bool file_read = false;
   if (state.installation_found()) {
-    document["installer"] = Installer(state, load_error);
+    document["installer"] = Installer(state, load_error, guard);
     file_read = loaded || refused != nullptr;
     const StateFileProbe probe = ProbeStateFile(state.setup.ini_path, file_read);
     // Why the module could not read it, or else why the probe could not open it.
@@ -334,6 +345,9 @@ std::string Table(const ordered_json& document) {
     const ordered_json& installer = document["installer"];
     std::string run = Text(installer["path"]) + ": ";
     if (installer["run"] == "not_needed") run += "not run (the state file was readable)";
+    else if (installer["run"] == "would_run")
+      run += "not run: the state file cannot be read, so the module would start it once, wait for it to end "
+             "and read the state file again (--run-installer does)";
     else if (installer["run"] == "ran")
       run += installer["exit_code"].is_null() ? std::string("run once, exit code unknown")
                                               : "run once, exit code " + Number(installer["exit_code"]);
@@ -427,9 +441,20 @@ std::string Table(const ordered_json& document) {
 }
 
 int Run(const CommandContext& context) {
-  const ordered_json document = Collect();
+  const InstallerGuard guard(context.flag);
+  const ordered_json document = Collect(guard);
   WriteAnswer(context, kName, document, Table(document));
   if (document["loaded"].get<bool>()) return tools::kExitOk;
+  if (guard.withheld()) {
+    const ordered_json& file = document["state_file"];
+    const std::string why = file["error"] == platform::kErrorFileNotFound
+                                ? std::string("is missing")
+                                : "cannot be read (error " + Number(file["error"]) + ")";
+    std::fprintf(stderr,
+                 "gamification-inspect: the state file %s: the module would run the installer %s, wait for it to "
+                 "end and read the state file again; not run, nothing was written (--run-installer runs it)\n",
+                 why.c_str(), Text(document["installer"]["path"]).c_str());
+  }
   std::fprintf(stderr, "gamification-inspect: the installation state did not load (the answer shows why)\n");
   return tools::kExitFailure;
 }
@@ -437,7 +462,7 @@ int Run(const CommandContext& context) {
 const CommandRegistration kRegistration{Command{
     kName, "", "the installation state: folders and where each came from, the state file, parts and products,\n"
                "                    the GUIDs, the running version as the module sends it",
-    0, 0, &Run}};
+    0, 0, &Run, kRunInstallerFlag}};
 
 }  // namespace
 }  // namespace vtx::inspect
