@@ -163,7 +163,7 @@ run(events_unreadable host 1 "cannot read \"[^\n]*unreadable.bin\": Permission d
 run(info_full_disk host 1 "cannot write standard output: No space left on device" POSIX STDOUT_TO /dev/full ARGS info)
 
 # Firmware table files.
-run(smbios_endless_device inspect 1 "\"/dev/zero\" is too large: more than 16777216 bytes" POSIX ARGS smbios /dev/zero)
+run(smbios_endless_device inspect 1 "\"/dev/zero\" is too large: more than 16842752 bytes" POSIX ARGS smbios /dev/zero)
 run(smbios_events_file inspect 1 "is neither a GetSystemFirmwareTable\\('RSMB'\\) answer nor a dmidecode --dump-bin file" ARGS smbios ${SOURCE}/examples/events.jsonl)
 run(smbios_stdin_empty inspect 1 "standard input is empty" INPUT ${m}/firmware_empty/firmware/smbios.bin ARGS smbios -)
 run(smbios_fifo_empty inspect 1 "\"[^\n]*table.fifo\" is empty" POSIX FEED ${m}/table.fifo ${m}/firmware_empty/firmware/smbios.bin

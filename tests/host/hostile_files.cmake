@@ -36,7 +36,7 @@ endfunction()
 hostile_machine(system_huge system.txt SIZE 67108865)
 hostile_machine(state_beyond_limit "${setup}/setup.ini" SIZE 4294967296)
 hostile_machine(state_gibibyte "${setup}/setup.ini" SIZE 1073741824)
-execute_process(COMMAND truncate -s 16777217 ${WORK}/table_huge.bin COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND truncate -s 16842753 ${WORK}/table_huge.bin COMMAND_ERROR_IS_FATAL ANY)
 if(posix)
   hostile_machine(system_memory system.txt LINK /proc/self/mem)
   hostile_machine(registry_pagemap registry.reg LINK /proc/self/pagemap)
@@ -111,7 +111,7 @@ set(quoted_path "\"[^\n]*\"( \\([0-9]+ bytes\\))?")
 run(events_memory host 1 "cannot read ${quoted_path}: Input/output error\n" POSIX
     ARGS --machine ${example} translate ${m}/memory.jsonl)
 run(smbios_memory inspect 1 "cannot read ${quoted_path}: Input/output error\n" POSIX ARGS smbios ${m}/memory.bin)
-run(smbios_huge inspect 1 "${quoted_path} is too large: 16777217 bytes, more than 16777216\n"
+run(smbios_huge inspect 1 "${quoted_path} is too large: 16842753 bytes, more than 16842752\n"
     ARGS smbios ${m}/table_huge.bin)
 
 message(STATUS "hostile files: ${ran} cases run, ${failures} failed")

@@ -72,6 +72,25 @@ gamification_add_host_test(NAME inspect_smbios_dmidecode_dump_json HOST ${inspec
   ARGS "smbios|${firmware}/placeholders.bin|--json" EXIT 0
   JSON_EXPECT "layout=dmidecode|||version=2.4|||table_length=458|||structure_count=7|||structure_types.4=17|||identity.system_serial_number=To Be Filled By O.E.M.|||identity.chassis_asset_tag=|||identity.memory_serial_numbers=123456789ABCDEF0|||identity.processor_id=C3060300FFFBEBBF|||firmware_digest=${placeholders_firmware_digest}|||placeholders.0.field=system_serial_number|||placeholders.4.field=system_uuid")
 
+# The longest table smbios FILE takes is the machine's: exactly 16 MiB, one byte more refused. The
+# files are made here: an 'RSMB' header and the end structure (small fixtures), then filler
+# ("A", listed as one structure of type 65).
+set(filler_file ${CMAKE_CURRENT_BINARY_DIR}/table_filler.bin)
+if(NOT EXISTS ${CMAKE_CURRENT_BINARY_DIR}/table_16mib_plus_1.bin)
+  string(REPEAT "A" 16777210 filler)
+  file(WRITE ${filler_file} "${filler}")
+  file(WRITE ${filler_file}.1 "A")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${firmware}/table_16mib_head.bin ${filler_file}
+                  OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/table_16mib.bin COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${firmware}/table_16mib_plus_1_head.bin ${filler_file}
+                  ${filler_file}.1 OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/table_16mib_plus_1.bin
+                  COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE ${filler_file} ${filler_file}.1)
+endif()
+gamification_add_host_test(NAME inspect_smbios_table_of_16mib HOST ${inspect}
+  ARGS "--json|smbios|${CMAKE_CURRENT_BINARY_DIR}/table_16mib.bin" EXIT 0
+  JSON_EXPECT "layout=rsmb|||version=3.2|||table_length=16777216|||structure_count=2|||structure_types.0=127|||structure_types.1=65")
+
 # Files that are no firmware table: exit 1, the file named with what is wrong, nothing on
 # standard output even with --json.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.bin "")
@@ -81,7 +100,8 @@ set(bad_tables
   truncated_dump "${firmware}/truncated_dump.bin" "\"[^\n]*truncated_dump.bin\" is a firmware table dump, but the structure table is truncated"
   other_kind "${example_machine}/system.txt" "\"[^\n]*system.txt\" is neither a GetSystemFirmwareTable\\('RSMB'\\) answer nor a dmidecode --dump-bin file"
   missing "${CMAKE_CURRENT_BINARY_DIR}/no_such_table.bin" "cannot read \"[^\n]*no_such_table.bin\""
-  folder "${example_machine}/firmware" "cannot read \"[^\n]*firmware\": it is a folder")
+  folder "${example_machine}/firmware" "cannot read \"[^\n]*firmware\": it is a folder"
+  table_over_16mib "${CMAKE_CURRENT_BINARY_DIR}/table_16mib_plus_1.bin" "\"[^\n]*table_16mib_plus_1.bin\" holds a table of 16777217 bytes, more than a firmware table may have \\(16777216\\)")
 while(bad_tables)
   list(POP_FRONT bad_tables case file expected)
   gamification_add_host_test(NAME inspect_smbios_${case} HOST ${inspect}

@@ -9,10 +9,12 @@ namespace vtx::platform::emulated {
 namespace {
 
 constexpr std::u16string_view kPhysicalMemory = u"\\device\\physicalmemory";
-constexpr std::uint32_t kFirstVersionWithFirmwareTables = 0x0205;  // 5.2
+constexpr std::uint32_t kFirstVersionWithFirmwareTables = 0x0502;  // 5.2, major in the high byte
 constexpr std::uint8_t kFirstMajorWithoutPhysicalMemory = 6;
 constexpr std::uint64_t kPageSize = 4096;
 
+// GetVersion keeps the major version in the low byte and the minor in the next: swapped here so
+// that versions compare as numbers.
 std::uint32_t MajorMinor(std::uint32_t version) { return (version & 0xFF) << 8 | ((version >> 8) & 0xFF); }
 
 }  // namespace

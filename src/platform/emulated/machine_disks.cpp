@@ -126,6 +126,12 @@ Status AnswerBytes(const std::vector<std::uint8_t>& reply, std::uint8_t* output,
   return count < reply.size() ? kErrorMoreData : kErrorSuccess;
 }
 
+Status AnswerFirstPart(const std::vector<std::uint8_t>& reply, std::uint8_t* output, std::uint32_t output_size,
+                       std::uint32_t& returned) {
+  AnswerBytes(reply, output, output_size, returned);
+  return kErrorSuccess;
+}
+
 Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, bool through_miniport,
                          std::uint32_t control_code, const std::uint8_t* input, std::uint32_t input_size,
                          std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) {
@@ -147,7 +153,7 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
   switch (control_code) {
     case kIoctlStorageQueryProperty:
       if (input_size < 12) return kErrorInvalidParameter;
-      return AnswerBytes(disk.descriptor, output, output_size, returned);
+      return AnswerFirstPart(disk.descriptor, output, output_size, returned);
     case kSmartGetVersion: {
       if (!disk.identify) return kErrorInvalidFunction;
       std::vector<std::uint8_t> version(kGetVersionSize);

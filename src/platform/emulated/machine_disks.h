@@ -35,4 +35,9 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
 Status AnswerBytes(const std::vector<std::uint8_t>& reply, std::uint8_t* output, std::uint32_t output_size,
                    std::uint32_t& returned);
 
+// Copies what fits of a reply into an output area and succeeds, as a storage port driver answers
+// a property query: the caller learns the whole size from the descriptor's header and asks again.
+Status AnswerFirstPart(const std::vector<std::uint8_t>& reply, std::uint8_t* output, std::uint32_t output_size,
+                       std::uint32_t& returned);
+
 }  // namespace vtx::platform::emulated

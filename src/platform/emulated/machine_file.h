@@ -11,5 +11,7 @@ namespace vtx::platform::emulated {
 // be read, is no regular file (a folder, a FIFO, a device) or is larger than a machine file may
 // be (64 MiB) throws MachineError.
 std::optional<std::vector<std::uint8_t>> ReadMachineFile(const std::filesystem::path& file);
+// The same, for a file with a bound of its own (`most_bytes`, below the machine file's).
+std::optional<std::vector<std::uint8_t>> ReadMachineFile(const std::filesystem::path& file, std::uint64_t most_bytes);
 
 }  // namespace vtx::platform::emulated

@@ -9,7 +9,7 @@ namespace vtx::platform::emulated {
 MachineFirmware MachineFirmware::Load(const std::filesystem::path& folder) {
   MachineFirmware firmware;
   const std::filesystem::path table_file = folder / kFirmwareFolderName / "smbios.bin";
-  if (const auto bytes = ReadMachineFile(table_file)) {
+  if (const auto bytes = ReadMachineFile(table_file, portable::kMostFirmwareTableFileBytes)) {
     std::string reason;
     auto table = portable::ReadFirmwareTableFile(*bytes, reason);
     if (!table) throw MachineError(table_file, 0, reason);

@@ -94,6 +94,13 @@ std::optional<EntryPoint> ParseEntryPoint(std::span<const std::uint8_t> bytes, s
   return std::nullopt;
 }
 
+bool TableTooLong(std::uint64_t length, std::string& reason) {
+  if (length <= kMostSmbiosTableBytes) return false;
+  reason = "holds a table of " + std::to_string(length) + " bytes, more than a firmware table may have (" +
+           std::to_string(kMostSmbiosTableBytes) + ")";
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> RsmbFromEntryPoint(std::span<const std::uint8_t> entry_point,
@@ -135,6 +142,7 @@ std::optional<FirmwareTableFile> ReadFirmwareTableFile(std::span<const std::uint
       reason = "is a firmware table dump, but " + why;
       return std::nullopt;
     }
+    if (TableTooLong(rsmb->size() - kRsmbHeaderSize, reason)) return std::nullopt;
     return FirmwareTableFile{FirmwareTableLayout::kEntryPointDump, std::move(*rsmb)};
   }
   const bool header_fits = bytes.size() >= kRsmbHeaderSize;
@@ -146,6 +154,7 @@ std::optional<FirmwareTableFile> ReadFirmwareTableFile(std::span<const std::uint
                std::to_string(after) + " follow";
       return std::nullopt;
     }
+    if (TableTooLong(length, reason)) return std::nullopt;
     const auto rest = bytes.subspan(kRsmbHeaderSize + static_cast<std::size_t>(length));
     if (length > 0 && std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; })) {
       return FirmwareTableFile{FirmwareTableLayout::kRsmbAnswer,

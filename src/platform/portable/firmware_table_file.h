@@ -13,6 +13,16 @@ namespace vtx::platform::portable {
 // (32 bits, little-endian) at 4, and the structure table from byte 8.
 inline constexpr std::size_t kRsmbHeaderSize = 8;
 
+// The longest structure table a firmware table file may hold. An SMBIOS 3 table may in principle
+// be 4 GiB long; real ones have a few KiB. Far more than any firmware holds, and a bound for an
+// endless device (/dev/zero) or a file of another kind given by mistake. Every reader of such
+// files (the emulated machine's firmware, the support tool's smbios command, the Linux kernel's
+// copy) takes a table of exactly this length and refuses one byte more.
+inline constexpr std::size_t kMostSmbiosTableBytes = 16u << 20;
+// How much of a firmware table file is read at most: the longest table and room for its header or
+// entry point and what a dump puts before the table.
+inline constexpr std::size_t kMostFirmwareTableFileBytes = kMostSmbiosTableBytes + (64u << 10);
+
 enum class FirmwareTableLayout {
   kRsmbAnswer,      // GetSystemFirmwareTable('RSMB')'s answer, as it is
   kEntryPointDump,  // an SMBIOS entry point followed by its table (dmidecode --dump-bin)
@@ -35,7 +45,8 @@ std::optional<std::vector<std::uint8_t>> RsmbFromEntryPoint(std::span<const std:
 // A firmware table file in either layout, told apart by its content: a dump starts with an entry
 // point anchor, an 'RSMB' answer with a calling-method flag of 0 or 1, a major version from 1 to
 // 9 and a table length that matches the bytes after the header (zero bytes may follow). Nothing
-// for an empty file, a truncated one or anything else; `reason` then says what is wrong.
+// for an empty file, a truncated one, a table longer than kMostSmbiosTableBytes or anything else;
+// `reason` then says what is wrong.
 std::optional<FirmwareTableFile> ReadFirmwareTableFile(std::span<const std::uint8_t> bytes, std::string& reason);
 
 }  // namespace vtx::platform::portable

@@ -16,14 +16,12 @@ constexpr std::uint32_t kReportedVersion = 0x23F00206;  // 6.2, build 9200
 constexpr char kEntryPointFile[] = "/sys/firmware/dmi/tables/smbios_entry_point";
 constexpr char kTableFile[] = "/sys/firmware/dmi/tables/DMI";
 
-// Both files are small (the table is at most 64 KiB for 2.x, a few hundred KiB for 3.x).
-constexpr std::size_t kMaximumTableFileSize = 16u << 20;
 
 // Nothing when the file is missing, unreadable, no regular file or larger than a table can be:
 // the firmware table is then not found, as on a system without one.
 std::optional<std::vector<std::uint8_t>> ReadWhole(const char* file) {
   ReadOnlyFile opened(file, ReadOnlyFile::Accept::kRegularFile);
-  return opened.ReadAll(kMaximumTableFileSize);
+  return opened.ReadAll(portable::kMostSmbiosTableBytes);
 }
 
 std::optional<std::vector<std::uint8_t>> KernelRsmb() {

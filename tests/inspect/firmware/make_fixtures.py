@@ -6,6 +6,9 @@ placeholders.bin: what `dmidecode --dump-bin` writes for a desktop whose firmwar
 maker's placeholders in: an SMBIOS 2.4 entry point at byte 0, the table at byte 32.
 truncated_dump.bin: the same file cut inside its table.
 truncated_rsmb.bin: the example machine's table ('RSMB' layout) cut after 600 bytes.
+table_16mib_head.bin, table_16mib_plus_1_head.bin: the start of an 'RSMB' answer, SMBIOS 3.2,
+whose table is 16 MiB long (one byte more): the header and the end structure; the tests' CMake
+code appends the filler up to the length.
 """
 import pathlib
 import struct
@@ -64,3 +67,7 @@ dump = bytes(entry) + bytes(1) + table
 (here / "placeholders.bin").write_bytes(dump)
 (here / "truncated_dump.bin").write_bytes(dump[:32 + 100])
 (here / "truncated_rsmb.bin").write_bytes(example.read_bytes()[:600])
+
+end_structure = structure(127, 0, b"", [])[:4] + bytes(2)
+for name, length in (("table_16mib_head.bin", 16 << 20), ("table_16mib_plus_1_head.bin", (16 << 20) + 1)):
+    (here / name).write_bytes(struct.pack("<BBBBI", 0, 3, 2, 0, length) + end_structure)

@@ -16,6 +16,7 @@
 #include "fingerprint/fingerprint_explanation.h"
 #include "identity_fields.h"
 #include "input_file.h"
+#include "platform/portable/firmware_table_file.h"
 #include "quoted_text.h"
 #include "tool_error.h"
 
@@ -66,15 +67,10 @@ std::string Table(const ordered_json& document) {
   return table;
 }
 
-// An SMBIOS structure table of version 3 may in principle be 4 GiB long; real ones have a few
-// KiB. Far more than any firmware holds, and a bound for an endless device (/dev/zero) or a file
-// of another kind given by mistake.
-constexpr std::size_t kLargestTableFile = 16 * 1024 * 1024;
-
 int Run(const CommandContext& context) {
   const std::string& path = context.arguments[0];
   tools::InputFile file(path);
-  const std::vector<std::uint8_t> bytes = file.ReadAll(kLargestTableFile);
+  const std::vector<std::uint8_t> bytes = file.ReadAll(platform::portable::kMostFirmwareTableFileBytes);
   std::string error;
   const std::optional<fingerprint::SmbiosFileReport> report = fingerprint::ReadSmbiosFile(bytes, error);
   if (!report) throw tools::ToolError(file.name() + " " + error);

@@ -1,0 +1,115 @@
+// Where the emulated machine answers as Windows itself does, on each backend alike.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/device_control_codes.h"
+#include "platform/emulated/emulated_machine.h"
+#include "platform/emulated/machine_error.h"
+#include "platform/error_codes.h"
+#include "temp_folder.h"
+#include "test_files.h"
+
+namespace vtx::platform::emulated {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An 'RSMB' answer, SMBIOS 3.2, of a table of `table_length` bytes: the end structure, then
+// filler up to the length (the walk stops at the end structure).
+std::string RsmbFile(std::uint32_t table_length) {
+  std::string bytes = {0, 3, 2, 0};
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((table_length >> (8 * i)) & 0xFF);
+  bytes += std::string("\x7F\x04\x00\x00\x00\x00", 6);
+  bytes.resize(8 + table_length, 'A');
+  return bytes;
+}
+
+// Only Windows 5.2 (Server 2003, XP x64) and later have GetSystemFirmwareTable; before, the
+// function is not there to be found.
+TEST(EmulatedWindowsAnswers, FirmwareTablesExistFromWindows52On) {
+  struct Case {
+    const char* version;
+    Status status;
+    std::uint32_t answer;
+  };
+  const Case cases[] = {
+      {"5.0.2195", kErrorProcNotFound, 0},  {"5.1.2600", kErrorProcNotFound, 0},
+      {"5.2.3790", kErrorSuccess, 8 + 6},   {"6.0.6002", kErrorSuccess, 8 + 6},
+      {"10.0.19045", kErrorSuccess, 8 + 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    test::TempFolder folder;
+    test::WriteTestFile(folder.path(), "system.txt", std::string("WindowsVersion=") + c.version + "\n");
+    fs::create_directories(folder.path() / "firmware");
+    test::WriteTestFile(folder.path() / "firmware", "smbios.bin", RsmbFile(6));
+    EmulatedMachine machine(folder.path());
+    std::uint32_t answer = 99;
+    EXPECT_EQ(machine.backends().firmware->GetSystemFirmwareTable(kFirmwareProviderRsmb, 0, nullptr, 0, answer),
+              c.status);
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+// A storage port driver copies what fits of a device descriptor and succeeds; the caller reads
+// the descriptor's whole size from its header. Other requests keep their own rules.
+TEST(EmulatedWindowsAnswers, AStorageDescriptorLargerThanTheOutputIsCutAndSucceeds) {
+  test::TempFolder folder;
+  fs::create_directories(folder.path() / "disks/0");
+  test::WriteTestFile(folder.path() / "disks/0", "serial.txt", "SN12");
+  EmulatedMachine machine(folder.path());
+  DevicesPort& devices = *machine.backends().devices;
+  DeviceHandle device{};
+  ASSERT_EQ(devices.CreateFileW(u"\\\\.\\PhysicalDrive0", 0, 3, 3, 0, device), kErrorSuccess);
+  const std::vector<std::uint8_t> query(12, 0);
+  // The built descriptor: version 40, size 45 (40 + "SN12" + its zero byte).
+  const std::vector<std::uint8_t> head = {40, 0, 0, 0, 45, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    std::uint32_t output_size;
+    std::uint32_t returned;
+  };
+  for (const Case c : {Case{8, 8}, Case{12, 12}, Case{44, 44}, Case{45, 45}, Case{200, 45}}) {
+    SCOPED_TRACE(c.output_size);
+    std::vector<std::uint8_t> output(c.output_size, 0xEE);
+    std::uint32_t returned = 0;
+    EXPECT_EQ(devices.DeviceIoControl(device, kIoctlStorageQueryProperty, query.data(), 12, output.data(),
+                                      c.output_size, returned),
+              kErrorSuccess);
+    EXPECT_EQ(returned, c.returned);
+    const std::size_t compared = std::min<std::size_t>(c.output_size, head.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(output.begin(), output.begin() + compared),
+              std::vector<std::uint8_t>(head.begin(), head.begin() + compared));
+  }
+  EXPECT_EQ(devices.CloseHandle(device), kErrorSuccess);
+}
+
+// One limit for the table of a firmware file: exactly the limit is taken, one byte more refused.
+TEST(EmulatedWindowsAnswers, AFirmwareTableOf16MiBIsTheLongestTaken) {
+  constexpr std::uint32_t kLimit = 16u << 20;
+  for (const std::uint32_t length : {kLimit, kLimit + 1}) {
+    SCOPED_TRACE(length);
+    test::TempFolder folder;
+    test::WriteTestFile(folder.path(), "system.txt", "WindowsVersion=10.0.19045\n");
+    fs::create_directories(folder.path() / "firmware");
+    const fs::path file = test::WriteTestFile(folder.path() / "firmware", "smbios.bin", RsmbFile(length));
+    try {
+      EmulatedMachine machine(folder.path());
+      std::uint32_t answer = 0;
+      EXPECT_EQ(machine.backends().firmware->GetSystemFirmwareTable(kFirmwareProviderRsmb, 0, nullptr, 0, answer),
+                kErrorSuccess);
+      EXPECT_EQ(length, kLimit) << "accepted";
+      EXPECT_EQ(answer, 8 + kLimit);
+    } catch (const MachineError& error) {
+      EXPECT_EQ(length, kLimit + 1) << error.what();
+      EXPECT_EQ(std::string(error.what()),
+                file.string() + ": holds a table of 16777217 bytes, more than a firmware table may have (16777216)");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vtx::platform::emulated
