@@ -7,14 +7,7 @@
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_runs.cmake)
 
-set(example ${SOURCE}/examples/machine)
 set(installation ${SOURCE}/tests/host/machines/installation)
-set(posix FALSE)
-if(NOT EMULATOR)
-  set(posix TRUE)
-endif()
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
 
 # A copy of the example machine named `name`, with `file` replaced: by CONTENT, a FOLDER, a FIFO
 # or a link to a DEVICE.

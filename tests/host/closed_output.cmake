@@ -7,10 +7,7 @@
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_runs.cmake)
 
-set(example ${SOURCE}/examples/machine)
 set(installation ${SOURCE}/tests/host/machines/installation)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
 
 # Events enough for far more output than a pipe holds (about 1 MB for 64 KiB), so that the writer
 # is still writing when the reader has gone, however the two are scheduled.

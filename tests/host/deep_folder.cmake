@@ -6,9 +6,6 @@
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_runs.cmake)
 
-set(example ${SOURCE}/examples/machine)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
 
 # Folders of 48 characters below WORK: 24 of them make 1,176 characters beyond it, more than any
 # excerpt a message may cut to. Windows opens no path longer than 259 characters (MAX_PATH), so

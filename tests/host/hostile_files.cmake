@@ -9,14 +9,7 @@
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_runs.cmake)
 
-set(example ${SOURCE}/examples/machine)
 set(setup "drives/c/Program Files/Vantor/setup")
-set(posix FALSE)
-if(NOT EMULATOR)
-  set(posix TRUE)
-endif()
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
 
 # A copy of the example machine named `name`, with `file` replaced by a link to LINK or by a
 # sparse file of SIZE bytes.

@@ -8,15 +8,8 @@
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_runs.cmake)
 
-set(example ${SOURCE}/examples/machine)
 set(events ${SOURCE}/examples/events.jsonl)
 set(setup "drives/c/Program Files/Vantor/setup")
-set(posix FALSE)
-if(NOT EMULATOR)
-  set(posix TRUE)
-endif()
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
 
 # Writes bytes given as printf's octal escapes, which CMake strings cannot all carry.
 function(write_bytes file escapes)

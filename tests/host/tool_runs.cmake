@@ -1,6 +1,17 @@
 # What the tables of runs of both programs share (bad_input, closed_output, hostile_files,
-# hostile_text; deep_folder takes the command alone): the command that runs a program, and the verdict on how a run ended. Included by
-# those scripts, which set HOST, INSPECT and EMULATOR, and keep the counts `ran` and `failures`.
+# hostile_text; deep_folder takes the command alone): an empty work folder, the command that runs
+# a program, and the verdict on how a run ended. Included by those scripts, which are given HOST,
+# INSPECT, EMULATOR, SOURCE and WORK, and keep the counts `ran` and `failures`.
+
+# Each table starts in an empty WORK and makes its fixtures from the example machine; `posix`
+# says that the programs run natively (not under Wine), for the rows only Linux can have.
+set(example ${SOURCE}/examples/machine)
+set(posix FALSE)
+if(NOT EMULATOR)
+  set(posix TRUE)
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
 
 # tool_command(OUT program ARGS...): the host ("host") or the support tool with ARGS, through
 # EMULATOR when the programs are Windows programs.

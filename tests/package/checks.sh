@@ -3,6 +3,11 @@
 failures=0
 checks=0
 
+# project_version SOURCE_ROOT: the version the packages are named by, from project(VERSION).
+project_version() {
+  sed -nE 's/^project\(gamification VERSION ([0-9.]+).*/\1/p' "$1/CMakeLists.txt"
+}
+
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))

@@ -16,7 +16,7 @@ fi
 source_root=$(realpath "$1")
 dist=$(realpath "$2")
 build=$(realpath "$3")
-version=$(sed -nE 's/^project\(gamification VERSION ([0-9.]+).*/\1/p' "$source_root/CMakeLists.txt")
+version=$(project_version "$source_root")
 arch=$(dpkg --print-architecture)
 triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
 lib=usr/lib/$triplet

@@ -15,7 +15,7 @@ fi
 source_root=$(realpath "$1")
 dist=$(realpath "$2")
 build=$(realpath "$3")
-version=$(sed -nE 's/^project\(gamification VERSION ([0-9.]+).*/\1/p' "$source_root/CMakeLists.txt")
+version=$(project_version "$source_root")
 name=gamification-$version-win32
 
 scratch=$(mktemp -d)
