@@ -24,6 +24,7 @@
 
 #include <gamification/exceptions.h>
 
+#include "expected_hit.h"
 #include "fake_settings.h"
 #include "fault_layer.h"
 #include "fingerprint/smbios_identity.h"
@@ -71,9 +72,14 @@ constexpr char kSetupFailed[] = "throws Getting of Setup Info failed.";
 constexpr char kModuleLoadFailed[] = "throws 126 Module load failed.";
 
 std::string Hit(const std::string& uid, const std::string& ul, const std::string& av) {
-  return std::string("v=1&tid=UA-12345-6&cid=") + kSetupGuid + "&uid=" + uid +
-         "&dh=windows.client.vantor&ul=" + ul + "&t=event&ec=gamification&ea=ScanScheduled&an=Free&av=" + av +
-         "&aiid=example";
+  return test::ExpectedHit{.cid = kSetupGuid,
+                           .uid = uid,
+                           .ul = ul,
+                           .ea = "ScanScheduled",
+                           .an = "Free",
+                           .av = av,
+                           .aiid = "example"}
+      .Text();
 }
 
 // One line of the table.

@@ -11,6 +11,7 @@
 #include <gamification/exceptions.h>
 #include <gamification/exports.h>
 
+#include "expected_hit.h"
 #include "frame/version_check.h"
 #include "host_event.h"
 #include "platform/loaded_library.h"
@@ -48,18 +49,22 @@ TEST(Installed, TheModuleHandsOutAnalyticsTranslatorsThatTranslateOnTheMachine) 
   EXPECT_EQ(ifc::ModuleFileName(translator->GetModuleAddress()), Module().file_name);
 
   // The language comes from the machine's settings store, through the real settings library.
-  EXPECT_EQ(translator->Translate(Event({1, 1, 4}), "UA-12345-6"),
-            "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-            "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=ScanScheduled"
-            "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9");
+  test::ExpectedHit hit{.cid = "1b4e28ba-2fa1-41d2-883f-0016d3cca427",
+                        .ul = "fr-FR",
+                        .ea = "ScanScheduled",
+                        .an = "Plus",
+                        .av = "10.3.2700",
+                        .aiid = "ck%207%2F%C3%A9"};
+  EXPECT_EQ(translator->Translate(Event({1, 1, 4}), "UA-12345-6"), hit.Text());
   EXPECT_EQ(translator->Translate(Event({1, 1, 13}, {{u"new", {EventParameter::kText, u"10.4.1", 0}},
                                                      {u"previous", {EventParameter::kNumber, {}, 2700}}}),
                                   "UA-12345-6"),
-            "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-            "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=ClientUpdate"
-            "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9&cd13=10.4.1&cd14=2700");
+            [&] {
+              test::ExpectedHit update = hit.WithEvent("ClientUpdate");
+              update.cd13 = "10.4.1";
+              update.cd14 = "2700";
+              return update.Text();
+            }());
   EXPECT_EQ(translator->Translate(Event({1, 1, 19}), "UA-12345-6"), "");
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_hit.h"
 #include "fake_settings.h"
 #include "host_event.h"
 #include "platform/backends.h"
@@ -51,10 +52,14 @@ TEST(EventNames, FirstTranslationsOfManyThreadsAtOnceShareOneCompleteTable) {
   for (std::thread& thread : threads) thread.join();
 
   for (int t = 0; t < kThreads; ++t) {
-    EXPECT_EQ(hits[t], std::string("v=1&tid=UA-1-1&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-                                   "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-                                   "&dh=windows.client.vantor&ul=en-US&t=event&ec=gamification&ea=") +
-                           names[t % 5] + "&an=Free&av=10.3.2700&aiid=k")
+    EXPECT_EQ(hits[t], (test::ExpectedHit{.tid = "UA-1-1",
+                                          .cid = "1b4e28ba-2fa1-41d2-883f-0016d3cca427",
+                                          .ul = "en-US",
+                                          .ea = names[t % 5],
+                                          .an = "Free",
+                                          .av = "10.3.2700",
+                                          .aiid = "k"}
+                           .Text()))
         << t;
     EXPECT_EQ(tables[t], tables[0]);
   }

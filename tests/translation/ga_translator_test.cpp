@@ -19,6 +19,7 @@
 
 #include <gamification/exceptions.h>
 
+#include "expected_hit.h"
 #include "fake_settings.h"
 #include "host_event.h"
 #include "platform/backends.h"
@@ -37,12 +38,15 @@ constexpr char kSetupIni[] =
     "Cookie=ck 7/\xC3\xA9\n";
 constexpr char kTrackingId[] = "UA-12345-6";
 
-// The twelve parameters of the installation above, around the event's name.
-constexpr char kHitBeforeName[] =
-    "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-    "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-    "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=";
-constexpr char kHitAfterName[] = "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9";
+// The twelve parameters of the installation above, for the event of that name.
+test::ExpectedHit InstallationHit(std::string event) {
+  return {.cid = "1b4e28ba-2fa1-41d2-883f-0016d3cca427",
+          .ul = "fr-FR",
+          .ea = std::move(event),
+          .an = "Plus",
+          .av = "10.3.2700",
+          .aiid = "ck%207%2F%C3%A9"};
+}
 
 std::shared_ptr<IEvent> Event(EventKind kind, EventParameters parameters = {}) {
   return std::make_shared<host::HostEvent>(host::HostEventData{1, kind, u"ga_translator_test", 0, std::move(parameters)});
@@ -81,11 +85,17 @@ TEST_F(GaTranslatorTest, EachTranslatedIdGivesTheTwelveParametersInOrder) {
             "&uid=0000000000000000000000000000000000000000000000000000000000000000"
             "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=ScanScheduled"
             "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9");
+  EXPECT_EQ(InstallationHit("ScanScheduled").Text(),
+            "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
+            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
+            "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=ScanScheduled"
+            "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9")
+      << "the helper's order is the order above";
   const std::map<std::int32_t, std::string> names{
       {7, "DatashredderExec"}, {13, "ClientUpdate"}, {14, "InstallTrigger"}, {15, "Remove"}};
   for (const auto& [id, name] : names)
     EXPECT_EQ(translator->Translate(Event({1, 1, id}, {{u"scan", {EventParameter::kText, u"full", 0}}}), kTrackingId),
-              kHitBeforeName + name + kHitAfterName)
+              InstallationHit(name).Text())
         << id;
 }
 
@@ -99,50 +109,50 @@ TEST_F(GaTranslatorTest, OtherEventsGiveNoHit) {
 
 TEST_F(GaTranslatorTest, AClientUpdateCarriesItsNewAndPreviousVersions) {
   const auto translator = RunningInstallation();
-  const std::string update = std::string(kHitBeforeName) + "ClientUpdate" + kHitAfterName;
   struct Case {
     const char* comment;
     EventParameters parameters;
-    const char* tail;
+    std::optional<std::string> cd13;
+    std::optional<std::string> cd14;
   };
   const Case cases[] = {
       {"a text and a number",
        {{u"new", {EventParameter::kText, u"2.1 \u00e9", 0}}, {u"previous", {EventParameter::kNumber, u"x", 5}}},
-       "&cd13=2.1%20%C3%A9&cd14=5"},
-      {"a negative number, no new version", {{u"previous", {EventParameter::kNumber, {}, -42}}}, "&cd14=-42"},
+       "2.1%20%C3%A9", "5"},
+      {"a negative number, no new version", {{u"previous", {EventParameter::kNumber, {}, -42}}}, {}, "-42"},
       {"the extremes of a number",
        {{u"new", {EventParameter::kNumber, {}, std::numeric_limits<std::int64_t>::min()}},
         {u"previous", {EventParameter::kNumber, {}, std::numeric_limits<std::int64_t>::max()}}},
-       "&cd13=-9223372036854775808&cd14=9223372036854775807"},
+       "-9223372036854775808", "9223372036854775807"},
       {"a kind of the host's own is sent empty",
-       {{u"new", {3, u"beta", 9}}, {u"previous", {EventParameter::kText, u"", 0}}}, "&cd13=&cd14="},
-      {"neither: the hit ends with aiid", {{u"other", {EventParameter::kText, u"1", 0}}}, ""},
+       {{u"new", {3, u"beta", 9}}, {u"previous", {EventParameter::kText, u"", 0}}}, "", ""},
+      {"neither: the hit ends with aiid", {{u"other", {EventParameter::kText, u"1", 0}}}, {}, {}},
       {"names in other letter case are other names",
        {{u"New", {EventParameter::kText, u"2", 0}}, {u"PREVIOUS", {EventParameter::kNumber, {}, 1}},
         {u"new ", {EventParameter::kText, u"3", 0}}},
-       ""},
+       {},
+       {}},
       {"a text that is not UTF-16 is sent with U+FFFD",
-       {{u"new", {EventParameter::kText, std::u16string(1, char16_t(0xD800)) + u"x", 0}}}, "&cd13=%EF%BF%BDx"},
+       {{u"new", {EventParameter::kText, std::u16string(1, char16_t(0xD800)) + u"x", 0}}}, "%EF%BF%BDx", {}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(translator->Translate(Event({1, 1, 13}, c.parameters), kTrackingId), update + c.tail) << c.comment;
+  for (const Case& c : cases) {
+    test::ExpectedHit update = InstallationHit("ClientUpdate");
+    update.cd13 = c.cd13;
+    update.cd14 = c.cd14;
+    EXPECT_EQ(translator->Translate(Event({1, 1, 13}, c.parameters), kTrackingId), update.Text()) << c.comment;
+  }
   // Only the client update reads parameters.
   EXPECT_EQ(translator->Translate(Event({1, 1, 14}, cases[0].parameters), kTrackingId),
-            std::string(kHitBeforeName) + "InstallTrigger" + kHitAfterName);
+            InstallationHit("InstallTrigger").Text());
 }
 
 TEST_F(GaTranslatorTest, TheTrackingIdIsSentAsGivenAndEncoded) {
   const auto translator = RunningInstallation();
-  EXPECT_EQ(translator->Translate(Event({1, 1, 15}), "UA-1 2+x"),
-            "v=1&tid=UA-1%202%2Bx&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-            "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=Remove"
-            "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9");
-  EXPECT_EQ(translator->Translate(Event({1, 1, 15}), ""),
-            "v=1&tid=&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-            "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=Remove"
-            "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9");
+  test::ExpectedHit hit = InstallationHit("Remove");
+  hit.tid = "UA-1%202%2Bx";
+  EXPECT_EQ(translator->Translate(Event({1, 1, 15}), "UA-1 2+x"), hit.Text());
+  hit.tid = "";
+  EXPECT_EQ(translator->Translate(Event({1, 1, 15}), ""), hit.Text());
 }
 
 TEST_F(GaTranslatorTest, NoStatisticsFileMeansNoFingerprintButStillAUid) {
@@ -150,10 +160,9 @@ TEST_F(GaTranslatorTest, NoStatisticsFileMeansNoFingerprintButStillAUid) {
                                                            installation::kRunningVersion);
   Use(builder_);
   GaTranslator translator;
-  EXPECT_EQ(translator.Translate(Event({1, 1, 7}), kTrackingId),
-            "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427&uid="
-            "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=DatashredderExec"
-            "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9");
+  test::ExpectedHit hit = InstallationHit("DatashredderExec");
+  hit.uid = "";
+  EXPECT_EQ(translator.Translate(Event({1, 1, 7}), kTrackingId), hit.Text());
 }
 
 TEST_F(GaTranslatorTest, AnUnreadableRunningVersionAndAnUnknownEdition) {
@@ -163,11 +172,11 @@ TEST_F(GaTranslatorTest, AnUnreadableRunningVersionAndAnUnknownEdition) {
       .String(installation::kVolatileKey, "RunningVersion", "10.3.2700");
   Use(builder_);
   GaTranslator translator;
-  EXPECT_EQ(translator.Translate(Event({1, 1, 4}), kTrackingId),
-            "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-            "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=ScanScheduled"
-            "&an=&av=4294967295.4294967295.4294967295&aiid=");
+  test::ExpectedHit hit = InstallationHit("ScanScheduled");
+  hit.an = "";
+  hit.av = "4294967295.4294967295.4294967295";
+  hit.aiid = "";
+  EXPECT_EQ(translator.Translate(Event({1, 1, 4}), kTrackingId), hit.Text());
 }
 
 // The machine's files, but the state file can be opened only once: it is gone by the time the
@@ -212,11 +221,9 @@ TEST_F(GaTranslatorTest, AStateThatNoLongerLoadsForTheRunningVersionGivesVersion
   platform::ScopedBackends files_scope(platform::Backends{.files = &files});
   GaTranslator translator;
   EXPECT_EQ(files.state_file_opens_, 2);  // the collection, then the running version's own load
-  EXPECT_EQ(translator.Translate(Event({1, 1, 4}), kTrackingId),
-            "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-            "&dh=windows.client.vantor&ul=fr-FR&t=event&ec=gamification&ea=ScanScheduled"
-            "&an=Plus&av=0.0.0&aiid=ck%207%2F%C3%A9");
+  test::ExpectedHit hit = InstallationHit("ScanScheduled");
+  hit.av = "0.0.0";
+  EXPECT_EQ(translator.Translate(Event({1, 1, 4}), kTrackingId), hit.Text());
 }
 
 TEST_F(GaTranslatorTest, ATranslatorWithoutSetupInformationIsNeverMade) {
@@ -255,17 +262,12 @@ TEST_F(GaTranslatorTest, TheLanguageIsReadForEveryHitAndNothingElseChangesAfterC
   std::filesystem::remove(builder_.HostPath(installation::kStatsFile));
   builder_.File(installation::kStateFile, "[Common]\nGUID=00000000-0000-4000-8000-000000000000\nEdition=3\nCookie=z\n");
   test::FakeSettings().engine_language = 1031;
-  EXPECT_EQ(translator->Translate(Event({1, 1, 4}), kTrackingId),
-            "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-            "&dh=windows.client.vantor&ul=de-DE&t=event&ec=gamification&ea=ScanScheduled"
-            "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9");
+  test::ExpectedHit hit = InstallationHit("ScanScheduled");
+  hit.ul = "de-DE";
+  EXPECT_EQ(translator->Translate(Event({1, 1, 4}), kTrackingId), hit.Text());
   test::FakeSettings().engine_language = 0x1234;  // a locale the system does not know
-  EXPECT_EQ(translator->Translate(Event({1, 1, 4}), kTrackingId),
-            "v=1&tid=UA-12345-6&cid=1b4e28ba-2fa1-41d2-883f-0016d3cca427"
-            "&uid=0000000000000000000000000000000000000000000000000000000000000000"
-            "&dh=windows.client.vantor&ul=&t=event&ec=gamification&ea=ScanScheduled"
-            "&an=Plus&av=10.3.2700&aiid=ck%207%2F%C3%A9");
+  hit.ul = "";
+  EXPECT_EQ(translator->Translate(Event({1, 1, 4}), kTrackingId), hit.Text());
 }
 
 TEST_F(GaTranslatorTest, TheInterfaceAnswersOfATranslatorThatSendsNothing) {
@@ -306,12 +308,15 @@ TEST_F(GaTranslatorTest, ManyThreadsTranslateOnOneTranslatorAndOnSeveral) {
   installation::AddRunningInstallation(builder_, kSetupIni);
   Use(builder_);
   const auto shared = std::make_shared<GaTranslator>();
+  test::ExpectedHit update_hit = InstallationHit("ClientUpdate");
+  update_hit.cd13 = "3.0";
+  update_hit.cd14 = "-1";
   const std::map<std::int32_t, std::string> expected{
-      {4, kHitBeforeName + std::string("ScanScheduled") + kHitAfterName},
-      {7, kHitBeforeName + std::string("DatashredderExec") + kHitAfterName},
-      {13, kHitBeforeName + std::string("ClientUpdate") + kHitAfterName + "&cd13=3.0&cd14=-1"},
-      {14, kHitBeforeName + std::string("InstallTrigger") + kHitAfterName},
-      {15, kHitBeforeName + std::string("Remove") + kHitAfterName},
+      {4, InstallationHit("ScanScheduled").Text()},
+      {7, InstallationHit("DatashredderExec").Text()},
+      {13, update_hit.Text()},
+      {14, InstallationHit("InstallTrigger").Text()},
+      {15, InstallationHit("Remove").Text()},
       {19, ""},
       {5, ""},
   };
