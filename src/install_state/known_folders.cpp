@@ -34,7 +34,7 @@ std::u16string GetCommonAppDataFolder() {
 
   std::u16string folder;
   if (!ReadRegistryString(platform::kHkeyLocalMachine, kShellFoldersKey, kCommonAppDataValue, folder,
-                          platform::kRegistryDefaultView))
+                          platform::kRegistry32BitView))
     ThrowKnownFolderError();
   if (folder.size() >= platform::kMaxPath) {
     platform::SetLastError(platform::kErrorInsufficientBuffer);

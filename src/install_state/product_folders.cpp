@@ -23,8 +23,8 @@ constexpr Candidate kCandidates[] = {
     {u"SOFTWARE\\TALVEX Software\\Vantor\\4.0", u"Vantor4ProgramFolder", nullptr},
 };
 
-// The module's own view first (the 32-bit one on 64-bit Windows), then the 64-bit one.
-constexpr std::uint32_t kViews[] = {platform::kRegistryDefaultView, platform::kKeyWow6464Key};
+// The 32-bit view first (the module's own), then the 64-bit one.
+constexpr std::uint32_t kViews[] = {platform::kRegistry32BitView, platform::kKeyWow6464Key};
 
 constexpr char16_t kSetupFolderValue[] = u"SetupFolder";
 constexpr char16_t kQkbProgramFolderValue[] = u"QKBProgramFolder";

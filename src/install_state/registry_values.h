@@ -9,7 +9,8 @@
 namespace vtx::provo {
 
 // The registry readers of the installation state. `view` is added to the access mask when the
-// key is opened: platform::kRegistryDefaultView (0), kKeyWow6464Key or kKeyWow6432Key. Each
+// key is opened: platform::kRegistryDefaultView (0), kKeyWow6464Key, kKeyWow6432Key or
+// kRegistry32BitView. Each
 // sets the thread's last-error code (platform::GetLastError) to 0 on success or to the failure
 // code and answers whether it is 0. Their outputs are untouched on failure.
 

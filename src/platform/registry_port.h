@@ -21,8 +21,9 @@ inline constexpr RegistryKey kHkeyLocalMachine = PredefinedRegistryKey(0x8000000
 inline constexpr RegistryKey kHkeyUsers = PredefinedRegistryKey(0x80000003u);
 inline constexpr RegistryKey kHkeyCurrentConfig = PredefinedRegistryKey(0x80000005u);
 
-// Access rights and the two view flags. A 32-bit process on 64-bit Windows sees the 32-bit view
-// by default; kKeyWow6464Key and kKeyWow6432Key choose a view explicitly.
+// Access rights and the two view flags. A process sees the view of its own width by default (a
+// 32-bit process on 64-bit Windows the 32-bit one); kKeyWow6464Key and kKeyWow6432Key choose a
+// view explicitly.
 inline constexpr std::uint32_t kKeyQueryValue = 0x0001;
 inline constexpr std::uint32_t kKeySetValue = 0x0002;
 inline constexpr std::uint32_t kKeyCreateSubKey = 0x0004;
@@ -30,6 +31,11 @@ inline constexpr std::uint32_t kKeyRead = 0x20019;
 inline constexpr std::uint32_t kKeyWow6464Key = 0x0100;
 inline constexpr std::uint32_t kKeyWow6432Key = 0x0200;
 inline constexpr std::uint32_t kRegistryDefaultView = 0;
+
+// The 32-bit view, where the 32-bit product writes its keys. The 32-bit module opens it as its
+// default view, with no flag (the form every Windows it serves accepts); a 64-bit build of the
+// same code has to name it.
+inline constexpr std::uint32_t kRegistry32BitView = sizeof(void*) == 4 ? kRegistryDefaultView : kKeyWow6432Key;
 
 // Value types.
 inline constexpr std::uint32_t kRegNone = 0;

@@ -29,7 +29,7 @@ TEST(ExampleMachine, HoldsAnInstallationAsDocumented) {
   std::u16string shell_folder;
   EXPECT_TRUE(ReadRegistryString(platform::kHkeyLocalMachine,
                                  u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                 u"Common AppData", shell_folder, platform::kRegistryDefaultView));
+                                 u"Common AppData", shell_folder, platform::kRegistry32BitView));
   EXPECT_EQ(shell_folder, u"C:\\ProgramData");
 
   std::uint32_t running_version = 0;

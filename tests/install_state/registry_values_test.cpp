@@ -71,7 +71,7 @@ TEST_F(RegistryValuesTest, StringsByTypeLengthAndNul) {
   for (const Case& c : cases) {
     std::u16string text = u"untouched";
     SetLastError(12345);
-    EXPECT_EQ(ReadRegistryString(kHkeyLocalMachine, kSubkey, c.name, text, kRegistryDefaultView),
+    EXPECT_EQ(ReadRegistryString(kHkeyLocalMachine, kSubkey, c.name, text, kRegistry32BitView),
               c.status == kErrorSuccess);
     EXPECT_EQ(GetLastError(), c.status);
     EXPECT_EQ(text, c.text);
@@ -117,7 +117,7 @@ TEST_F(RegistryValuesTest, ViewsAndBadArguments) {
   EXPECT_EQ(data, std::vector<std::uint8_t>{9});
   EXPECT_EQ(type, 99u);
 
-  EXPECT_TRUE(ReadRegistryValue(kHkeyLocalMachine, kSubkey, u"Blob", data, type, 0));
+  EXPECT_TRUE(ReadRegistryValue(kHkeyLocalMachine, kSubkey, u"Blob", data, type, kRegistry32BitView));
   EXPECT_EQ(data, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(type, kRegBinary);
   EXPECT_EQ(GetLastError(), kErrorSuccess);
@@ -171,10 +171,10 @@ TEST(RegistryValuesOnTheMachine, TheClassesRootIsSharedButForCLSIDAndItsKin) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {u"VantorPersistentStorage", kRegistryDefaultView, u"shared"},
+      {u"VantorPersistentStorage", kRegistry32BitView, u"shared"},
       {u"VantorPersistentStorage", kKeyWow6432Key, u"shared"},
       {u"VantorPersistentStorage", kKeyWow6464Key, u"shared"},
-      {kClsid, kRegistryDefaultView, u"32"},
+      {kClsid, kRegistry32BitView, u"32"},
       {kClsid, kKeyWow6464Key, u"64"},
   };
   for (const Case& c : cases) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <string>
 
 #include "machine_builder.h"
+#include "platform/emulated/reg_file.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
@@ -56,19 +59,19 @@ TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeButMostOfTheClasse
     std::u16string expected;
   };
   const Case cases[] = {
-      {kHkeyLocalMachine, u"SOFTWARE\\Product", kRegistryDefaultView, u"32"},  // a 32-bit process by default
+      {kHkeyLocalMachine, u"SOFTWARE\\Product", kRegistry32BitView, u"32"},  // the module's view
       {kHkeyLocalMachine, u"SOFTWARE\\Product", kKeyWow6432Key, u"32"},
       {kHkeyLocalMachine, u"SOFTWARE\\Product", kKeyWow6464Key, u"64"},
       {kHkeyLocalMachine, u"software\\PRODUCT", kKeyWow6464Key, u"64"},       // names keep no case
       {kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\Product", kKeyWow6432Key, u"32"},  // not redirected twice
       {kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\Product", kKeyWow6464Key, u"32"},
       // Since Windows 7 HKLM\SOFTWARE\Classes is shared, but for five of its subkeys.
-      {kHkeyClassesRoot, u"Storage", kRegistryDefaultView, u"classes shared"},
+      {kHkeyClassesRoot, u"Storage", kRegistry32BitView, u"classes shared"},
       {kHkeyClassesRoot, u"Storage", kKeyWow6432Key, u"classes shared"},
       {kHkeyClassesRoot, u"Storage", kKeyWow6464Key, u"classes shared"},
-      {kHkeyLocalMachine, u"SOFTWARE\\Classes\\Storage", kRegistryDefaultView, u"classes shared"},
+      {kHkeyLocalMachine, u"SOFTWARE\\Classes\\Storage", kRegistry32BitView, u"classes shared"},
       {kHkeyClassesRoot, u"Wow6432Node\\Storage", kKeyWow6432Key, u"classes 32, never reached"},
-      {kHkeyClassesRoot, u"CLSID\\{C}", kRegistryDefaultView, u"clsid 32"},
+      {kHkeyClassesRoot, u"CLSID\\{C}", kRegistry32BitView, u"clsid 32"},
       {kHkeyClassesRoot, u"clsid\\{c}", kKeyWow6432Key, u"clsid 32"},
       {kHkeyClassesRoot, u"CLSID\\{C}", kKeyWow6464Key, u"clsid 64"},
       {kHkeyLocalMachine, u"SOFTWARE\\Classes\\CLSID\\{C}", kKeyWow6432Key, u"clsid 32"},
@@ -81,11 +84,42 @@ TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeButMostOfTheClasse
       {kHkeyClassesRoot, u"MediaFoundation\\F", kKeyWow6432Key, u"foundation 32"},
       {kHkeyClassesRoot, u"CLSIDs\\{C}", kKeyWow6432Key, u"no redirected name"},
       {kHkeyLocalMachine, u"SYSTEM\\Shared", kKeyWow6432Key, u"shared"},       // only SOFTWARE is redirected
-      {kHkeyCurrentUser, u"Software\\Mine", kRegistryDefaultView, u"user"},
+      {kHkeyCurrentUser, u"Software\\Mine", kRegistry32BitView, u"user"},
       {kHkeyLocalMachine, u"SOFTWARE\\Missing", kKeyWow6464Key, u"-"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TextAt(registry, c.root, c.subkey, c.view), c.expected) << c.view << " " << portable::ToUtf8(c.subkey);
+}
+
+TEST(EmulatedRegistry, TheDefaultViewIsTheOneOfTheProcessWidth) {
+  auto hive = std::make_shared<RegistryHive>();
+  const std::string lines =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Product]\r\n\"Where\"=\"64\"\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Product]\r\n\"Where\"=\"32\"\r\n";
+  ASSERT_FALSE(ParseRegFile(std::span(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()), *hive));
+
+  struct Case {
+    EmulatedRegistry::Process process;
+    std::uint32_t view;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {EmulatedRegistry::Process::k32Bit, kRegistryDefaultView, u"32"},
+      {EmulatedRegistry::Process::k64Bit, kRegistryDefaultView, u"64"},
+      {EmulatedRegistry::Process::k32Bit, kKeyWow6464Key, u"64"},
+      {EmulatedRegistry::Process::k64Bit, kKeyWow6432Key, u"32"},
+  };
+  for (const Case& c : cases) {
+    EmulatedRegistry registry(hive, c.process);
+    EXPECT_EQ(TextAt(registry, kHkeyLocalMachine, u"SOFTWARE\\Product", c.view), c.expected)
+        << (c.process == EmulatedRegistry::Process::k32Bit ? "32-bit" : "64-bit") << " process, view " << c.view;
+  }
+  // The machine serves the process it runs in, and the module's view is the 32-bit one in either.
+  EXPECT_EQ(EmulatedRegistry::kThisProcess,
+            sizeof(void*) == 4 ? EmulatedRegistry::Process::k32Bit : EmulatedRegistry::Process::k64Bit);
+  EmulatedRegistry this_process(hive);
+  EXPECT_EQ(TextAt(this_process, kHkeyLocalMachine, u"SOFTWARE\\Product", kRegistry32BitView), u"32");
 }
 
 TEST(EmulatedRegistry, AKeyOpenedBelowAnOpenKeyIsRedirectedByItsWholePath) {
@@ -107,8 +141,8 @@ TEST(EmulatedRegistry, AKeyOpenedBelowAnOpenKeyIsRedirectedByItsWholePath) {
       // The shared Classes key opened first, then a redirected key below it.
       {kHkeyLocalMachine, u"SOFTWARE\\Classes", u"CLSID\\{C}", kKeyWow6432Key, u"clsid 32"},
       {kHkeyLocalMachine, u"SOFTWARE\\Classes", u"CLSID\\{C}", kKeyWow6464Key, u"clsid 64"},
-      {kHkeyClassesRoot, u"", u"CLSID\\{C}", kRegistryDefaultView, u"clsid 32"},
-      {kHkeyLocalMachine, u"SOFTWARE", u"Product", kRegistryDefaultView, u"32"},
+      {kHkeyClassesRoot, u"", u"CLSID\\{C}", kRegistry32BitView, u"clsid 32"},
+      {kHkeyLocalMachine, u"SOFTWARE", u"Product", kRegistry32BitView, u"32"},
   };
   for (const Case& c : cases) {
     RegistryKey parent = kNoRegistryKey;
@@ -127,7 +161,7 @@ TEST(EmulatedRegistry, AnswersAsRegQueryValueExWDoes) {
   RegistryPort& registry = *machine->backends().registry;
 
   RegistryKey key = kNoRegistryKey;
-  ASSERT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue, key), kErrorSuccess);
+  ASSERT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kRegistry32BitView, key), kErrorSuccess);
 
   std::uint32_t type = 0;
   std::uint32_t size = 0;

@@ -81,7 +81,8 @@ const RegistryKeyNode* Descend(const RegistryKeyNode* node, const std::vector<st
 
 }  // namespace
 
-EmulatedRegistry::EmulatedRegistry(std::shared_ptr<const RegistryHive> hive) : hive_(std::move(hive)) {}
+EmulatedRegistry::EmulatedRegistry(std::shared_ptr<const RegistryHive> hive, Process process)
+    : hive_(std::move(hive)), process_(process) {}
 
 EmulatedRegistry::~EmulatedRegistry() {
   for (OpenKey* key : open_keys_) delete key;
@@ -109,7 +110,9 @@ Status EmulatedRegistry::RegOpenKeyExW(RegistryKey parent, const char16_t* subke
 
   OpenKey opened{};
   if (const std::optional<RootLocation> location = PredefinedLocation(parent)) {
-    opened = {nullptr, location->root, location->prefix, (access & kKeyWow6464Key) == 0};
+    const bool default_view = (access & (kKeyWow6464Key | kKeyWow6432Key)) == 0;
+    const bool wow64_32 = (access & kKeyWow6432Key) != 0 || (default_view && process_ == Process::k32Bit);
+    opened = {nullptr, location->root, location->prefix, wow64_32};
   } else {
     std::optional<OpenKey> start = Opened(parent);
     if (!start) return kErrorInvalidHandle;

@@ -12,19 +12,23 @@
 
 namespace vtx::platform::emulated {
 
-// The registry of an emulated 64-bit Windows (7 or later) as a 32-bit process sees it: read
-// only, and with the 32-bit view (the default view, or kKeyWow6432Key) redirected under
-// Wow6432Node:
+// The registry of an emulated 64-bit Windows (7 or later) as a process of the given width sees
+// it: read only, and with the 32-bit view (kKeyWow6432Key, or the default view of a 32-bit
+// process) redirected under Wow6432Node:
 //   HKLM\SOFTWARE\X (any X but Classes)  to  HKLM\SOFTWARE\Wow6432Node\X
 //   HKLM\SOFTWARE\Classes\X  shared (as written), except for X one of CLSID, DirectShow,
 //     Interface, Media Type, MediaFoundation:  to  HKLM\SOFTWARE\Classes\Wow6432Node\X
-// A path that already names Wow6432Node there is not redirected again; kKeyWow6464Key reads
-// every path as written. HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes. A key opened below an
+// A path that already names Wow6432Node there is not redirected again; kKeyWow6464Key, or the
+// default view of a 64-bit process, reads every path as written. HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes. A key opened below an
 // open key keeps that key's view, and its whole path is redirected. Asking for a right to change
 // anything is refused (5).
 class EmulatedRegistry final : public RegistryPort {
  public:
-  explicit EmulatedRegistry(std::shared_ptr<const RegistryHive> hive);
+  // The width of the process the registry serves, which decides its default view.
+  enum class Process { k32Bit, k64Bit };
+  static constexpr Process kThisProcess = sizeof(void*) == 4 ? Process::k32Bit : Process::k64Bit;
+
+  explicit EmulatedRegistry(std::shared_ptr<const RegistryHive> hive, Process process = kThisProcess);
   ~EmulatedRegistry() override;
 
   Status RegOpenKeyExW(RegistryKey parent, const char16_t* subkey, std::uint32_t options, std::uint32_t access,
@@ -45,6 +49,7 @@ class EmulatedRegistry final : public RegistryPort {
   std::optional<OpenKey> Opened(RegistryKey key) const;
 
   std::shared_ptr<const RegistryHive> hive_;
+  Process process_;
   mutable std::mutex lock_;
   std::set<OpenKey*> open_keys_;
 };
