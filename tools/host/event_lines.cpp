@@ -12,6 +12,7 @@
 
 #include "frame/text_conversion.h"
 #include "frame/type_name.h"
+#include "output_line_writer.h"
 #include "quoted_text.h"
 
 namespace vtx::host {
@@ -274,6 +275,8 @@ ordered_json ThrownJson(const ThrownError& thrown) {
 }  // namespace
 
 std::string OutputLine(const EventAnswers& answers) {
+  // The usual line is written straight; the library writes what needs its replacements.
+  if (std::optional<std::string> direct = WriteOutputLineDirectly(answers)) return std::move(*direct);
   ordered_json line{{"line", answers.line_number}};
   if (answers.analytics_asked) {
     if (answers.hit_exception) line["hit_exception"] = ThrownJson(*answers.hit_exception);
