@@ -29,7 +29,8 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::optional<std::filesystem::path> MachineFolder() {
+// The folder as the environment spells it: a path is made of it only when the file is looked at.
+std::optional<std::filesystem::path::string_type> MachineFolder() {
 #if defined(_WIN32)
   // The process environment itself, not the C runtime's copy, so that what a host sets with
   // SetEnvironmentVariableW is seen.
@@ -41,11 +42,11 @@ std::optional<std::filesystem::path> MachineFolder() {
   const DWORD length = ::GetEnvironmentVariableW(name, folder.data(), size);
   if (length == 0 || length >= size) return std::nullopt;
   folder.resize(length);
-  return std::filesystem::path(folder);
+  return folder;
 #else
   const char* folder = std::getenv(kMachineSetting);
   if (folder == nullptr || folder[0] == '\0') return std::nullopt;
-  return std::filesystem::path(folder);
+  return std::string(folder);
 #endif
 }
 
@@ -122,6 +123,7 @@ struct FileVersion {
 // One look at the store and what it found: the answer of every call until the interval has
 // passed or the machine folder changes.
 struct StoreReading {
+  std::filesystem::path::string_type folder;  // as the environment spelt it
   std::filesystem::path::string_type path;
   bool looked = false;  // the members below hold a look at `path`
   StoreClock::time_point looked_at{};
@@ -181,19 +183,20 @@ StoreReading& ReadingOfThisThread() {
 
 std::optional<std::string_view> ReadStore(std::string& buffer, StoreClock::time_point now,
                                           StoreClock::duration interval) {
-  const std::optional<std::filesystem::path> folder = MachineFolder();
+  const std::optional<std::filesystem::path::string_type> folder = MachineFolder();
   if (!folder) return std::nullopt;
-  const std::filesystem::path file_path = *folder / kStoreFileName;
 #if defined(_WIN32)
   const std::lock_guard held(reading_lock);
   StoreReading& reading = shared_reading;
 #else
   StoreReading& reading = ReadingOfThisThread();
 #endif
-  if (!reading.looked || reading.path != file_path.native() || now - reading.looked_at >= interval) {
+  if (!reading.looked || reading.folder != *folder || now - reading.looked_at >= interval) {
     // Not a reading until the look is complete, should it throw.
     reading.looked = false;
+    const std::filesystem::path file_path = std::filesystem::path(*folder) / kStoreFileName;
     LookAtStore(reading, file_path);
+    reading.folder = *folder;
     reading.path = file_path.native();
     reading.looked_at = now;
     reading.looked = true;

@@ -44,7 +44,7 @@ std::string PercentDecode(std::string_view text, bool& malformed) {
 // `text` decoded into `scratch` when it holds an escape or a "+", else `text` itself: most keys
 // and values of a hit hold neither.
 std::string_view Decoded(std::string_view text, std::string& scratch, bool& malformed) {
-  if (text.find_first_of("%+") == std::string_view::npos) return text;
+  if (text.find('%') == std::string_view::npos && text.find('+') == std::string_view::npos) return text;
   scratch = PercentDecode(text, malformed);
   return scratch;
 }

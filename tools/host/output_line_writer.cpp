@@ -5,37 +5,10 @@
 #include <string_view>
 
 #include "frame/text_conversion.h"
+#include "utf8_sequence.h"
 
 namespace vtx::host {
 namespace {
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence at the start of `text` (whose first byte is not
-// ASCII), or 0 when there is none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::size_t SequenceLength(std::string_view text) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || at(1) < low || at(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (!IsContinuation(at(i))) return 0;
-  return length;
-}
 
 bool IsWellFormed(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -68,7 +41,7 @@ class LineWriter {
     while (i < text.size()) {
       const auto byte = static_cast<unsigned char>(text[i]);
       if (byte >= 0x80) {
-        const std::size_t length = SequenceLength(text.substr(i));
+        const std::size_t length = Utf8SequenceLength(text.substr(i));
         if (length == 0) return false;
         i += length;
         continue;
