@@ -18,7 +18,8 @@ using event_manager::EventParameter;
 TEST(PlainEventLine, ReadsTheEventOfAPlainLine) {
   const auto event = ParsePlainEventLine(
       " {\"id\" : 13,\"group\":1,\t\"subgroup\":-2147483648,\"source\":\"up\xC3\xA9\",\"parameters\":"
-      "{\"new\":\"2.1 \xF0\x9F\x98\x80\",\"previous\":-9223372036854775808,\"zero\":0,\"e\":\"\"}} ",
+      "{\"new\":\"2.1 \xF0\x9F\x98\x80\",\"previous\":-9223372036854775808,\"zero\":0,\"e\":\"\",\"odd\":{\"text\":\"x\",\"kind\":3},"
+      "\"full\":{\"number\":-4,\"kind\":-1,\"text\":\"y\"}}} ",
       7, 99);
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(event->GetSequenceNumber(), 7u);
@@ -32,6 +33,8 @@ TEST(PlainEventLine, ReadsTheEventOfAPlainLine) {
       {u"previous", {EventParameter::kNumber, {}, -9223372036854775807 - 1}},
       {u"zero", {EventParameter::kNumber, {}, 0}},
       {u"e", {EventParameter::kText, u"", 0}},
+      {u"odd", {3, u"x", 0}},
+      {u"full", {-1, u"y", -4}},
   };
   EXPECT_EQ(event->GetParameters(), expected);
 
@@ -57,7 +60,13 @@ TEST(PlainEventLine, LeavesEveryOtherLineToTheLibrary) {
       R"({"group":1,"subgroup":1,"id":4,"parameters":{"n":9223372036854775808}})",  // beyond 64 bits
       R"({"group":1,"group":1,"subgroup":1,"id":4})",                  // a member twice
       R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":1,"a":2}})", // a parameter twice
-      R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":{"kind":1,"text":"x"}}})",  // a parameter object
+      R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":{"text":"x"}}})",  // a parameter object without a kind
+      R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":{}}})",               // an empty parameter object
+      R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":{"kind":1,"kind":2}}})",  // a kind twice
+      R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":{"kind":1,"size":2}}})",  // an unknown member
+      R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":{"kind":1,"text":5}}})",  // a number for the text
+      R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":{"kind":1,"number":"5"}}})",  // a text for the number
+      R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":{"kind":2147483648}}})",  // a kind beyond 32 bits
       R"({"group":1,"subgroup":1,"id":4,"parameters":{"a":true}})",    // neither text nor integer
       R"({"group":1,"subgroup":1,"id":4,"colour":"red"})",             // an unknown member
       R"({"group":1,"subgroup":1})",                                   // no id

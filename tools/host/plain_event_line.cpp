@@ -87,6 +87,36 @@ class PlainReader {
   std::size_t at_ = 0;
 };
 
+// A parameter given as an object, its opening brace already read: "kind" (required), "text" and
+// "number", each at most once.
+bool ReadParameterObject(PlainReader& in, EventParameter& parameter) {
+  bool has_kind = false, has_text = false, has_number = false;
+  if (in.Take('}')) return false;  // no "kind"
+  do {
+    const std::optional<std::string_view> member = in.Text();
+    if (!member || !in.Take(':')) return false;
+    if (*member == "kind" && !has_kind) {
+      const std::optional<std::int32_t> kind = in.Number<std::int32_t>();
+      if (!kind) return false;
+      parameter.kind = *kind;
+      has_kind = true;
+    } else if (*member == "text" && !has_text) {
+      const std::optional<std::string_view> text = in.Text();
+      if (!text) return false;
+      parameter.text = to_wide(*text);
+      has_text = true;
+    } else if (*member == "number" && !has_number) {
+      const std::optional<std::int64_t> number = in.Number<std::int64_t>();
+      if (!number) return false;
+      parameter.number = *number;
+      has_number = true;
+    } else {
+      return false;
+    }
+  } while (in.Take(','));
+  return has_kind && in.Take('}');
+}
+
 // The parameters object, its opening brace already read.
 bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters) {
   if (in.Take('}')) return true;
@@ -98,6 +128,8 @@ bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters)
       const std::optional<std::string_view> text = in.Text();
       if (!text) return false;
       parameter = {EventParameter::kText, to_wide(*text), 0};
+    } else if (in.Take('{')) {
+      if (!ReadParameterObject(in, parameter)) return false;
     } else {
       const std::optional<std::int64_t> number = in.Number<std::int64_t>();
       if (!number) return false;
