@@ -43,8 +43,12 @@ std::string PercentDecode(std::string_view text, bool& malformed) {
 
 // `text` decoded into `scratch` when it holds an escape or a "+", else `text` itself: most keys
 // and values of a hit hold neither.
+bool IsPlain(std::string_view text) {
+  return text.find('%') == std::string_view::npos && text.find('+') == std::string_view::npos;
+}
+
 std::string_view Decoded(std::string_view text, std::string& scratch, bool& malformed) {
-  if (text.find('%') == std::string_view::npos && text.find('+') == std::string_view::npos) return text;
+  if (IsPlain(text)) return text;
   scratch = PercentDecode(text, malformed);
   return scratch;
 }
@@ -106,10 +110,13 @@ std::vector<std::string> CheckHit(std::string_view hit) {
     if (pair.empty()) continue;
     const std::size_t equals = pair.find('=');
     bool malformed = false;
+    // Most pairs hold no escape: looked for once in the whole pair.
+    const bool plain = IsPlain(pair);
     std::string key_scratch, value_scratch;
-    const std::string_view key = Decoded(pair.substr(0, equals), key_scratch, malformed);
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : Decoded(pair.substr(equals + 1), value_scratch, malformed);
+    const std::string_view key = plain ? pair.substr(0, equals) : Decoded(pair.substr(0, equals), key_scratch, malformed);
+    const std::string_view value = equals == std::string_view::npos ? std::string_view()
+                                   : plain ? pair.substr(equals + 1)
+                                           : Decoded(pair.substr(equals + 1), value_scratch, malformed);
     const auto name = [&] { return tools::QuotedForMessage(key); };
     if (malformed) problems.push_back(name() + " holds a \"%\" that is not followed by two hexadecimal digits");
     if (const auto max_bytes = MaxBytes(key); max_bytes && value.size() > *max_bytes)
