@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "frame/text_conversion.h"
+#include "json_plain_bytes.h"
 #include "utf8_sequence.h"
 
 namespace vtx::host {
@@ -19,16 +19,6 @@ bool IsWellFormed(std::u16string_view text) {
     ++i;
   }
   return true;
-}
-
-// Whether all eight bytes of `word` go out as they are: ASCII, no control, no quote, no
-// backslash (the classic tests for a zero byte and for a byte below a bound, on a whole word).
-bool IsPlainWord(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-  const std::uint64_t below_blank = (word - kOnes * 0x20) & ~word & kHighs;
-  return ((word & kHighs) | below_blank | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'))) == 0;
 }
 
 class LineWriter {
@@ -50,13 +40,9 @@ class LineWriter {
     std::size_t run = 0;  // the start of the bytes not yet appended
     std::size_t i = 0;
     while (i < text.size()) {
-      if (text.size() - i >= sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if (IsPlainWord(word)) {
-          i += sizeof word;
-          continue;
-        }
+      if (text.size() - i >= 8 && ArePlainJsonBytes(text.data() + i)) {
+        i += 8;
+        continue;
       }
       const auto byte = static_cast<unsigned char>(text[i]);
       if (byte >= 0x80) {
