@@ -72,9 +72,12 @@ TEST(OutputLine, WrittenAsTheJsonLibraryWritesIt) {
        R"({"line":12,"hit":"v=1&ul=de-DE","status":1,"event":{"path":[1,-3],"origin":{"group":1,"subgroup":2,"id":13,"sequence":12},)"
        "\"fields\":{\"new\":\"2.1 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\",\"odd\":{\"kind\":7,\"text\":\"x\",\"number\":42},"
        "\"previous\":-9223372036854775808}}}"},
-      {Translated("", {{u"q\"b\\s/", {EventField::kText, u"\b\f\n\r\t\x01\x1f\x7f end", 0}}}),
+      {Translated("", {{u"q\"b\\s/", {EventField::kText, u"\b\f\n\r\t\x01\x1f\x7f end", 0}},
+                       {std::u16string(u"n\0x", 3), {4, std::u16string(u"\"a\0\u00e9", 4), 1}}}),
        R"({"line":12,"hit":null,"status":1,"event":{"path":[1,-3],"origin":{"group":1,"subgroup":2,"id":13,"sequence":12},)"
-       R"("fields":{"q\"b\\s/":"\b\f\n\r\t\u0001\u001f)"
+       R"("fields":{"n\u0000x":{"kind":4,"text":"\"a\u0000)"
+       "\xC3\xA9\",\"number\":1},"
+       R"("q\"b\\s/":"\b\f\n\r\t\u0001\u001f)"
        "\x7f end\"}}}"},
       {refused,
        R"({"line":3,"hit_exception":{"type":"class vtx::exceptions::error","code":126,"message":"Module \"x\" load failed."},)"

@@ -35,7 +35,6 @@ class LineWriter {
   // `text` quoted: the quote, the backslash and the controls escaped, the short forms where JSON
   // has them and \u00xx otherwise; everything else as it is. False when it is not UTF-8.
   [[nodiscard]] bool Text(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     line_ += '"';
     std::size_t run = 0;  // the start of the bytes not yet appended
     std::size_t i = 0;
@@ -56,23 +55,25 @@ class LineWriter {
         continue;
       }
       line_.append(text.data() + run, i - run);
-      switch (byte) {
-        case '"': line_ += "\\\""; break;
-        case '\\': line_ += "\\\\"; break;
-        case '\b': line_ += "\\b"; break;
-        case '\f': line_ += "\\f"; break;
-        case '\n': line_ += "\\n"; break;
-        case '\r': line_ += "\\r"; break;
-        case '\t': line_ += "\\t"; break;
-        default:
-          line_ += "\\u00";
-          line_ += kHex[byte >> 4];
-          line_ += kHex[byte & 0xF];
-          break;
-      }
+      AppendEscaped(byte);
       run = ++i;
     }
     line_.append(text.data() + run, text.size() - run);
+    line_ += '"';
+    return true;
+  }
+
+  // A UTF-16 text, quoted as Text quotes its UTF-8: ASCII straight from its units, anything else
+  // converted first.
+  [[nodiscard]] bool WideText(std::u16string_view text) {
+    for (const char16_t unit : text)
+      if (unit >= 0x80) return Text(to_narrow(text));
+    line_ += '"';
+    for (const char16_t unit : text) {
+      const auto byte = static_cast<unsigned char>(unit);
+      if (byte >= 0x20 && byte != '"' && byte != '\\') line_ += static_cast<char>(byte);
+      else AppendEscaped(byte);
+    }
     line_ += '"';
     return true;
   }
@@ -93,7 +94,7 @@ class LineWriter {
   }
 
   [[nodiscard]] bool Field(const zorbel_client::EventField& field) {
-    if (field.kind == zorbel_client::EventField::kText) return Text(to_narrow(field.text));
+    if (field.kind == zorbel_client::EventField::kText) return WideText(field.text);
     if (field.kind == zorbel_client::EventField::kNumber) {
       Number(field.number);
       return true;
@@ -101,7 +102,7 @@ class LineWriter {
     Raw("{\"kind\":");
     Number(field.kind);
     Raw(",\"text\":");
-    if (!Text(to_narrow(field.text))) return false;
+    if (!WideText(field.text)) return false;
     Raw(",\"number\":");
     Number(field.number);
     Raw("}");
@@ -133,7 +134,7 @@ class LineWriter {
     for (const auto& [name, field] : fields) {
       if (!first) Raw(",");
       first = false;
-      if (!Text(to_narrow(name))) return false;
+      if (!WideText(name)) return false;
       Raw(":");
       if (!Field(field)) return false;
     }
@@ -144,6 +145,25 @@ class LineWriter {
   std::string& line() { return line_; }
 
  private:
+  // An ASCII byte that JSON escapes: the quote, the backslash, a control.
+  void AppendEscaped(unsigned char byte) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (byte) {
+      case '"': line_ += "\\\""; break;
+      case '\\': line_ += "\\\\"; break;
+      case '\b': line_ += "\\b"; break;
+      case '\f': line_ += "\\f"; break;
+      case '\n': line_ += "\\n"; break;
+      case '\r': line_ += "\\r"; break;
+      case '\t': line_ += "\\t"; break;
+      default:
+        line_ += "\\u00";
+        line_ += kHex[byte >> 4];
+        line_ += kHex[byte & 0xF];
+        break;
+    }
+  }
+
   std::string line_;
 };
 
