@@ -50,7 +50,9 @@ TEST(OutputLine, WrittenAsTheJsonLibraryWritesIt) {
   EventAnswers refused;
   refused.line_number = 3;
   refused.analytics_asked = true;
-  refused.hit_exception = ThrownError{"class vtx::exceptions::error", 126, "Module \"x\" load failed."};
+  // Long enough that the first escape comes after whole blocks of plain bytes.
+  refused.hit_exception =
+      ThrownError{"class vtx::exceptions::error", 126, "Loading the module failed with \"x.dll\"\tand \xC3\xA9 \x1b[0m, twice over"};
   refused.telemetry_asked = true;
   refused.exception = ThrownError{"unknown", std::nullopt, std::nullopt};
   EventAnswers untranslated;
@@ -80,7 +82,8 @@ TEST(OutputLine, WrittenAsTheJsonLibraryWritesIt) {
        R"("q\"b\\s/":"\b\f\n\r\t\u0001\u001f)"
        "\x7f end\"}}}"},
       {refused,
-       R"({"line":3,"hit_exception":{"type":"class vtx::exceptions::error","code":126,"message":"Module \"x\" load failed."},)"
+       R"({"line":3,"hit_exception":{"type":"class vtx::exceptions::error","code":126,"message":"Loading the module failed with \"x.dll\"\tand )"
+       "\xC3\xA9 \\u001b[0m, twice over\"},"
        R"("exception":{"type":"unknown"}})"},
       {untranslated, R"({"line":18446744073709551615,"hit":null,"status":-1})"},
       {telemetry_alone, R"({"line":1,"status":-1})"},

@@ -39,9 +39,9 @@ class LineWriter {
     std::size_t run = 0;  // the start of the bytes not yet appended
     std::size_t i = 0;
     while (i < text.size()) {
-      if (text.size() - i >= 8 && ArePlainJsonBytes(text.data() + i)) {
-        i += 8;
-        continue;
+      if (const std::size_t plain = PlainJsonPrefix(text.data() + i, text.size() - i); plain != 0) {
+        i += plain;
+        if (i == text.size()) break;
       }
       const auto byte = static_cast<unsigned char>(text[i]);
       if (byte >= 0x80) {
