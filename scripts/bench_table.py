@@ -2,6 +2,21 @@
 import json
 import sys
 
+# The programs as users run them: whole processes over 100,000 example events, and the host's own
+# work per event (the program's time less its start-up and the translations it drives) against
+# those translations.
+_HOST = "BM_HostTranslate/hits_only:{}/iterations:3/real_time"
+_TRANSLATIONS = "BM_HostTranslations/hits_only:{}/iterations:3/real_time"
+_FLOOR = "BM_JsonLinesFloor/iterations:3/real_time"
+_START = "BM_HostStartUp/real_time"
+PROGRAM_ROWS = [
+    ("gamification-host translate, events/s against the JSON library's read and write alone", "100,000 example events", _HOST.format(0), _FLOOR, None, "rate", "for reference"),
+    ("gamification-host translate --hits-only, events/s against the same", "100,000 example events", _HOST.format(1), _FLOOR, None, "rate", "for reference"),
+    ("gamification-host translate, own work per event against the two translations", "100,000 example events", _HOST.format(0), _TRANSLATIONS.format(0), None, ("own-work", _START), "<= 1x"),
+    ("gamification-host translate --hits-only, own work per event against the analytics translation", "100,000 example events", _HOST.format(1), _TRANSLATIONS.format(1), None, ("own-work", _START), "<= 1x"),
+    ("gamification-host start-up against a bare process", "translate of no events", _START, "BM_BareProcess/real_time", None, "time", "for reference"),
+]
+
 # job, input, ours, peer, limit (benchmark names, None when there is none), how ratio is read, goal
 ROWS = [
     ("hit encoding, 14 parameters", "typical hit", "BM_EncodeQueryString", "BM_CurlEasyEscape", "BM_MemcpyOfTheHit", "time", ">= 20x faster than curl"),
@@ -26,6 +41,7 @@ ROWS = [
     ("cached fingerprint against critical section + 48-byte copy", "cached call", "BM_CachedCall", "BM_CriticalSectionAndCopy48", None, "time", "<= 2x"),
     ("GaTranslator::Translate against the hit built by hand", "client update", "BM_TranslateClientUpdate", "BM_ClientUpdateByHand", None, "time", "<= 1.5x"),
     ("analytics translators, N threads against N x 1 thread", "N = 8", "BM_TranslateTranslatorPerThread/real_time/threads:8", "BM_TranslateTranslatorPerThread/real_time/threads:1", None, "scaling", ">= 0.75"),
+    *PROGRAM_ROWS,
 ]
 
 
@@ -69,7 +85,14 @@ def main():
             missing.append(ours_name if ours is None else peer_name)
             continue
         ratio = ns(ours) / ns(peer)
-        if how == "time":
+        if isinstance(how, tuple):  # own work: ours less its start-up and the peer, against the peer
+            start = found.get(how[1])
+            if start is None:
+                missing.append(how[1])
+                continue
+            ratio = (ns(ours) - ns(start) - ns(peer)) / ns(peer)
+            reading = f"{ratio:.2f}x the translations' time"
+        elif how == "time":
             reading = f"{1 / ratio:.2f}x faster" if ratio < 1 else f"{ratio:.2f}x the peer's time"
         elif how == "per-byte":
             ratio = (ns(ours) / ours.get("bytes", 1)) / (ns(peer) / peer.get("bytes", 1))

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/emulated/emulated_machine.h"
+#include "platform/emulated/offered_machine.h"
 
 #if defined(_MSC_VER)
 // The machine's holder below is built before this binary's other statics, so it is destroyed after them.
@@ -41,12 +42,21 @@ std::filesystem::path MachineFolderSetting() {
 // loaded and unloaded many times then leaves no machine behind each time.
 class MachineHold {
  public:
+  // The machine of `folder`: the one offered when it is that folder's, else read now.
   const emulated::EmulatedMachine& Take(const std::filesystem::path& folder) {
-    machine_ = std::make_unique<const emulated::EmulatedMachine>(folder);
+    if (offered_ && offered_->folder() == folder) {
+      machine_ = std::move(offered_);
+    } else {
+      offered_.reset();
+      machine_ = std::make_unique<const emulated::EmulatedMachine>(folder);
+    }
     return *machine_;
   }
 
+  void Offer(std::unique_ptr<const emulated::EmulatedMachine> machine) { offered_ = std::move(machine); }
+
  private:
+  std::unique_ptr<const emulated::EmulatedMachine> offered_;
   std::unique_ptr<const emulated::EmulatedMachine> machine_;
 };
 
@@ -60,6 +70,12 @@ const Backends& SelectDefaultBackends() {
 }
 
 }  // namespace
+
+namespace emulated {
+
+void OfferDefaultMachine(std::unique_ptr<const EmulatedMachine> machine) { machine_hold.Offer(std::move(machine)); }
+
+}  // namespace emulated
 
 const Backends& DefaultBackends() {
   static const Backends& selected = SelectDefaultBackends();

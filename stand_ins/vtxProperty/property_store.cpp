@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #endif
 
 #include "platform/read_only_file.h"
+#include "recheck_interval.h"
 
 namespace vtx::settings::stand_in {
 namespace {
@@ -27,7 +29,8 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::optional<std::filesystem::path> MachineFolder() {
+// The folder as the environment spells it: a path is made of it only when the file is looked at.
+std::optional<std::filesystem::path::string_type> MachineFolder() {
 #if defined(_WIN32)
   // The process environment itself, not the C runtime's copy, so that what a host sets with
   // SetEnvironmentVariableW is seen.
@@ -39,11 +42,11 @@ std::optional<std::filesystem::path> MachineFolder() {
   const DWORD length = ::GetEnvironmentVariableW(name, folder.data(), size);
   if (length == 0 || length >= size) return std::nullopt;
   folder.resize(length);
-  return std::filesystem::path(folder);
+  return folder;
 #else
   const char* folder = std::getenv(kMachineSetting);
   if (folder == nullptr || folder[0] == '\0') return std::nullopt;
-  return std::filesystem::path(folder);
+  return std::string(folder);
 #endif
 }
 
@@ -115,57 +118,101 @@ struct FileVersion {
   }
 };
 
-// Each thread's last reading, so that threads reading the store at once share nothing.
-struct ThreadStore {
-  std::string path;
+#endif
+
+// One look at the store and what it found: the answer of every call until the interval has
+// passed or the machine folder changes.
+struct StoreReading {
+  std::filesystem::path::string_type folder;  // as the environment spelt it
+  std::filesystem::path::string_type path;
+  bool looked = false;  // the members below hold a look at `path`
+  StoreClock::time_point looked_at{};
+  bool present = false;
+  std::string text;
+#if !defined(_WIN32)
   FileVersion version;
   bool settled = false;  // `text` is this version's and may be used again
-  std::string text;
+#endif
 };
 
-ThreadStore& StoreOfThisThread() {
-  thread_local ThreadStore store;
-  return store;
+// Looks at the file and leaves what it holds in `reading` (its path is still the last look's).
+void LookAtStore(StoreReading& reading, const std::filesystem::path& file_path) {
+#if defined(_WIN32)
+  auto read = ReadStoreFile(file_path);
+  reading.present = read.has_value();
+  reading.text = read ? std::move(*read) : std::string();
+#else
+  struct stat status {};
+  if (::stat(file_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    reading.settled = false;
+    // Not a file whose version can be told, nor a store: answered as missing, keeping nothing.
+    auto read = ReadStoreFile(file_path);
+    reading.present = read.has_value();
+    reading.text = read ? std::move(*read) : std::string();
+    return;
+  }
+  const FileVersion version = FileVersion::Of(status);
+  if (reading.present && reading.settled && version == reading.version && reading.path == file_path.native()) return;
+
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  reading.settled = false;
+  auto read = ReadStoreFile(file_path);
+  reading.present = read.has_value();
+  reading.text = read ? std::move(*read) : std::string();
+  if (!read) return;
+  reading.version = version;
+  reading.settled = status.st_ctim.tv_sec + kSettledSeconds < now.tv_sec;
+#endif
 }
 
+#if defined(_WIN32)
+// One reading for the process, under a lock: a thread's own would be a thread-local object with
+// a destructor in a library that may be unloaded before the thread ends.
+std::mutex reading_lock;
+StoreReading shared_reading;
+#else
+// Each thread's last reading, so that threads reading the store at once share nothing.
+StoreReading& ReadingOfThisThread() {
+  thread_local StoreReading reading;
+  return reading;
+}
 #endif
 
 }  // namespace
 
-std::optional<std::string_view> ReadStore(std::string& buffer) {
-  const std::optional<std::filesystem::path> folder = MachineFolder();
+std::optional<std::string_view> ReadStore(std::string& buffer, StoreClock::time_point now,
+                                          StoreClock::duration interval) {
+  const std::optional<std::filesystem::path::string_type> folder = MachineFolder();
   if (!folder) return std::nullopt;
-  const std::filesystem::path file_path = *folder / kStoreFileName;
 #if defined(_WIN32)
-  auto read = ReadStoreFile(file_path);
-  if (!read) return std::nullopt;
-  buffer = std::move(*read);
+  const std::lock_guard held(reading_lock);
+  StoreReading& reading = shared_reading;
+#else
+  StoreReading& reading = ReadingOfThisThread();
+#endif
+  if (!reading.looked || reading.folder != *folder || now - reading.looked_at >= interval) {
+    // Not a reading until the look is complete, should it throw.
+    reading.looked = false;
+    const std::filesystem::path file_path = std::filesystem::path(*folder) / kStoreFileName;
+    LookAtStore(reading, file_path);
+    reading.folder = *folder;
+    reading.path = file_path.native();
+    reading.looked_at = now;
+    reading.looked = true;
+  }
+  if (!reading.present) return std::nullopt;
+#if defined(_WIN32)
+  buffer = reading.text;
   return std::string_view(buffer);
 #else
-  ThreadStore& store = StoreOfThisThread();
-  struct stat status {};
-  if (::stat(file_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    store.settled = false;
-    // Not a file whose version can be told, nor a store: answered as missing, keeping nothing.
-    auto read = ReadStoreFile(file_path);
-    if (!read) return std::nullopt;
-    buffer = std::move(*read);
-    return std::string_view(buffer);
-  }
-  const FileVersion version = FileVersion::Of(status);
-  if (store.settled && version == store.version && store.path == file_path.native()) return std::string_view(store.text);
-
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  store.settled = false;
-  auto read = ReadStoreFile(file_path);
-  if (!read) return std::nullopt;
-  store.text = std::move(*read);
-  store.path = file_path.native();
-  store.version = version;
-  store.settled = status.st_ctim.tv_sec + kSettledSeconds < now.tv_sec;
-  return std::string_view(store.text);
+  static_cast<void>(buffer);
+  return std::string_view(reading.text);
 #endif
+}
+
+std::optional<std::string_view> ReadStore(std::string& buffer) {
+  return ReadStore(buffer, StoreClock::now(), RecheckInterval());
 }
 
 }  // namespace vtx::settings::stand_in

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,11 +27,21 @@ struct PropertyValue {
 // bits, or the property is kInvalid.
 PropertyValue FindProperty(std::string_view store_text, std::string_view name);
 
+using StoreClock = std::chrono::steady_clock;
+
 // The store's text, read from the machine folder; nothing when the setting or the file is
-// missing. What it answers is current: a file changed, replaced or removed since the last call
-// is seen. On Linux each thread keeps the text it read last and reads the file again only when
-// its status says the text may differ. The answer views `buffer` or that kept text and stays
-// valid until this thread's next call.
+// missing. Each thread (on Windows the process, under a lock) keeps what it found last and
+// answers it again, without a system call, until `interval` has passed since it last looked at
+// the file, `now` being the time of this call; another machine folder is looked at at once. A
+// file changed, replaced or removed is therefore seen by the first call `interval` after the
+// change or later; an interval of zero looks on every call. On Linux a look checks the file's
+// status and reads it again only when the status says the text may differ. The answer views
+// `buffer` or the kept text and stays valid until this thread's next call.
+std::optional<std::string_view> ReadStore(std::string& buffer, StoreClock::time_point now,
+                                          StoreClock::duration interval);
+
+// The same at the steady clock's time now, with the interval the environment names
+// (RecheckInterval).
 std::optional<std::string_view> ReadStore(std::string& buffer);
 
 }  // namespace vtx::settings::stand_in

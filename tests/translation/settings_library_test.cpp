@@ -58,6 +58,9 @@ class SettingsLibraryTest : public ::testing::Test {
 
   test::TempFolder machine;
   test::ScopedEnvironment machine_setting{"GAMIFICATION_MACHINE", machine.path().string()};
+  // The tests below change the store between calls and expect the very next call to see it: the
+  // library looks at the file on every call. What it does between looks is tested on its own.
+  test::ScopedEnvironment recheck_setting{"GAMIFICATION_SETTINGS_RECHECK_MS", "0"};
   platform::LoadedLibrary library;
   GetPropertyFunction get_property = nullptr;
 };
@@ -181,6 +184,18 @@ TEST_F(SettingsLibraryTest, ChangesToASettledStoreShowOnTheNextCallOfEveryThread
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kSteps; ++i) EXPECT_EQ(seen[t][i], steps[i].expected) << "thread " << t << ": " << steps[i].what;
+}
+
+// Between two looks at the file the library answers what it found at the last one, and the
+// interval between looks is the environment's.
+TEST_F(SettingsLibraryTest, BetweenLooksTheLastAnswerHolds) {
+  test::ScopedEnvironment hourly("GAMIFICATION_SETTINGS_RECHECK_MS", "3600000");
+  WriteStore("vantorcfg://vantor5/Languages/Engine=1036\n");
+  EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kPropertyFound, 1036)) << "the first call looks";
+  WriteStore("vantorcfg://vantor5/Languages/Engine=1031\n");
+  EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kPropertyFound, 1036)) << "not looked at again within the hour";
+  test::ScopedEnvironment every_call("GAMIFICATION_SETTINGS_RECHECK_MS", "0");
+  EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kPropertyFound, 1031)) << "looked at on every call";
 }
 
 TEST_F(SettingsLibraryTest, TheLanguageTagFollowsTheStore) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "quoted_text.h"
@@ -9,6 +10,7 @@
 
 #if GAMIFICATION_EMULATION
 #include "platform/emulated/emulated_machine.h"
+#include "platform/emulated/offered_machine.h"
 #endif
 
 namespace vtx::tools {
@@ -19,8 +21,9 @@ void UseMachine(const std::string& folder) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(folder), error);
   if (error) throw ToolError("machine " + Quoted(folder) + ": " + error.message());
+  std::unique_ptr<const platform::emulated::EmulatedMachine> machine;
   try {
-    const platform::emulated::EmulatedMachine check(absolute);
+    machine = std::make_unique<const platform::emulated::EmulatedMachine>(absolute);
   } catch (const platform::emulated::MachineError& failure) {
     // The file is a path the user named (or one inside it) and is shown whole, however deep the
     // folder lies; only the reason, which may echo the file's content, is cut.
@@ -39,6 +42,8 @@ void UseMachine(const std::string& folder) {
   if (::setenv(platform::emulated::kMachineSetting, absolute.c_str(), 1) != 0)
     throw ToolError("cannot set " + std::string(platform::emulated::kMachineSetting));
 #endif
+  // This program's ports serve the machine just read rather than reading the folder again.
+  platform::emulated::OfferDefaultMachine(std::move(machine));
 }
 
 #else

@@ -12,6 +12,8 @@
 
 #include "frame/text_conversion.h"
 #include "frame/type_name.h"
+#include "output_line_writer.h"
+#include "plain_event_line.h"
 #include "quoted_text.h"
 
 namespace vtx::host {
@@ -194,6 +196,8 @@ bool IsBlankLine(std::string_view line) {
 }
 
 std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
+  // Nearly every line is plain and read in one pass; the others are the library's.
+  if (std::shared_ptr<HostEvent> plain = ParsePlainEventLine(line, line_number, timestamp)) return plain;
   // The parser would stop at a NUL and take what comes before it for the whole line.
   if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos)
     Malformed("a NUL byte at column " + std::to_string(nul + 1));
@@ -274,6 +278,8 @@ ordered_json ThrownJson(const ThrownError& thrown) {
 }  // namespace
 
 std::string OutputLine(const EventAnswers& answers) {
+  // The usual line is written straight; the library writes what needs its replacements.
+  if (std::optional<std::string> direct = WriteOutputLineDirectly(answers)) return std::move(*direct);
   ordered_json line{{"line", answers.line_number}};
   if (answers.analytics_asked) {
     if (answers.hit_exception) line["hit_exception"] = ThrownJson(*answers.hit_exception);

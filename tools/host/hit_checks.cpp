@@ -41,6 +41,18 @@ std::string PercentDecode(std::string_view text, bool& malformed) {
   return decoded;
 }
 
+// `text` decoded into `scratch` when it holds an escape or a "+", else `text` itself: most keys
+// and values of a hit hold neither.
+bool IsPlain(std::string_view text) {
+  return text.find('%') == std::string_view::npos && text.find('+') == std::string_view::npos;
+}
+
+std::string_view Decoded(std::string_view text, std::string& scratch, bool& malformed) {
+  if (IsPlain(text)) return text;
+  scratch = PercentDecode(text, malformed);
+  return scratch;
+}
+
 // "cd" followed by an index of 1 to 200 without leading zeros.
 bool IsCustomDimension(std::string_view key) {
   if (key.size() < 3 || key.size() > 5 || key.substr(0, 2) != "cd" || key[2] == '0') return false;
@@ -98,13 +110,17 @@ std::vector<std::string> CheckHit(std::string_view hit) {
     if (pair.empty()) continue;
     const std::size_t equals = pair.find('=');
     bool malformed = false;
-    const std::string key = PercentDecode(pair.substr(0, equals), malformed);
-    const std::string value =
-        equals == std::string_view::npos ? std::string() : PercentDecode(pair.substr(equals + 1), malformed);
-    const std::string name = tools::QuotedForMessage(key);
-    if (malformed) problems.push_back(name + " holds a \"%\" that is not followed by two hexadecimal digits");
+    // Most pairs hold no escape: looked for once in the whole pair.
+    const bool plain = IsPlain(pair);
+    std::string key_scratch, value_scratch;
+    const std::string_view key = plain ? pair.substr(0, equals) : Decoded(pair.substr(0, equals), key_scratch, malformed);
+    const std::string_view value = equals == std::string_view::npos ? std::string_view()
+                                   : plain ? pair.substr(equals + 1)
+                                           : Decoded(pair.substr(equals + 1), value_scratch, malformed);
+    const auto name = [&] { return tools::QuotedForMessage(key); };
+    if (malformed) problems.push_back(name() + " holds a \"%\" that is not followed by two hexadecimal digits");
     if (const auto max_bytes = MaxBytes(key); max_bytes && value.size() > *max_bytes)
-      problems.push_back(name + " has " + std::to_string(value.size()) + " bytes, more than its " +
+      problems.push_back(name() + " has " + std::to_string(value.size()) + " bytes, more than its " +
                          std::to_string(*max_bytes));
     if (key == "tid") {
       has_tid = true;
