@@ -1,5 +1,6 @@
 #include "platform/emulated/emulated_machine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <system_error>
@@ -7,17 +8,49 @@
 
 #include "platform/emulated/machine_file.h"
 #include "platform/emulated/reg_file.h"
+#include "platform/portable/ascii_case.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
 namespace {
 
+void AddExport(const std::filesystem::path& file, RegistryHive& hive) {
+  if (const auto bytes = ReadMachineFile(file)) {
+    if (const std::optional<RegFileError> error = ParseRegFile(*bytes, hive))
+      throw MachineError(file, error->line, error->reason);
+  }
+}
+
+// The exports of registry/, in the byte order of their names, so that of two files that set
+// the same value the later name wins, as importing them one after another would leave it.
+std::vector<std::filesystem::path> RegistryExports(const std::filesystem::path& exports) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(exports, error), end; !error && entry != end; entry.increment(error)) {
+    const std::filesystem::path& path = entry->path();
+    if (!portable::EqualsIgnoringAsciiCase(path.extension().u16string(), kRegistryExportExtension))
+      throw MachineError(path, 0, "is no registry export: the registry folder holds only .reg files");
+    files.push_back(path);
+  }
+  if (error) throw MachineError(exports, 0, "cannot be read: " + error.message());
+  std::sort(files.begin(), files.end(),
+            [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() < b.native(); });
+  return files;
+}
+
 std::shared_ptr<const RegistryHive> LoadRegistry(const std::filesystem::path& folder) {
   auto hive = std::make_shared<RegistryHive>();
   const std::filesystem::path file = folder / kRegistryFileName;
-  if (const auto bytes = ReadMachineFile(file)) {
-    if (const std::optional<RegFileError> error = ParseRegFile(*bytes, *hive))
-      throw MachineError(file, error->line, error->reason);
+  const std::filesystem::path exports = folder / kRegistryFolderName;
+  std::error_code error;
+  if (std::filesystem::is_directory(exports, error)) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+      throw MachineError(folder, 0, "holds both registry.reg and registry/: keep the registry's exports in one place");
+    for (const std::filesystem::path& each : RegistryExports(exports)) AddExport(each, *hive);
+  } else if (std::filesystem::exists(std::filesystem::symlink_status(exports, error))) {
+    throw MachineError(exports, 0, "is no folder: the registry's exports go in a folder of that name");
+  } else {
+    AddExport(file, *hive);
   }
   return hive;
 }
