@@ -7,6 +7,8 @@
 #include <string>
 
 #include "machine_builder.h"
+#include "platform/emulated/machine_environment.h"
+#include "platform/emulated/machine_settings.h"
 #include "temp_folder.h"
 #include "test_files.h"
 #include "platform/portable/ascii_case.h"
@@ -55,6 +57,9 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
       {"registry.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE" + DeepPath(300000) + "]\n", 3},
       {"environment.txt", "A=1\n\n; fine\nB\n", 4},
       {"environment.txt", "=value\n", 1},
+      {"settings.txt", "# the store\nvantorcfg://vantor5/Languages/Engine 1036\n", 2},
+      {"settings.txt", "vantorcfg://vantor5/Languages/Engine=1036\n \t= 5\n", 2},
+      {"system.txt", "WindowsVersion=6.1\nAdministrator\n", 2},
   };
   for (const Case& c : cases) {
     test::TempFolder folder;
@@ -144,6 +149,32 @@ long long CurrentUserDword(const EmulatedMachine& machine, const char16_t* name)
   registry.RegCloseKey(key);
   if (status != kErrorSuccess || type != kRegDword || size != 4) return -1;
   return data[0] | data[1] << 8 | data[2] << 16 | static_cast<long long>(data[3]) << 24;
+}
+
+// Every key=value file of the machine reads its lines by one rule: blanks around name and value
+// are dropped, names ignore ASCII case, only a line starting with ';' or '#' is a comment (a ';'
+// after a value is part of it), and the later of two lines for a name counts.
+TEST(EmulatedMachine, ItsKeyValueFilesReadTheirLinesAlike) {
+  const std::string lines =
+      "; a comment\r\n"
+      "# another\r\n"
+      "  SystemDirectory \t=  C:\\Old  \r\n"
+      "\r\n"
+      "systemdirectory=C:\\Windows\\system32 ; kept\r\n";
+  test::TempFolder folder;
+  Write(folder.path() / "environment.txt", lines);
+  Write(folder.path() / "system.txt", lines);
+  MachineEnvironment environment;
+  const std::vector<std::uint8_t> bytes(lines.begin(), lines.end());
+  ASSERT_FALSE(environment.Parse(bytes));
+  EXPECT_EQ(environment.Find(u"SYSTEMDIRECTORY"), std::optional<std::u16string>(u"C:\\Windows\\system32 ; kept"));
+  const MachineSettings settings = MachineSettings::Load(folder.path() / "system.txt", {"SystemDirectory"});
+  EXPECT_EQ(settings.Text("SYSTEMDIRECTORY"), std::optional<std::string>("C:\\Windows\\system32 ; kept"));
+
+  MachineEnvironment blanks;
+  const std::string padded = "ProgramData =  C:\\ProgramData \n";
+  ASSERT_FALSE(blanks.Parse(std::vector<std::uint8_t>(padded.begin(), padded.end())));
+  EXPECT_EQ(blanks.Find(u"programdata"), std::optional<std::u16string>(u"C:\\ProgramData"));
 }
 
 // A folder registry/ of exports, as a support engineer exports key by key, read in the order of

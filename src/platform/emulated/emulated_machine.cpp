@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/emulated/machine_file.h"
+#include "platform/emulated/machine_settings.h"
+#include "platform/emulated/machine_text.h"
 #include "platform/emulated/reg_file.h"
 #include "platform/portable/ascii_case.h"
 #include "platform/portable/utf_strings.h"
@@ -63,6 +65,20 @@ MachineEnvironment LoadEnvironment(const std::filesystem::path& folder) {
       throw MachineError(file, error->line, error->reason);
   }
   return environment;
+}
+
+// The settings store is the stand-in settings library's to read, on every call; the machine
+// only makes sure that it is a regular file of settings by the rule of the machine's text files,
+// so that a mistake there is named when the machine loads instead of reading as a missing
+// store or a missing setting.
+void CheckSettingsStore(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / kSettingsStoreFileName;
+  const auto bytes = ReadMachineFile(file);
+  if (!bytes) return;
+  std::string reason;
+  const std::optional<std::u16string> text = DecodeMachineText(*bytes, reason);
+  if (!text) throw MachineError(file, 0, reason);
+  ReadSettingLines(file, *text, [](std::size_t, std::u16string_view, std::u16string_view) {});
 }
 
 // Whether Windows paths can name this host path: on Linux a name is bytes, which need not be
@@ -125,6 +141,7 @@ EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Back
       firmware_port_(system_, firmware_),
       services_(driver_),
       backends_(host) {
+  CheckSettingsStore(folder_);
   backends_.registry = &registry_;
   backends_.shell = &shell_;
   backends_.processes = &processes_;
