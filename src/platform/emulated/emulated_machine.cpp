@@ -132,7 +132,7 @@ EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Back
       processes_(drives_, *host.processes),
       files_(drives_, *host.files),
       system_(MachineSystem::Load(folder_)),
-      disks_(LoadMachineDisks(folder_)),
+      disks_(LoadMachineDisks(folder_, warnings_)),
       replies_(DeviceReplies::Load(folder_)),
       driver_(IdentityDriver::Load(folder_)),
       firmware_(MachineFirmware::Load(folder_)),
