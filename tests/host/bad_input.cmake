@@ -55,6 +55,15 @@ if(posix)
   broken_machine(firmware_device firmware/smbios.bin DEVICE /dev/zero)
   broken_machine(state_fifo "drives/c/Program Files/Vantor/setup/setup.ini" FIFO)
 endif()
+# The example disk's IDENTIFY block with the two bytes of each word exchanged (what `xxd -r -p`
+# of hdparm's words gives), and the block as hdparm prints it in place of the binary one.
+set(fixtures ${SOURCE}/tests/platform/fixtures)
+broken_machine(identify_swapped disks/0/identify.bin FOLDER)
+file(REMOVE_RECURSE ${WORK}/identify_swapped/disks/0/identify.bin)
+file(COPY_FILE ${fixtures}/identify_swapped.bin ${WORK}/identify_swapped/disks/0/identify.bin)
+broken_machine(identify_text disks/0/identify.bin FOLDER)
+file(REMOVE_RECURSE ${WORK}/identify_text/disks/0/identify.bin)
+file(COPY_FILE ${fixtures}/identify_hdparm.txt ${WORK}/identify_text/disks/0/identify.txt)
 file(WRITE ${WORK}/not_a_folder "a file where a machine folder belongs\n")
 
 # Events: a line cut in the middle, a line of 17 MiB (more than the host holds), a line feed
@@ -142,6 +151,14 @@ run(disk_not_numbered host 1 "disks.first: a disk is a folder named by its disk 
 run(firmware_folder inspect 1 "smbios.bin: cannot be read" ARGS --machine ${m}/firmware_folder fingerprint)
 run(firmware_empty host 1 "smbios.bin: is empty" ARGS --machine ${m}/firmware_empty info)
 run(firmware_other_kind inspect 1 "smbios.bin: is neither a GetSystemFirmwareTable\\('RSMB'\\) answer nor a dmidecode --dump-bin file" ARGS --machine ${m}/firmware_other_kind --json state)
+# A swapped block is used as it is, with a warning naming it; the hdparm text is the example's
+# block, so its fingerprint is the example's.
+run(identify_swapped inspect 0
+    "^gamification-inspect: machine: [^\n]*identify_swapped[/\\\\]disks[/\\\\]0[/\\\\]identify\\.bin: warning: the two bytes of every word look exchanged \\(the checksum signature 0xA5 of word 255 is in its high byte\\)"
+    ARGS --machine ${m}/identify_swapped fingerprint)
+set(expected_stdout "^CD5B7FFC9EDA3CBCB0BC303B5162303368AD8FCB7669304F9C273FCEA6FCE822\n$")
+run(identify_text inspect 0 "^$" ARGS --machine ${m}/identify_text fingerprint)
+unset(expected_stdout)
 run(machine_is_a_file inspect 1 "not_a_folder: is not a machine folder" ARGS --machine ${m}/not_a_folder state)
 
 # Events: every bad line is reported and skipped (status 3), a file that cannot be read is 1.
