@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -91,6 +93,19 @@ TEST_F(SettingsLibraryTest, AnswersStoredIntegersAndLeavesTheValueAloneOtherwise
     WriteStore(c.store);
     EXPECT_EQ(Get(kEngineLanguage), std::make_pair(c.status, c.value)) << c.comment;
   }
+}
+
+// The store that docs/settings_library.md shows, as it is there, answers what the page says.
+TEST_F(SettingsLibraryTest, ThePagesExampleStoreIsReadAsItSays) {
+  const auto contents = [](const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(in) << file;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string example = contents(GAMIFICATION_SETTINGS_EXAMPLE);
+  EXPECT_NE(contents(GAMIFICATION_SETTINGS_DOC).find("```\n" + example + "```\n"), std::string::npos);
+  WriteStore(example);
+  EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kPropertyFound, 1036));
 }
 
 TEST_F(SettingsLibraryTest, AMissingStoreAndNullArguments) {
