@@ -1,6 +1,7 @@
 #include "platform/emulated/identify_text.h"
 
 #include <string_view>
+#include <utility>
 
 namespace vtx::platform::emulated {
 namespace {
@@ -69,7 +70,10 @@ std::optional<IdentifyBlock> ParseIdentifyText(std::span<const std::uint8_t> byt
         value = value << 4 | static_cast<unsigned>(digit < 0 ? 0 : digit);
       }
       if (!hexadecimal) {
-        error = {line_number, "\"" + Shown(word) + "\" is no word of four hexadecimal digits"};
+        std::string reason = "\"";
+        reason += Shown(word);
+        reason += "\" is no word of four hexadecimal digits";
+        error = {line_number, std::move(reason)};
         return std::nullopt;
       }
       if (words == kWords) {
