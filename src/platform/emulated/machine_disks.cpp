@@ -75,8 +75,8 @@ MachineDisk LoadDisk(const std::filesystem::path& folder, std::vector<MachineWar
     if (IdentifyBlockLooksByteSwapped(*disk.identify))
       warnings.push_back({identify_file,
                           "the two bytes of every word look exchanged (the checksum signature 0xA5 of word 255 is "
-                          "in its high byte): texts such as the serial number read swapped; hexadecimal words "
-                          "convert low byte first, or go in identify.txt as they are"});
+                          "in its high byte): texts such as the serial number read swapped; convert hexadecimal "
+                          "words low byte first, or put them in identify.txt as they are"});
   }
   if (identify_text) {
     IdentifyTextError error;
