@@ -58,6 +58,20 @@ TEST(IdentifyText, HdparmsWordsAreTheBlockLowByteFirst) {
   EXPECT_EQ((*block)[511], 0x51);
 }
 
+// docs/machine.md shows the start of this fixture, indented in its list, then "...".
+TEST(IdentifyText, ThePageShowsTheStartOfTheFixture) {
+  const std::string text = Contents(kHdparmText);
+  std::string shown = "  ```\n";
+  std::size_t at = text.find('\n') + 1;  // after the blank first line
+  for (int line = 0; line < 3; ++line) {
+    const std::size_t end = text.find('\n', at);
+    shown += "  " + text.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  shown += "  ...\n  ```\n";
+  EXPECT_NE(Contents(GAMIFICATION_MACHINE_DOC).find(shown), std::string::npos) << shown;
+}
+
 TEST(IdentifyText, RefusesTextOfAnotherFormNamingTheLine) {
   struct Case {
     const char* name;
