@@ -1,5 +1,6 @@
 // The emulated machine's environment file against a plain reading of the same decoded text:
-// NAME=value lines, later ones replacing earlier ones, names without regard to ASCII case.
+// NAME=value lines, blanks around name and value dropped, later ones replacing earlier ones,
+// names without regard to ASCII case.
 #include <map>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bad_line = i + 1;
       break;
     }
-    expected[Fold(Trim(lines[i].substr(0, equals)))] = std::u16string(lines[i].substr(equals + 1));
+    expected[Fold(Trim(lines[i].substr(0, equals)))] = std::u16string(Trim(lines[i].substr(equals + 1)));
   }
   FUZZ_CHECK(error.has_value() == (bad_line != 0));
   if (error) {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/portable/key_value_line.h"
+
 namespace vtx::provo_stand_in {
 namespace {
 
@@ -13,14 +15,7 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool SameName(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(left[i]) != fold(right[i])) return false;
-  }
-  return true;
-}
+bool SameName(std::string_view left, std::string_view right) { return platform::portable::SameKeyName(left, right); }
 
 }  // namespace
 
@@ -37,10 +32,10 @@ std::optional<Settings> ParseSettings(std::span<const std::uint8_t> bytes, std::
       in_provo_section = line.back() == ']' && SameName(Trim(line.substr(1, line.size() - 2)), "Provo");
       continue;
     }
-    const std::size_t equals = line.find('=');
-    if (!in_provo_section || equals == std::string_view::npos) continue;
-    const std::string_view key = Trim(line.substr(0, equals));
-    const std::string_view value = Trim(line.substr(equals + 1));
+    const platform::portable::KeyValueLine<char> setting = platform::portable::ReadKeyValueLine(line);
+    if (!in_provo_section || setting.kind != platform::portable::KeyValueLineKind::kPair) continue;
+    const std::string_view key = setting.name;
+    const std::string_view value = setting.value;
     if (SameName(key, "Variant")) {
       if (SameName(value, "write")) {
         settings.variant = Variant::kWrite;

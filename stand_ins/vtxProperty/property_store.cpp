@@ -16,18 +16,12 @@
 #include <ctime>
 #endif
 
+#include "platform/portable/key_value_line.h"
 #include "platform/read_only_file.h"
 #include "recheck_interval.h"
 
 namespace vtx::settings::stand_in {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The folder as the environment spells it: a path is made of it only when the file is looked at.
 std::optional<std::filesystem::path::string_type> MachineFolder() {
@@ -59,12 +53,13 @@ PropertyValue FindProperty(std::string_view store_text, std::string_view name) {
     std::string_view line = store_text.substr(0, end);
     store_text.remove_prefix(end == std::string_view::npos ? store_text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trim(line);
-    const std::size_t equals = line.find('=');
-    if (line.empty() || line.front() == '#' || equals == std::string_view::npos) continue;
-    if (Trim(line.substr(0, equals)) != name) continue;
+    // The machine's key=value rule; a line without '=' is passed over, since a call cannot
+    // refuse the store (the machine refuses it when it is loaded).
+    const platform::portable::KeyValueLine<char> setting = platform::portable::ReadKeyValueLine(line);
+    if (setting.kind != platform::portable::KeyValueLineKind::kPair || !platform::portable::SameKeyName(setting.name, name))
+      continue;
 
-    std::string_view text = Trim(line.substr(equals + 1));
+    std::string_view text = setting.value;
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     std::int32_t value = 0;
     const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);

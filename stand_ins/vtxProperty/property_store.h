@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/emulated/machine_settings.h"
+
 namespace vtx::settings::stand_in {
 
 // The store's file name inside the machine folder.
-inline constexpr char kStoreFileName[] = "settings.txt";
+inline constexpr const char* kStoreFileName = platform::emulated::kSettingsStoreFileName;
 // The environment setting that names the machine folder, shared with the host's --machine.
 inline constexpr char kMachineSetting[] = "GAMIFICATION_MACHINE";
 

@@ -49,12 +49,20 @@ broken_machine(disk_not_numbered disks/first/serial.txt CONTENT "S1\n")
 broken_machine(firmware_folder firmware/smbios.bin FOLDER)
 broken_machine(firmware_empty firmware/smbios.bin CONTENT "")
 broken_machine(firmware_other_kind firmware/smbios.bin CONTENT "no table at all\n")
-if(posix)
-  broken_machine(registry_fifo registry.reg FIFO)
-  broken_machine(identify_fifo disks/0/identify.bin FIFO)
-  broken_machine(firmware_device firmware/smbios.bin DEVICE /dev/zero)
-  broken_machine(state_fifo "drives/c/Program Files/Vantor/setup/setup.ini" FIFO)
-endif()
+# Made for both backends: under Wine the Windows programs meet the Linux FIFO or device itself.
+broken_machine(registry_fifo registry.reg FIFO)
+broken_machine(identify_fifo disks/0/identify.bin FIFO)
+broken_machine(firmware_device firmware/smbios.bin DEVICE /dev/zero)
+broken_machine(state_fifo "drives/c/Program Files/Vantor/setup/setup.ini" FIFO)
+# The example disk's IDENTIFY block with the two bytes of each word exchanged (what `xxd -r -p`
+# of hdparm's words gives), and the block as hdparm prints it in place of the binary one.
+set(fixtures ${SOURCE}/tests/platform/fixtures)
+broken_machine(identify_swapped disks/0/identify.bin FOLDER)
+file(REMOVE_RECURSE ${WORK}/identify_swapped/disks/0/identify.bin)
+file(COPY_FILE ${fixtures}/identify_swapped.bin ${WORK}/identify_swapped/disks/0/identify.bin)
+broken_machine(identify_text disks/0/identify.bin FOLDER)
+file(REMOVE_RECURSE ${WORK}/identify_text/disks/0/identify.bin)
+file(COPY_FILE ${fixtures}/identify_hdparm.txt ${WORK}/identify_text/disks/0/identify.txt)
 file(WRITE ${WORK}/not_a_folder "a file where a machine folder belongs\n")
 
 # Events: a line cut in the middle, a line of 17 MiB (more than the host holds), a line feed
@@ -122,18 +130,20 @@ run(registry_folder inspect 1 "registry.reg: cannot be read" ARGS --machine ${m}
 run(registry_truncated host 1 "registry.reg:[0-9]+: a quoted text is not closed" ARGS --machine ${m}/registry_truncated info)
 run(registry_other_kind inspect 1 "registry.reg:1: the first line must be \"Windows Registry Editor Version 5.00\"" ARGS --machine ${m}/registry_other_kind setup-info)
 run(registry_bad_hex host 1 "registry.reg:4: " ARGS --machine ${m}/registry_bad_escape translate ${SOURCE}/examples/events.jsonl)
-run(registry_fifo inspect 1 "registry_fifo/registry\\.reg: cannot be read: it is a FIFO, not a regular file\n"
-    POSIX ARGS --machine ${m}/registry_fifo state)
-run(registry_fifo_host host 1 "registry_fifo/registry\\.reg: cannot be read: it is a FIFO, not a regular file\n"
-    POSIX ARGS --machine ${m}/registry_fifo info)
-run(identify_fifo inspect 1 "identify_fifo/disks/0/identify\\.bin: cannot be read: it is a FIFO, not a regular file\n"
-    POSIX ARGS --machine ${m}/identify_fifo fingerprint --explain)
+set(sep "[/\\\\]")
+run(registry_fifo inspect 1 "registry_fifo${sep}registry\\.reg: cannot be read: it is a FIFO, not a regular file\n"
+    ARGS --machine ${m}/registry_fifo state)
+run(registry_fifo_host host 1 "registry_fifo${sep}registry\\.reg: cannot be read: it is a FIFO, not a regular file\n"
+    ARGS --machine ${m}/registry_fifo info)
+run(identify_fifo inspect 1
+    "identify_fifo${sep}disks${sep}0${sep}identify\\.bin: cannot be read: it is a FIFO, not a regular file\n"
+    ARGS --machine ${m}/identify_fifo fingerprint --explain)
 run(firmware_device host 1
-    "firmware_device/firmware/smbios\\.bin: cannot be read: it is a character device, not a regular file\n"
-    POSIX ARGS --machine ${m}/firmware_device info)
+    "firmware_device${sep}firmware${sep}smbios\\.bin: cannot be read: it is a character device, not a regular file\n"
+    ARGS --machine ${m}/firmware_device info)
 run(state_fifo inspect 1 "the installation state did not load \\(the answer shows why\\)\n"
-    POSIX ARGS --machine ${m}/state_fifo state)
-run(state_fifo_setup_info inspect 1 "the setup information could not be collected" POSIX ARGS --machine ${m}/state_fifo setup-info)
+    ARGS --machine ${m}/state_fifo state)
+run(state_fifo_setup_info inspect 1 "the setup information could not be collected" ARGS --machine ${m}/state_fifo setup-info)
 run(system_bad_version inspect 1 "system.txt:1: WindowsVersion needs the form" ARGS --machine ${m}/system_bad_version fingerprint)
 run(system_folder host 1 "system.txt: cannot be read" ARGS --machine ${m}/system_folder info)
 run(environment_no_equals inspect 1 "environment.txt:1: expected NAME=value" ARGS --machine ${m}/environment_no_equals state)
@@ -142,6 +152,14 @@ run(disk_not_numbered host 1 "disks.first: a disk is a folder named by its disk 
 run(firmware_folder inspect 1 "smbios.bin: cannot be read" ARGS --machine ${m}/firmware_folder fingerprint)
 run(firmware_empty host 1 "smbios.bin: is empty" ARGS --machine ${m}/firmware_empty info)
 run(firmware_other_kind inspect 1 "smbios.bin: is neither a GetSystemFirmwareTable\\('RSMB'\\) answer nor a dmidecode --dump-bin file" ARGS --machine ${m}/firmware_other_kind --json state)
+# A swapped block is used as it is, with a warning naming it; the hdparm text is the example's
+# block, so its fingerprint is the example's.
+run(identify_swapped inspect 0
+    "^gamification-inspect: machine: [^\n]*identify_swapped[/\\\\]disks[/\\\\]0[/\\\\]identify\\.bin: warning: the two bytes of every word look exchanged \\(the checksum signature 0xA5 of word 255 is in its high byte\\)"
+    ARGS --machine ${m}/identify_swapped fingerprint)
+set(expected_stdout "^CD5B7FFC9EDA3CBCB0BC303B5162303368AD8FCB7669304F9C273FCEA6FCE822\n$")
+run(identify_text inspect 0 "^$" ARGS --machine ${m}/identify_text fingerprint)
+unset(expected_stdout)
 run(machine_is_a_file inspect 1 "not_a_folder: is not a machine folder" ARGS --machine ${m}/not_a_folder state)
 
 # Events: every bad line is reported and skipped (status 3), a file that cannot be read is 1.

@@ -30,6 +30,23 @@ hostile_machine(system_huge system.txt SIZE 67108865)
 hostile_machine(state_beyond_limit "${setup}/setup.ini" SIZE 4294967296)
 hostile_machine(state_gibibyte "${setup}/setup.ini" SIZE 1073741824)
 execute_process(COMMAND truncate -s 16842753 ${WORK}/table_huge.bin COMMAND_ERROR_IS_FATAL ANY)
+# Machine files that are FIFOs or links to devices, made the same way for both backends: under
+# Wine the Windows programs meet the Linux FIFO or device itself.
+function(special_machine name file)
+  cmake_parse_arguments(SM "" "LINK" "" ${ARGN})
+  file(COPY ${example}/ DESTINATION ${WORK}/${name})
+  file(REMOVE "${WORK}/${name}/${file}")
+  if(SM_LINK)
+    file(CREATE_LINK ${SM_LINK} "${WORK}/${name}/${file}" SYMBOLIC)
+  else()
+    execute_process(COMMAND mkfifo "${WORK}/${name}/${file}" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endfunction()
+special_machine(fifo_firmware firmware/smbios.bin)
+special_machine(fifo_settings settings.txt)
+special_machine(fifo_system system.txt)
+special_machine(null_registry registry.reg LINK /dev/null)
+special_machine(zero_identify disks/0/identify.bin LINK /dev/zero)
 if(posix)
   hostile_machine(system_memory system.txt LINK /proc/self/mem)
   hostile_machine(registry_pagemap registry.reg LINK /proc/self/pagemap)
@@ -75,6 +92,23 @@ run(registry_pagemap host 1 "machine: [^\n]*registry_pagemap/registry\\.reg: (ca
 run(system_huge host 1
     "machine: [^\n]*system_huge[/\\\\]system\\.txt: is larger than a machine file may be \\(64 MiB\\): it is 67108865 bytes, more than 67108864\n"
     ARGS --machine ${m}/system_huge info)
+
+# Machine files that are no regular files: refused on both backends alike, naming the file and
+# what it is, without waiting for a FIFO's writer or reading a device.
+set(special "cannot be read: it is a")
+run(fifo_firmware inspect 1 "machine: [^\n]*fifo_firmware[/\\\\]firmware[/\\\\]smbios\\.bin: ${special} FIFO, not a regular file\n"
+    ARGS --machine ${m}/fifo_firmware fingerprint)
+run(fifo_firmware_host host 1 "machine: [^\n]*fifo_firmware[/\\\\]firmware[/\\\\]smbios\\.bin: ${special} FIFO, not a regular file\n"
+    ARGS --machine ${m}/fifo_firmware info)
+run(fifo_settings host 1 "machine: [^\n]*fifo_settings[/\\\\]settings\\.txt: ${special} FIFO, not a regular file\n"
+    ARGS --machine ${m}/fifo_settings info)
+run(fifo_system inspect 1 "machine: [^\n]*fifo_system[/\\\\]system\\.txt: ${special} FIFO, not a regular file\n"
+    ARGS --machine ${m}/fifo_system state)
+run(null_registry inspect 1 "machine: [^\n]*null_registry[/\\\\]registry\\.reg: ${special} character device, not a regular file\n"
+    ARGS --machine ${m}/null_registry setup-info)
+run(zero_identify host 1
+    "machine: [^\n]*zero_identify[/\\\\]disks[/\\\\]0[/\\\\]identify\\.bin: ${special} character device, not a regular file\n"
+    ARGS --machine ${m}/zero_identify info)
 
 # The state file: a device is no state file (as a FIFO is not); one larger than the module reads
 # is not read by either; one the 32-bit module cannot hold is not read again by the tool.

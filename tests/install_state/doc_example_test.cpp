@@ -40,6 +40,17 @@ TEST(DocExample, ThePageShowsEveryFileOfTheMachineAsItIs) {
   }
 }
 
+// The repository's example machine, whose files the page's "Example" sections show.
+TEST(DocExample, ThePageShowsTheExampleMachinesTextFilesAsTheyAre) {
+  const std::string page = Contents(kPage);
+  const fs::path example = GAMIFICATION_EXAMPLE_MACHINE;
+  for (const char* file : {"registry.reg", "environment.txt", "system.txt"}) {
+    const std::string text = Contents(example / file);
+    ASSERT_FALSE(text.empty()) << file;
+    EXPECT_NE(page.find("```\n" + text + "```\n"), std::string::npos) << file << " is not shown as it is";
+  }
+}
+
 TEST(DocExample, TheMachineHoldsWhatThePageSays) {
   platform::emulated::EmulatedMachine machine(kMachine);
   platform::ScopedBackends scope(machine.backends());

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "machine_builder.h"
+#include "platform/emulated/machine_environment.h"
+#include "platform/emulated/machine_settings.h"
 #include "temp_folder.h"
 #include "test_files.h"
 #include "platform/portable/ascii_case.h"
@@ -55,6 +57,9 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
       {"registry.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE" + DeepPath(300000) + "]\n", 3},
       {"environment.txt", "A=1\n\n; fine\nB\n", 4},
       {"environment.txt", "=value\n", 1},
+      {"settings.txt", "# the store\nvantorcfg://vantor5/Languages/Engine 1036\n", 2},
+      {"settings.txt", "vantorcfg://vantor5/Languages/Engine=1036\n \t= 5\n", 2},
+      {"system.txt", "WindowsVersion=6.1\nAdministrator\n", 2},
   };
   for (const Case& c : cases) {
     test::TempFolder folder;
@@ -128,6 +133,90 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
       EXPECT_EQ(error.file(), file);
       EXPECT_EQ(error.line(), 0u);
       EXPECT_EQ(error.what(), file.string() + ": " + c.reason);
+    }
+  }
+}
+
+// The dword `name` of HKEY_CURRENT_USER\A on the machine, or -1 when it cannot be read.
+long long CurrentUserDword(const EmulatedMachine& machine, const char16_t* name) {
+  RegistryPort& registry = *machine.backends().registry;
+  RegistryKey key{};
+  if (registry.RegOpenKeyExW(kHkeyCurrentUser, u"A", 0, kKeyQueryValue, key) != kErrorSuccess) return -1;
+  std::uint32_t type = 0;
+  std::uint8_t data[4] = {};
+  std::uint32_t size = sizeof data;
+  const Status status = registry.RegQueryValueExW(key, name, &type, data, &size);
+  registry.RegCloseKey(key);
+  if (status != kErrorSuccess || type != kRegDword || size != 4) return -1;
+  return data[0] | data[1] << 8 | data[2] << 16 | static_cast<long long>(data[3]) << 24;
+}
+
+// Every key=value file of the machine reads its lines by one rule: blanks around name and value
+// are dropped, names ignore ASCII case, only a line starting with ';' or '#' is a comment (a ';'
+// after a value is part of it), and the later of two lines for a name counts.
+TEST(EmulatedMachine, ItsKeyValueFilesReadTheirLinesAlike) {
+  const std::string lines =
+      "; a comment\r\n"
+      "# another\r\n"
+      "  SystemDirectory \t=  C:\\Old  \r\n"
+      "\r\n"
+      "systemdirectory=C:\\Windows\\system32 ; kept\r\n";
+  test::TempFolder folder;
+  Write(folder.path() / "environment.txt", lines);
+  Write(folder.path() / "system.txt", lines);
+  MachineEnvironment environment;
+  const std::vector<std::uint8_t> bytes(lines.begin(), lines.end());
+  ASSERT_FALSE(environment.Parse(bytes));
+  EXPECT_EQ(environment.Find(u"SYSTEMDIRECTORY"), std::optional<std::u16string>(u"C:\\Windows\\system32 ; kept"));
+  const MachineSettings settings = MachineSettings::Load(folder.path() / "system.txt", {"SystemDirectory"});
+  EXPECT_EQ(settings.Text("SYSTEMDIRECTORY"), std::optional<std::string>("C:\\Windows\\system32 ; kept"));
+
+  MachineEnvironment blanks;
+  const std::string padded = "ProgramData =  C:\\ProgramData \n";
+  ASSERT_FALSE(blanks.Parse(std::vector<std::uint8_t>(padded.begin(), padded.end())));
+  EXPECT_EQ(blanks.Find(u"programdata"), std::optional<std::u16string>(u"C:\\ProgramData"));
+}
+
+// A folder registry/ of exports, as a support engineer exports key by key, read in the order of
+// the files' names: of two files that set one value the later name wins. A file that is no
+// export, or registry.reg beside the folder, is refused, naming it.
+TEST(EmulatedMachine, ReadsAFolderOfRegistryExportsInTheOrderOfTheirNames) {
+  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+  {
+    test::TempFolder folder;
+    fs::create_directory(folder.path() / "registry");
+    Write(folder.path() / "registry" / "2-later.reg", header + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:2\r\n");
+    Write(folder.path() / "registry" / "1-first.REG",
+          header + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:1\r\n\"W\"=dword:7\r\n");
+    EmulatedMachine machine(folder.path());
+    EXPECT_EQ(CurrentUserDword(machine, u"V"), 2);
+    EXPECT_EQ(CurrentUserDword(machine, u"W"), 7);
+  }
+  struct Case {
+    const char* name;
+    const char* stray;     // a file written besides 1.reg, relative to the machine
+    const char* blamed;    // relative to the machine; empty: the machine folder
+    const char* message;   // after the path
+  };
+  const Case cases[] = {
+      {"a file that is no export", "registry/notes.txt", "registry/notes.txt",
+       ": is no registry export: the registry folder holds only .reg files"},
+      {"registry.reg beside the folder", "registry.reg", "",
+       ": holds both registry.reg and registry/: keep the registry's exports in one place"},
+      {"a malformed export", "registry/2.reg", "registry/2.reg", ":2: a value line before the first key line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    fs::create_directory(folder.path() / "registry");
+    Write(folder.path() / "registry" / "1.reg", header + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:1\r\n");
+    Write(folder.path() / c.stray, "Windows Registry Editor Version 5.00\r\n\"V\"=dword:1\r\n");
+    try {
+      EmulatedMachine machine(folder.path());
+      ADD_FAILURE() << "accepted";
+    } catch (const MachineError& error) {
+      const fs::path blamed = c.blamed[0] == '\0' ? folder.path() : folder.path() / fs::path(c.blamed).make_preferred();
+      EXPECT_EQ(error.what(), blamed.string() + c.message);
     }
   }
 }

@@ -111,5 +111,83 @@ TEST(EmulatedWindowsAnswers, AFirmwareTableOf16MiBIsTheLongestTaken) {
   }
 }
 
+// The pair Linux gives in /sys/firmware/dmi/tables, copied into firmware/: the entry point
+// (SMBIOS 2.x or 3.x, its table address a physical one, never used) and the table as it is. The
+// machine answers the table in the 'RSMB' layout, as from smbios.bin.
+TEST(EmulatedWindowsAnswers, TheKernelsEntryPointAndTableMakeTheFirmwareTable) {
+  const std::string table("\x7F\x04\x00\x00\x00\x00", 6);  // the end structure alone
+  // _SM_ 2.8: length 0x1F, _DMI_ at 16, table length 6 at 22, address 0x000F0000 at 24, BCD
+  // revision 0x28 at 30.
+  const std::string entry2("_SM_\x00\x1F\x02\x08\x00\x01\x00\x00\x00\x00\x00\x00"
+                           "_DMI_\x00\x06\x00\x00\x00\x0F\x00\x01\x00\x28", 31);
+  // _SM3_ 3.2, document revision 1, maximum size 0x100 at 12, address at 16.
+  const std::string entry3("_SM3_\x00\x18\x03\x02\x01\x01\x00\x00\x01\x00\x00\x00\x10\x0F\x00\x00\x00\x00\x00", 24);
+  struct Case {
+    const char* name;
+    std::string entry_point;
+    std::vector<std::uint8_t> rsmb;
+  };
+  const Case cases[] = {
+      {"SMBIOS 2.8", entry2, {0, 2, 8, 0x28, 6, 0, 0, 0, 0x7F, 4, 0, 0, 0, 0}},
+      {"SMBIOS 3.2", entry3, {0, 3, 2, 1, 6, 0, 0, 0, 0x7F, 4, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    fs::create_directories(folder.path() / "firmware");
+    test::WriteTestFile(folder.path() / "firmware", "smbios_entry_point", c.entry_point);
+    test::WriteTestFile(folder.path() / "firmware", "DMI", table);
+    EmulatedMachine machine(folder.path());
+    std::vector<std::uint8_t> answer(64);
+    std::uint32_t size = 0;
+    ASSERT_EQ(machine.backends().firmware->GetSystemFirmwareTable(kFirmwareProviderRsmb, 0, answer.data(),
+                                                                   static_cast<std::uint32_t>(answer.size()), size),
+              kErrorSuccess);
+    answer.resize(size);
+    EXPECT_EQ(answer, c.rsmb);
+  }
+
+  struct Refused {
+    const char* name;
+    const char* entry_point;  // nullptr: no such file
+    std::string entry_bytes;
+    const char* table;        // nullptr: no such file
+    bool with_smbios_bin;
+    const char* blamed;       // below the machine folder
+    const char* message;
+  };
+  const Refused refused[] = {
+      {"the entry point alone", "smbios_entry_point", entry2, nullptr, false, "firmware/DMI",
+       "is missing: smbios_entry_point needs the table it describes"},
+      {"the table alone", nullptr, "", "DMI", false, "firmware/smbios_entry_point",
+       "is missing: DMI needs the entry point that describes it"},
+      {"no entry point", "smbios_entry_point", "not an entry point", "DMI", false, "firmware/smbios_entry_point",
+       "has no SMBIOS entry point (\"_SM_\", \"_SM3_\" or \"_DMI_\")"},
+      {"a 2.x entry point cut short", "smbios_entry_point", entry2.substr(0, 20), "DMI", false,
+       "firmware/smbios_entry_point", "the SMBIOS entry point is truncated"},
+      {"a table shorter than its entry point says", "smbios_entry_point", entry2, "DMI-short", false, "firmware/DMI",
+       "the structure table is truncated: the entry point gives 6 bytes, 4 are there"},
+      {"beside smbios.bin", "smbios_entry_point", entry2, "DMI", true, "firmware",
+       "holds both smbios.bin and smbios_entry_point with DMI: a machine has one firmware table"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    const fs::path firmware = folder.path() / "firmware";
+    fs::create_directories(firmware);
+    if (c.entry_point != nullptr) test::WriteTestFile(firmware, c.entry_point, c.entry_bytes);
+    if (c.table != nullptr)
+      test::WriteTestFile(firmware, "DMI", std::string(c.table) == "DMI" ? table : table.substr(0, 4));
+    if (c.with_smbios_bin) test::WriteTestFile(firmware, "smbios.bin", RsmbFile(6));
+    try {
+      EmulatedMachine machine(folder.path());
+      ADD_FAILURE() << "accepted";
+    } catch (const MachineError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                (folder.path() / fs::path(c.blamed).make_preferred()).string() + ": " + c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vtx::platform::emulated

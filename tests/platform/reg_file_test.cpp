@@ -94,6 +94,55 @@ TEST(RegFile, ReadsUtf16ExportsWithTheirByteOrderMark) {
   EXPECT_EQ(value->data, (std::vector<std::uint8_t>{0xFC, 0, 0, 0}));
 }
 
+// Exports appended to one another (as `type a.reg b.reg > all.reg` leaves them, each file
+// with its byte-order mark): every header starts a new export, and of two lines for one value
+// the later wins, across exports as within one.
+TEST(RegFile, ReadsExportsAppendedToOneAnother) {
+  const auto utf16 = [](std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8 without marks",
+       kHeader + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:1\r\n\"W\"=dword:2\r\n\r\n" + kHeader +
+           "[HKEY_CURRENT_USER\\a]\r\n\"v\"=dword:3\r\n"},
+      {"UTF-8, the second with its mark",
+       kHeader + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:1\r\n\"W\"=dword:2\r\n\xEF\xBB\xBF" + kHeader +
+           "[HKEY_CURRENT_USER\\a]\r\n\"v\"=dword:3\r\n"},
+      {"UTF-16, each with its mark",
+       utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:1\r\n"
+             u"\"W\"=dword:2\r\n\r\n") +
+           utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\a]\r\n\"v\"=dword:3\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegistryHive hive;
+    const auto error = ParseRegFile(Bytes(c.bytes), hive);
+    ASSERT_FALSE(error) << error->line << ": " << error->reason;
+    const RegistryValue* v = Find(hive, RegistryRoot::kCurrentUser, {u"A"}, u"V");
+    const RegistryValue* w = Find(hive, RegistryRoot::kCurrentUser, {u"A"}, u"W");
+    ASSERT_TRUE(v != nullptr && w != nullptr);
+    EXPECT_EQ(v->data, (std::vector<std::uint8_t>{3, 0, 0, 0}));
+    EXPECT_EQ(w->data, (std::vector<std::uint8_t>{2, 0, 0, 0}));
+  }
+
+  // The second export's values belong to its own key lines, not to the last key of the first.
+  RegistryHive hive;
+  const auto error =
+      ParseRegFile(Bytes(kHeader + "[HKEY_CURRENT_USER\\A]\r\n" + kHeader + "\"V\"=dword:1\r\n"), hive);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 6u);
+  EXPECT_EQ(error->reason, "a value line before the first key line");
+}
+
 TEST(RegFile, RefusesMalformedLinesNamingTheLine) {
   struct Case {
     const char* comment;

@@ -23,6 +23,16 @@ std::optional<std::string> Read(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The provo.ini that docs/machine.md shows.
+const fs::path kDocExample = fs::path(GAMIFICATION_STAND_IN_FIXTURES) / "provo.ini";
+
+TEST(ProvoStandIn, ThePageShowsItsExampleAsItIs) {
+  const std::optional<std::string> page = Read(GAMIFICATION_MACHINE_DOC);
+  const std::optional<std::string> example = Read(kDocExample);
+  ASSERT_TRUE(page && example);
+  EXPECT_NE(page->find("```\n" + *example + "```\n"), std::string::npos);
+}
+
 TEST(ProvoStandIn, EachVariantDoesWhatItsSettingsSay) {
   struct Case {
     const char* comment;
@@ -42,6 +52,8 @@ TEST(ProvoStandIn, EachVariantDoesWhatItsSettingsSay) {
       {"exits without writing", "[Provo]\nVariant=exit\n", new_state, 0, old_state},
       {"settings of another section", "[Other]\nVariant=fail\n", new_state, 0, new_state},
       {"an unknown variant", "[Provo]\nVariant=sometimes\n", new_state, 13, old_state},
+      {"a comment after a value is part of it", "[Provo]\nVariant=fail    ; fail\n", new_state, 13, old_state},
+      {"the example of docs/machine.md", Read(kDocExample), new_state, 7, old_state},
   };
   for (const Case& c : cases) {
     test::TempFolder folder("provo");

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -78,7 +80,12 @@ TEST_F(SettingsLibraryTest, AnswersStoredIntegersAndLeavesTheValueAloneOtherwise
       {"vantorcfg://vantor5/Languages/Engine=1036\nvantorcfg://vantor5/Languages/Engine=-7", kPropertyFound, -7,
        "the last line wins, with or without a final line feed"},
       {"vantorcfg://vantor5/Languages/Other=1036\n", kPropertyMissing, kUntouched, "another property"},
-      {"VANTORCFG://vantor5/Languages/Engine=1036\n", kPropertyMissing, kUntouched, "names are exact"},
+      {"VANTORCFG://VANTOR5/languages/engine=1036\n", kPropertyFound, 1036, "names ignore ASCII case"},
+      {"; engine\nvantorcfg://vantor5/Languages/Engine=1036\n", kPropertyFound, 1036, "a comment after ';'"},
+      {"vantorcfg://vantor5/Languages/Engine=1036 ; German\n", kPropertyInvalid, kUntouched,
+       "a ';' after the value belongs to it"},
+      {"vantorcfg://vantor5/Languages/Engine 1036\nvantorcfg://vantor5/Languages/Engine=1040\n", kPropertyFound, 1040,
+       "a line without '=' is passed over"},
       {"vantorcfg://vantor5/Languages/Engine=French\n", kPropertyInvalid, kUntouched, "not a number"},
       {"vantorcfg://vantor5/Languages/Engine=12x\n", kPropertyInvalid, kUntouched, "trailing letters"},
       {"vantorcfg://vantor5/Languages/Engine=\n", kPropertyInvalid, kUntouched, "empty"},
@@ -89,6 +96,19 @@ TEST_F(SettingsLibraryTest, AnswersStoredIntegersAndLeavesTheValueAloneOtherwise
     WriteStore(c.store);
     EXPECT_EQ(Get(kEngineLanguage), std::make_pair(c.status, c.value)) << c.comment;
   }
+}
+
+// The store that docs/settings_library.md shows, as it is there, answers what the page says.
+TEST_F(SettingsLibraryTest, ThePagesExampleStoreIsReadAsItSays) {
+  const auto contents = [](const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(in) << file;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string example = contents(GAMIFICATION_SETTINGS_EXAMPLE);
+  EXPECT_NE(contents(GAMIFICATION_SETTINGS_DOC).find("```\n" + example + "```\n"), std::string::npos);
+  WriteStore(example);
+  EXPECT_EQ(Get(kEngineLanguage), std::make_pair(kPropertyFound, 1036));
 }
 
 TEST_F(SettingsLibraryTest, AMissingStoreAndNullArguments) {

@@ -1,5 +1,6 @@
 #include "machine_option.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,18 +18,23 @@ namespace vtx::tools {
 
 #if GAMIFICATION_EMULATION
 
-void UseMachine(const std::string& folder) {
+void UseMachine(const std::string& folder, const char* tool) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(folder), error);
   if (error) throw ToolError("machine " + Quoted(folder) + ": " + error.message());
+  // The file is a path the user named (or one inside it) and is shown whole, however deep the
+  // folder lies; only the reason, which may echo the file's content, is cut.
+  const auto shown = [](const std::filesystem::path& path) {
+    const std::u8string file = path.u8string();
+    return Escaped(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  };
   std::unique_ptr<const platform::emulated::EmulatedMachine> machine;
   try {
     machine = std::make_unique<const platform::emulated::EmulatedMachine>(absolute);
+    for (const platform::emulated::MachineWarning& warning : machine->warnings())
+      std::fprintf(stderr, "%s: machine: %s: warning: %s\n", tool, shown(warning.file).c_str(), warning.message.c_str());
   } catch (const platform::emulated::MachineError& failure) {
-    // The file is a path the user named (or one inside it) and is shown whole, however deep the
-    // folder lies; only the reason, which may echo the file's content, is cut.
-    const std::u8string file = failure.file().u8string();
-    std::string where = Escaped(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    std::string where = shown(failure.file());
     if (failure.line() != 0) where += ":" + std::to_string(failure.line());
     throw ToolError("machine: " + where + ": " + EscapedForMessage(failure.reason(), 1000));
   }
@@ -48,7 +54,7 @@ void UseMachine(const std::string& folder) {
 
 #else
 
-void UseMachine(const std::string&) { throw ToolError("--machine: this build has no emulated machines"); }
+void UseMachine(const std::string&, const char*) { throw ToolError("--machine: this build has no emulated machines"); }
 
 #endif
 

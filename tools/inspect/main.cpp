@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
 
     // Before anything touches the platform layer, which keeps the machine it first finds.
     const std::string machine = line.Value(vtx::tools::kMachineOption.name);
-    if (!machine.empty()) vtx::tools::UseMachine(machine);
+    if (!machine.empty()) vtx::tools::UseMachine(machine, kTool);
     const vtx::inspect::LockProbe lock_probe(line.Has(kWaitOption));
     const int status = command->run(context);
     vtx::tools::FinishOutput(stdout);

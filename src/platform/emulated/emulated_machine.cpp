@@ -1,23 +1,58 @@
 #include "platform/emulated/emulated_machine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "platform/emulated/machine_file.h"
+#include "platform/emulated/machine_settings.h"
+#include "platform/emulated/machine_text.h"
 #include "platform/emulated/reg_file.h"
+#include "platform/portable/ascii_case.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
 namespace {
 
+void AddExport(const std::filesystem::path& file, RegistryHive& hive) {
+  if (const auto bytes = ReadMachineFile(file)) {
+    if (const std::optional<RegFileError> error = ParseRegFile(*bytes, hive))
+      throw MachineError(file, error->line, error->reason);
+  }
+}
+
+// The exports of registry/, in the byte order of their names, so that of two files that set
+// the same value the later name wins, as importing them one after another would leave it.
+std::vector<std::filesystem::path> RegistryExports(const std::filesystem::path& exports) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(exports, error), end; !error && entry != end; entry.increment(error)) {
+    const std::filesystem::path& path = entry->path();
+    if (!portable::EqualsIgnoringAsciiCase(path.extension().u16string(), kRegistryExportExtension))
+      throw MachineError(path, 0, "is no registry export: the registry folder holds only .reg files");
+    files.push_back(path);
+  }
+  if (error) throw MachineError(exports, 0, "cannot be read: " + error.message());
+  std::sort(files.begin(), files.end(),
+            [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() < b.native(); });
+  return files;
+}
+
 std::shared_ptr<const RegistryHive> LoadRegistry(const std::filesystem::path& folder) {
   auto hive = std::make_shared<RegistryHive>();
   const std::filesystem::path file = folder / kRegistryFileName;
-  if (const auto bytes = ReadMachineFile(file)) {
-    if (const std::optional<RegFileError> error = ParseRegFile(*bytes, *hive))
-      throw MachineError(file, error->line, error->reason);
+  const std::filesystem::path exports = folder / kRegistryFolderName;
+  std::error_code error;
+  if (std::filesystem::is_directory(exports, error)) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+      throw MachineError(folder, 0, "holds both registry.reg and registry/: keep the registry's exports in one place");
+    for (const std::filesystem::path& each : RegistryExports(exports)) AddExport(each, *hive);
+  } else if (std::filesystem::exists(std::filesystem::symlink_status(exports, error))) {
+    throw MachineError(exports, 0, "is no folder: the registry's exports go in a folder of that name");
+  } else {
+    AddExport(file, *hive);
   }
   return hive;
 }
@@ -30,6 +65,20 @@ MachineEnvironment LoadEnvironment(const std::filesystem::path& folder) {
       throw MachineError(file, error->line, error->reason);
   }
   return environment;
+}
+
+// The settings store is the stand-in settings library's to read, on every call; the machine
+// only makes sure that it is a regular file of settings by the rule of the machine's text files,
+// so that a mistake there is named when the machine loads instead of reading as a missing
+// store or a missing setting.
+void CheckSettingsStore(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / kSettingsStoreFileName;
+  const auto bytes = ReadMachineFile(file);
+  if (!bytes) return;
+  std::string reason;
+  const std::optional<std::u16string> text = DecodeMachineText(*bytes, reason);
+  if (!text) throw MachineError(file, 0, reason);
+  ReadSettingLines(file, *text, [](std::size_t, std::u16string_view, std::u16string_view) {});
 }
 
 // Whether Windows paths can name this host path: on Linux a name is bytes, which need not be
@@ -83,7 +132,7 @@ EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Back
       processes_(drives_, *host.processes),
       files_(drives_, *host.files),
       system_(MachineSystem::Load(folder_)),
-      disks_(LoadMachineDisks(folder_)),
+      disks_(LoadMachineDisks(folder_, warnings_)),
       replies_(DeviceReplies::Load(folder_)),
       driver_(IdentityDriver::Load(folder_)),
       firmware_(MachineFirmware::Load(folder_)),
@@ -92,6 +141,7 @@ EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Back
       firmware_port_(system_, firmware_),
       services_(driver_),
       backends_(host) {
+  CheckSettingsStore(folder_);
   backends_.registry = &registry_;
   backends_.shell = &shell_;
   backends_.processes = &processes_;

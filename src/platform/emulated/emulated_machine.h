@@ -27,6 +27,9 @@ namespace vtx::platform::emulated {
 
 // The files of a machine folder (docs/machine.md describes them).
 inline constexpr char16_t kRegistryFileName[] = u"registry.reg";
+// Instead of registry.reg: a folder of exports, read in the order of their names.
+inline constexpr char16_t kRegistryFolderName[] = u"registry";
+inline constexpr char16_t kRegistryExportExtension[] = u".reg";
 inline constexpr char16_t kEnvironmentFileName[] = u"environment.txt";
 inline constexpr char16_t kDrivesFolderName[] = u"drives";
 
@@ -49,6 +52,9 @@ class EmulatedMachine {
   [[nodiscard]] const MachineDrives& drives() const { return drives_; }
   [[nodiscard]] const MachineEnvironment& environment() const { return environment_; }
   [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
+  // What the machine took but looks wrong (an IDENTIFY block in the wrong byte order), in the
+  // order the files were read.
+  [[nodiscard]] const std::vector<MachineWarning>& warnings() const { return warnings_; }
   // How often the identity driver's service was started.
   [[nodiscard]] int identity_driver_starts() const { return services_.starts(); }
 
@@ -61,6 +67,7 @@ class EmulatedMachine {
   EmulatedProcesses processes_;
   EmulatedFiles files_;
   MachineSystem system_;
+  std::vector<MachineWarning> warnings_;
   std::map<std::uint32_t, MachineDisk> disks_;
   DeviceReplies replies_;
   IdentityDriver driver_;

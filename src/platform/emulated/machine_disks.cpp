@@ -15,7 +15,7 @@
 namespace vtx::platform::emulated {
 namespace {
 
-constexpr std::size_t kIdentifySize = 512;
+constexpr std::size_t kIdentifySize = kIdentifyBlockSize;
 
 // STORAGE_DEVICE_DESCRIPTOR as a disk answers it: version and size at 0 and 4, the serial
 // number offset at 24, the bus type at 28; the serial text follows the 40-byte header.
@@ -44,27 +44,44 @@ constexpr Status kErrorGenFailure = 31;
 constexpr Status kErrorDeviceNotConnected = 1167;
 
 std::vector<std::uint8_t> DescriptorAround(const std::vector<std::uint8_t>& serial) {
-  std::vector<std::uint8_t> descriptor(kDescriptorHeaderSize);
+  // Sized once: the header, then the serial and its zero byte when there is one.
+  std::vector<std::uint8_t> descriptor(kDescriptorHeaderSize + (serial.empty() ? 0 : serial.size() + 1));
   portable::WriteLittleEndian32(descriptor, 0, kDescriptorHeaderSize);
   portable::WriteLittleEndian32(descriptor, kDescriptorBusType, kBusTypeAta);
   if (!serial.empty()) {
     portable::WriteLittleEndian32(descriptor, kDescriptorSerialOffset, kDescriptorHeaderSize);
-    descriptor.insert(descriptor.end(), serial.begin(), serial.end());
-    descriptor.push_back(0);
+    std::copy(serial.begin(), serial.end(), descriptor.begin() + kDescriptorHeaderSize);
   }
   portable::WriteLittleEndian32(descriptor, 4, static_cast<std::uint32_t>(descriptor.size()));
   return descriptor;
 }
 
-MachineDisk LoadDisk(const std::filesystem::path& folder) {
+// A hexadecimal IDENTIFY text is far smaller: 256 words and what hdparm prints around them.
+constexpr std::uint64_t kMostIdentifyTextBytes = 64u << 10;
+
+MachineDisk LoadDisk(const std::filesystem::path& folder, std::vector<MachineWarning>& warnings) {
   MachineDisk disk;
   const std::filesystem::path identify_file = folder / "identify.bin";
-  if (const auto identify = ReadMachineFile(identify_file)) {
+  const std::filesystem::path identify_text_file = folder / "identify.txt";
+  const auto identify = ReadMachineFile(identify_file);
+  const auto identify_text = ReadMachineFile(identify_text_file, kMostIdentifyTextBytes);
+  if (identify && identify_text) throw MachineError(folder, 0, "a disk has identify.bin or identify.txt, not both");
+  if (identify) {
     if (identify->size() != kIdentifySize)
       throw MachineError(identify_file, 0, "an IDENTIFY block has 512 bytes, this one " +
                                                std::to_string(identify->size()));
     disk.identify.emplace();
     std::copy(identify->begin(), identify->end(), disk.identify->begin());
+    if (IdentifyBlockLooksByteSwapped(*disk.identify))
+      warnings.push_back({identify_file,
+                          "the two bytes of every word look exchanged (the checksum signature 0xA5 of word 255 is "
+                          "in its high byte): texts such as the serial number read swapped; convert hexadecimal "
+                          "words low byte first, or put them in identify.txt as they are"});
+  }
+  if (identify_text) {
+    IdentifyTextError error;
+    disk.identify = ParseIdentifyText(*identify_text, error);
+    if (!disk.identify) throw MachineError(identify_text_file, error.line, error.reason);
   }
   const std::filesystem::path serial_file = folder / "serial.txt";
   const std::filesystem::path descriptor_file = folder / "descriptor.bin";
@@ -101,7 +118,8 @@ Status Identify(const MachineDisk& disk, std::uint8_t command, std::uint8_t* out
 
 }  // namespace
 
-std::map<std::uint32_t, MachineDisk> LoadMachineDisks(const std::filesystem::path& folder) {
+std::map<std::uint32_t, MachineDisk> LoadMachineDisks(const std::filesystem::path& folder,
+                                                      std::vector<MachineWarning>& warnings) {
   std::map<std::uint32_t, MachineDisk> disks;
   const std::filesystem::path disks_folder = folder / kDisksFolderName;
   std::error_code error;
@@ -112,7 +130,7 @@ std::map<std::uint32_t, MachineDisk> LoadMachineDisks(const std::filesystem::pat
     const auto [end, parse_error] = std::from_chars(name.data(), name.data() + name.size(), number);
     if (!entry.is_directory() || parse_error != std::errc() || end != name.data() + name.size())
       throw MachineError(entry.path(), 0, "a disk is a folder named by its disk number");
-    disks[number] = LoadDisk(entry.path());
+    disks[number] = LoadDisk(entry.path(), warnings);
   }
   if (error) throw MachineError(disks_folder, 0, "cannot be read: " + error.message());
   return disks;

@@ -2,6 +2,7 @@
 
 #include "platform/emulated/machine_text.h"
 #include "platform/portable/ascii_case.h"
+#include "platform/portable/key_value_line.h"
 
 namespace vtx::platform::emulated {
 
@@ -11,14 +12,11 @@ std::optional<EnvironmentFileError> MachineEnvironment::Parse(std::span<const st
   if (!text) return EnvironmentFileError{1, reason};
   const std::vector<std::u16string_view> lines = SplitLines(*text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::u16string_view line = lines[i];
-    const std::u16string_view trimmed = TrimBlanks(line);
-    if (trimmed.empty() || trimmed.front() == u';' || trimmed.front() == u'#') continue;
-    const std::size_t equals = line.find(u'=');
-    if (equals == std::u16string_view::npos) return EnvironmentFileError{i + 1, "expected NAME=value"};
-    const std::u16string_view name = TrimBlanks(line.substr(0, equals));
-    if (name.empty()) return EnvironmentFileError{i + 1, "a variable without a name"};
-    Set(name, line.substr(equals + 1));
+    const portable::KeyValueLine<char16_t> variable = portable::ReadKeyValueLine(lines[i]);
+    if (variable.kind == portable::KeyValueLineKind::kComment) continue;
+    if (variable.kind == portable::KeyValueLineKind::kNoEquals) return EnvironmentFileError{i + 1, "expected NAME=value"};
+    if (variable.name.empty()) return EnvironmentFileError{i + 1, "a variable without a name"};
+    Set(variable.name, variable.value);
   }
   return std::nullopt;
 }

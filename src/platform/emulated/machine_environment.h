@@ -18,9 +18,10 @@ struct EnvironmentFileError {
 // names compared without regard to ASCII case.
 class MachineEnvironment {
  public:
-  // The file: one NAME=value per line (the value is everything after the first "=", kept as it
-  // is), blank lines and lines starting with ";" or "#" ignored; a later line for a name
-  // replaces an earlier one. UTF-8 or UTF-16 little-endian with its byte-order mark.
+  // The file: one NAME=value per line by the key=value rule of the machine's text files
+  // (platform/portable/key_value_line.h: blanks around name and value dropped, blank lines and
+  // lines starting with ";" or "#" ignored); a later line for a name replaces an earlier one.
+  // UTF-8 or UTF-16 little-endian with its byte-order mark.
   std::optional<EnvironmentFileError> Parse(std::span<const std::uint8_t> bytes);
 
   void Set(std::u16string_view name, std::u16string_view value);

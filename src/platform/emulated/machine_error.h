@@ -25,4 +25,11 @@ class MachineError : public std::runtime_error {
   std::string reason_;
 };
 
+// A machine file that is used, but most likely not as its writer meant: the file and what is
+// suspicious about it. The tools show each on standard error.
+struct MachineWarning {
+  std::filesystem::path file;
+  std::string message;
+};
+
 }  // namespace vtx::platform::emulated

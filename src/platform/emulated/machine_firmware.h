@@ -8,9 +8,14 @@
 namespace vtx::platform::emulated {
 
 inline constexpr char16_t kFirmwareFolderName[] = u"firmware";
+inline constexpr char16_t kFirmwareTableFileName[] = u"smbios.bin";
+// Instead of smbios.bin, the files Linux gives in /sys/firmware/dmi/tables, copied as they are.
+inline constexpr char16_t kEntryPointFileName[] = u"smbios_entry_point";
+inline constexpr char16_t kKernelTableFileName[] = u"DMI";
 
 // firmware/smbios.bin: the firmware table, in GetSystemFirmwareTable('RSMB')'s answer layout or
-// as dmidecode --dump-bin writes it (told apart by content). firmware/physical-memory.bin: an
+// as dmidecode --dump-bin writes it (told apart by content), or the kernel's pair
+// firmware/smbios_entry_point and firmware/DMI. firmware/physical-memory.bin: an
 // image of physical memory from address 0, for Windows XP's path.
 struct MachineFirmware {
   std::optional<std::vector<std::uint8_t>> rsmb;  // always in the 'RSMB' answer layout

@@ -5,6 +5,7 @@
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_text.h"
+#include "platform/portable/key_value_line.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
@@ -31,6 +32,20 @@ std::optional<std::uint32_t> ParseNumber(std::string_view text) {
 
 }  // namespace
 
+void ReadSettingLines(const std::filesystem::path& file, std::u16string_view text,
+                      const std::function<void(std::size_t, std::u16string_view, std::u16string_view)>& each) {
+  std::size_t number = 0;
+  for (const std::u16string_view line : SplitLines(text)) {
+    ++number;
+    const portable::KeyValueLine<char16_t> setting = portable::ReadKeyValueLine(line);
+    if (setting.kind == portable::KeyValueLineKind::kComment) continue;
+    if (setting.kind == portable::KeyValueLineKind::kNoEquals)
+      throw MachineError(file, number, "a setting needs the form Name=value");
+    if (setting.name.empty()) throw MachineError(file, number, "a setting needs a name");
+    each(number, setting.name, setting.value);
+  }
+}
+
 MachineSettings MachineSettings::Load(const std::filesystem::path& file,
                                       std::initializer_list<std::string_view> known) {
   MachineSettings settings;
@@ -40,20 +55,13 @@ MachineSettings MachineSettings::Load(const std::filesystem::path& file,
   std::string reason;
   const std::optional<std::u16string> text = DecodeMachineText(*bytes, reason);
   if (!text) throw MachineError(file, 0, reason);
-  std::size_t number = 0;
-  for (const std::u16string_view line16 : SplitLines(*text)) {
-    ++number;
-    const std::u16string_view trimmed = TrimBlanks(line16);
-    if (trimmed.empty() || trimmed.front() == u';' || trimmed.front() == u'#') continue;
-    const std::size_t equals = trimmed.find(u'=');
-    if (equals == std::u16string_view::npos) throw MachineError(file, number, "a setting needs the form Name=value");
-    const std::string name = portable::ToUtf8(TrimBlanks(trimmed.substr(0, equals)));
-    if (name.empty()) throw MachineError(file, number, "a setting needs a name");
+  ReadSettingLines(file, *text, [&](std::size_t number, std::u16string_view name16, std::u16string_view value) {
+    const std::string name = portable::ToUtf8(name16);
     bool is_known = false;
     for (const std::string_view candidate : known) is_known = is_known || Folded(candidate) == Folded(name);
     if (!is_known) throw MachineError(file, number, "unknown setting \"" + name + "\"");
-    settings.entries_[Folded(name)] = Entry{portable::ToUtf8(TrimBlanks(trimmed.substr(equals + 1))), number};
-  }
+    settings.entries_[Folded(name)] = Entry{portable::ToUtf8(value), number};
+  });
   return settings;
 }
 

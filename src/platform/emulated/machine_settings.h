@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -11,11 +12,21 @@
 
 namespace vtx::platform::emulated {
 
-// A settings file of a machine: UTF-8 (or UTF-16 with its mark), one `Name=value` per line,
-// names without regard to ASCII case, blank lines and lines starting with ';' or '#' ignored,
-// blanks around names and values dropped. A later line for a name replaces the earlier. A line
-// without '=', an empty name or a name the file does not know throws MachineError with the file
-// and the line; so do the typed readers for a value of the wrong form.
+// The product's settings store in the machine folder, read by the stand-in settings library
+// (docs/settings_library.md); the machine checks it by the rule of its text files when it loads.
+inline constexpr char kSettingsStoreFileName[] = "settings.txt";
+
+// The settings of a machine text file, by the key=value rule of every such file
+// (platform/portable/key_value_line.h): `each` gets the line number, name and value of each
+// setting in order. A line without '=' or with an empty name throws MachineError with the file
+// and the line.
+void ReadSettingLines(const std::filesystem::path& file, std::u16string_view text,
+                      const std::function<void(std::size_t, std::u16string_view, std::u16string_view)>& each);
+
+// A settings file of a machine: UTF-8 (or UTF-16 with its mark), its lines read as
+// ReadSettingLines does. A later line for a name replaces the earlier. A name the file does not
+// know throws MachineError with the file and the line; so do the typed readers for a value of
+// the wrong form.
 class MachineSettings {
  public:
   // An empty set when the file does not exist.

@@ -17,6 +17,7 @@ constexpr char16_t kKeySeparator = u'\\';
 constexpr char16_t kContinuation = u'\\';
 constexpr std::u16string_view kDwordPrefix = u"dword:";
 constexpr std::u16string_view kHexPrefix = u"hex";
+constexpr char16_t kByteOrderMark = u'\uFEFF';
 
 // Thrown inside the parser only; ParseRegFile turns it into its answer.
 struct Malformed {
@@ -71,17 +72,29 @@ std::string Shown(std::u16string_view text) {
   return out;
 }
 
+// The header line, also where an export was appended to another: the appended file's
+// byte-order mark then stands at the start of its header line.
+bool IsHeader(std::u16string_view line) {
+  line = TrimBlanks(line);
+  if (!line.empty() && line.front() == kByteOrderMark) line = TrimBlanks(line.substr(1));
+  return line == kRegFileHeader;
+}
+
 class Parser {
  public:
   Parser(std::vector<std::u16string_view> lines, RegistryHive& hive) : lines_(std::move(lines)), hive_(hive) {}
 
   void Run() {
-    if (lines_.empty() || TrimBlanks(lines_[0]) != kRegFileHeader)
+    if (lines_.empty() || !IsHeader(lines_[0]))
       Fail(1, "the first line must be \"Windows Registry Editor Version 5.00\"");
     for (index_ = 1; index_ < lines_.size(); ++index_) {
       const std::u16string_view line = TrimBlanks(lines_[index_]);
       if (line.empty() || line.front() == u';') continue;
-      if (line.front() == u'[') {
+      if (IsHeader(line)) {
+        // Exports written one after another (`type a.reg b.reg`): each starts anew, so a value
+        // line before the next export's first key line is refused as in a file of its own.
+        key_ = nullptr;
+      } else if (line.front() == u'[') {
         OpenKey(line);
       } else if (line.front() == u'"' || line.front() == u'@') {
         Value(line);

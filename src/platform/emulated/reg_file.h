@@ -24,7 +24,9 @@ struct RegFileError {
 // dword:8 hex digits (REG_DWORD), hex:bytes (REG_BINARY) or hex(T):bytes (type T in hex: 2 for
 // REG_EXPAND_SZ, 7 for REG_MULTI_SZ, b for REG_QWORD, ...), bytes being two-digit hex numbers
 // separated by commas, continued on the next line after a trailing backslash. Blank lines and
-// lines starting with ";" are ignored. Key and value names keep no case. Deletions ("[-key]",
+// lines starting with ";" are ignored. Key and value names keep no case. The header line may
+// come again (exports appended to one another): each one starts a new export, whose values need
+// a key line of their own. Deletions ("[-key]",
 // "name"=-) are refused. On error `hive` may hold part of the file.
 std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, RegistryHive& hive);
 

@@ -103,6 +103,10 @@ bool TableTooLong(std::uint64_t length, std::string& reason) {
 
 }  // namespace
 
+bool IsSmbiosEntryPoint(std::span<const std::uint8_t> entry_point, std::string& reason) {
+  return ParseEntryPoint(entry_point, reason).has_value();
+}
+
 std::optional<std::vector<std::uint8_t>> RsmbFromEntryPoint(std::span<const std::uint8_t> entry_point,
                                                             std::span<const std::uint8_t> table,
                                                             std::string& reason) {

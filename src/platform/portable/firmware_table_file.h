@@ -42,6 +42,9 @@ std::optional<std::vector<std::uint8_t>> RsmbFromEntryPoint(std::span<const std:
                                                             std::span<const std::uint8_t> table,
                                                             std::string& reason);
 
+// Whether `entry_point` is an SMBIOS entry point RsmbFromEntryPoint takes; `reason` says why not.
+bool IsSmbiosEntryPoint(std::span<const std::uint8_t> entry_point, std::string& reason);
+
 // A firmware table file in either layout, told apart by its content: a dump starts with an entry
 // point anchor, an 'RSMB' answer with a calling-method flag of 0 or 1, a major version from 1 to
 // 9 and a table length that matches the bytes after the header (zero bytes may follow). Nothing

@@ -25,21 +25,38 @@ std::string ErrorText(DWORD error) {
   return answer + " (error " + std::to_string(error) + ")";
 }
 
+// The words the POSIX build uses for the same kinds, so that both builds refuse a file alike: a
+// FIFO of the Linux file system is a pipe to a Windows program under Wine.
 const char* KindOf(DWORD type) {
   switch (type) {
-    case FILE_TYPE_PIPE: return "a pipe";
+    case FILE_TYPE_PIPE: return "a FIFO";
     case FILE_TYPE_CHAR: return "a character device";
     default: return "something";
   }
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Backup semantics open a folder too, so that it is told apart from a file that may not be
+// read rather than both answering "access denied".
+HANDLE Open(const std::filesystem::path& path, DWORD access) {
+  return ::CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
 
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) {
-  // Backup semantics open a folder too, so that it is told apart from a file that may not be
-  // read rather than both answering "access denied".
-  const HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // A regular file is first opened without access to its data, and only a file on a disk is
+  // opened again to be read. Under Wine an open for reading of a Linux FIFO waits for its writer
+  // and one of a device reads the device; an open for the attributes alone does neither and
+  // tells what the file is. The file opened for reading must be the one that was looked at.
+  const bool regular_only = accept == Accept::kRegularFile;
+  const HANDLE opened = Open(path, regular_only ? FILE_READ_ATTRIBUTES : GENERIC_READ);
   if (opened == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -61,9 +78,27 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) {
       return;
     }
     size_ = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    if (regular_only) {
+      const HANDLE reading = Open(path, GENERIC_READ);
+      const DWORD error = ::GetLastError();
+      Close();
+      if (reading == INVALID_HANDLE_VALUE) {
+        Fail(Failure::kSystem, ErrorText(error));
+        return;
+      }
+      handle_ = reinterpret_cast<std::intptr_t>(reading);
+      BY_HANDLE_FILE_INFORMATION again{};
+      if (::GetFileType(reading) != FILE_TYPE_DISK || !::GetFileInformationByHandle(reading, &again) ||
+          !SameFile(information, again)) {
+        Fail(Failure::kSystem, "it was replaced while it was opened");
+        Close();
+        return;
+      }
+      size_ = (static_cast<std::uint64_t>(again.nFileSizeHigh) << 32) | again.nFileSizeLow;
+    }
     return;
   }
-  if (accept == Accept::kRegularFile) {
+  if (regular_only) {
     Fail(Failure::kNotAccepted, std::string("it is ") + KindOf(type) + ", not a regular file");
     Close();
   }
