@@ -281,7 +281,7 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
     AppendRow(table, "  " + reader["name"].get<std::string>(), shown);
     if (reader.contains("decoded") && reader["decoded"].get<bool>())
       AppendRow(table, "    descriptor text", Text(reader["raw_text"]) + "  (at offset " + Number(reader["serial_offset"]) +
-                                                 "; before Windows 8 decoded into the text above)");
+                                                 ", before Windows 8 decoded into the text above)");
   }
   const ordered_json& serial = e["disk_serial"];
   AppendRow(table, "disk serial",
