@@ -190,8 +190,6 @@ std::string Text(const ordered_json& value) {
   return value.is_string() ? tools::Quoted(value.get_ref<const std::string&>()) : std::string("(none)");
 }
 
-std::string ErrorText(const ordered_json& status) { return "error " + DescribeError(status.get<std::uint32_t>()); }
-
 std::string Outcome(const ordered_json& status) {
   if (status.is_null()) return "not reached";
   return status.get<std::uint32_t>() == 0 ? "ok" : ErrorText(status);

@@ -284,7 +284,8 @@ std::string Table(const ordered_json& document) {
                 ? std::string("found")
                 : "not found" + (report["folder_error"].is_null()
                                      ? std::string()
-                                     : ": " + report["folder_error"]["message"].get<std::string>()));
+                                     : ": " + report["folder_error"]["message"].get<std::string>() + " (" +
+                                           ErrorText(report["folder_error"]["code"]) + ")"));
   if (!report["version_type"].is_null())
     AppendRow(table, "  servers.def VersionType", Value(report["version_type"]));
   const std::string source = report["definitions_version_source"].get<std::string>();
@@ -297,10 +298,10 @@ std::string Table(const ordered_json& document) {
     AppendRow(table, "  statistics file",
               Value(report["stats_file"]) + (report["stats_loaded"].get<bool>()
                                                  ? std::string(": read")
-                                                 : ": not read (error " + DescribeError(report["stats_error"].get<std::uint32_t>()) +
-                                                       "), so no fingerprint is taken"));
+                                                 : ": not read (" + ErrorText(report["stats_error"]) + "), so no fingerprint is taken"));
   if (report["fingerprint_taken"].get<bool>())
-    AppendRow(table, "  fingerprint", "taken, status " + report["fingerprint_status"].dump());
+    AppendRow(table, "  fingerprint", report["fingerprint_status"] == 0 ? std::string("taken")
+                                                                         : "taken, " + ErrorText(report["fingerprint_status"]));
 
   // Each parameter every hit carries, with the value a hit made now would carry.
   if (!document["hit"].is_null()) {
