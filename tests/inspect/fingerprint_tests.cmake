@@ -72,6 +72,22 @@ gamification_add_host_test(NAME inspect_fingerprint_explain_windows_xp_json HOST
   ARGS "--json|--machine|${machines}/windows_xp|fingerprint|--explain" EXIT 0
   JSON_EXPECT "explanation.disk_readers.0.text=4SWEXNR0214365|||explanation.disk_readers.0.raw_text=S4EWNX0R123456A|||explanation.disk_readers.0.decoded=ON|||explanation.disk_readers.0.serial_offset=40|||explanation.smbios.sources.1.status=5|||explanation.smbios.sources.1.found.open_ntstatus=3221225524|||explanation.smbios.sources.1.found.open_ntstatus_text=0xC0000034 STATUS_OBJECT_NAME_NOT_FOUND: Object Name not found.|||explanation.smbios.sources.1.found.entry_point_address=null|||explanation.smbios.sources.2.found=null")
 
+# Windows 7 without a firmware table: the identity driver's reply (firmware/identity_driver_reply.bin)
+# gives it, and the size probe and the reply's offsets are shown.
+inspect_machine(identity_driver)
+file(READ ${example_machine}/system.txt system)
+string(REPLACE "WindowsVersion=10.0.19045" "WindowsVersion=6.1.7601" system "${system}")
+file(WRITE ${machines}/identity_driver/system.txt "${system}")
+file(REMOVE ${machines}/identity_driver/firmware/smbios.bin)
+file(WRITE ${machines}/identity_driver/identity-driver/service.txt "")
+file(COPY_FILE ${firmware}/identity_driver_reply.bin ${machines}/identity_driver/identity-driver/reply.bin)
+gamification_add_host_test(NAME inspect_fingerprint_explain_identity_driver HOST ${inspect}
+  ARGS "--machine|${machines}/identity_driver|fingerprint|--explain" EXIT 0
+  STDOUT_MATCHES "fingerprint +${example_fingerprint}\n|||smbios source +identity driver \\(service vtxHWID, device [^\n]*VtxHWID\\), SMBIOS 3.2, 1081 bytes\n  firmware table +error 2 ERROR_FILE_NOT_FOUND[^\n]*\n  physical memory +not tried\n  identity driver +ok\n    size probe +reply size 1124, 12 bytes returned with error 234 ERROR_MORE_DATA: More data is available.\n    reply +table at 12 \\+ 31, 1081 bytes, SMBIOS 3.2 in the entry point at 12\n")
+gamification_add_host_test(NAME inspect_fingerprint_explain_identity_driver_json HOST ${inspect}
+  ARGS "--json|--machine|${machines}/identity_driver|fingerprint|--explain" EXIT 0
+  JSON_EXPECT "fingerprint=${example_fingerprint}|||explanation.smbios.source=identity_driver|||explanation.smbios.sources.0.found=null|||explanation.smbios.sources.2.found.probe_status=234|||explanation.smbios.sources.2.found.probe_returned=12|||explanation.smbios.sources.2.found.reply_size=1124|||explanation.smbios.sources.2.found.table_offset=31|||explanation.smbios.sources.2.found.table_length=1081|||explanation.smbios.sources.2.found.major=3|||explanation.smbios.sources.2.found.minor=2")
+
 # smbios FILE in both layouts.
 gamification_add_host_test(NAME inspect_smbios_example_machine HOST ${inspect}
   ARGS "smbios|${example_machine}/firmware/smbios.bin" EXIT 0

@@ -219,8 +219,9 @@ void AppendSourceTrace(std::string& table, const std::string& source, const orde
                                                   Number(found["mapped_size"]) + " bytes");
     }
   } else {
-    AppendRow(table, "    size probe", Outcome(found["probe_status"]) + ", " + Number(found["probe_returned"]) +
-                                           " bytes returned, reply size " + Number(found["reply_size"]));
+    AppendRow(table, "    size probe", "reply size " + Number(found["reply_size"]) + ", " +
+                                           Number(found["probe_returned"]) + " bytes returned with " +
+                                           Outcome(found["probe_status"]));
     if (!found["table_offset"].is_null())
       AppendRow(table, "    reply", "table at 12 + " + Number(found["table_offset"]) + ", " +
                                        Number(found["table_length"]) + " bytes, SMBIOS " + Number(found["major"]) +
