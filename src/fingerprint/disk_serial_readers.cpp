@@ -121,6 +121,11 @@ Status ReceiveIdentify(const platform::OwnedDevice& device, const std::vector<st
 }  // namespace
 
 Status ReadSerialByStorageQuery(std::uint32_t disk, std::string& text) {
+  StorageQueryTrace unused;
+  return ReadSerialByStorageQueryTraced(disk, text, unused);
+}
+
+Status ReadSerialByStorageQueryTraced(std::uint32_t disk, std::string& text, StorageQueryTrace& trace) {
   const std::uint32_t version = Current().system_volume->GetVersion();
   const std::uint32_t major = version & 0xFF, minor = (version >> 8) & 0xFF;
   platform::OwnedDevice device;
@@ -140,11 +145,13 @@ Status ReadSerialByStorageQuery(std::uint32_t disk, std::string& text) {
   const auto* start = reinterpret_cast<const char*>(descriptor.data() + offset);
   std::string_view source(start, std::find(start, start + (returned - offset), '\0') - start);
   std::string serial;
-  if (major > kPlainSerialMajor || (major == kPlainSerialMajor && minor >= kPlainSerialMinor)) {
+  const bool plain = major > kPlainSerialMajor || (major == kPlainSerialMajor && minor >= kPlainSerialMinor);
+  if (plain) {
     serial.assign(start);
   } else {
     DecodeSerialText(source, true, serial);
   }
+  trace = StorageQueryTrace{true, returned, offset, std::string(source), !plain};
   TrimWhiteSpace(serial);
   text = std::move(serial);
   return platform::kErrorSuccess;

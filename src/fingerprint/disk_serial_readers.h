@@ -13,9 +13,20 @@ namespace vtx::fingerprint {
 // the failing call's error, 8 when a buffer cannot be had, 13 when the storage descriptor holds
 // no serial, 1168 when the disk number is out of range or no IDE device is reported.
 
+// What the storage query found before it decoded the serial, for the support view.
+struct StorageQueryTrace {
+  bool reached = false;            // the descriptor held a serial offset inside the reply
+  std::uint32_t bytes_returned = 0;
+  std::uint32_t serial_offset = 0;
+  std::string raw;                 // the text at the offset, as the descriptor holds it
+  bool decoded = false;            // before Windows 8 (6.2): `raw` went through DecodeSerialText
+};
+
 // "\\.\PhysicalDriveN" opened without access rights, IOCTL_STORAGE_QUERY_PROPERTY: works
 // without administrator rights.
 platform::Status ReadSerialByStorageQuery(std::uint32_t disk, std::string& text);
+// The same, with `trace` receiving the raw serial text when it gets that far.
+platform::Status ReadSerialByStorageQueryTraced(std::uint32_t disk, std::string& text, StorageQueryTrace& trace);
 // "\\.\PhysicalDriveN" for reading and writing, SMART_GET_VERSION, then SMART_RCV_DRIVE_DATA
 // with IDENTIFY (PACKET) DEVICE addressed by the disk number; disks 0 to 15 only.
 platform::Status ReadSerialBySmartIdentify(std::uint32_t disk, std::string& text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fingerprint/choose_disk_serial.h"
+#include "fingerprint/disk_serial_readers.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "fingerprint/smbios_identity.h"
 #include "fingerprint/system_disk.h"
@@ -18,6 +19,7 @@ struct FingerprintComputation {
   std::uint32_t disk_number = 0;  // 0 when the lookup failed
   std::array<platform::Status, 4> reader_status{};
   DiskSerialTexts reader_texts;
+  StorageQueryTrace storage_query;  // the first reader's raw serial text
   DiskSerialVote vote;
   std::string disk_serial;  // the chosen serial, as hashed
   SmbiosSourceSteps smbios_steps;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fingerprint/fingerprint_computation.h"
@@ -18,7 +19,13 @@ struct PlaceholderFlag {
   std::string field;   // "system serial number", "system UUID", "disk serial", ...
   std::string value;   // as read (hexadecimal for the UUID and the processor ID)
   std::string reason;  // why it is taken for a placeholder
+  // For a memory field, the handle of the device whose string `value` is: a memory field
+  // concatenates one string per device, and each is flagged on its own.
+  std::optional<std::uint16_t> device;
 };
+
+// Why `text` is taken for a placeholder, or nothing when it is not one.
+std::optional<std::string> PlaceholderReason(std::string_view text);
 
 // Where each part of the fingerprint came from: one fresh computation, exactly as
 // GetHardwareFingerprint's first one (it queries every source again, under the fingerprint lock,
@@ -32,8 +39,11 @@ struct FingerprintExplanation {
 };
 FingerprintExplanation ExplainHardwareFingerprint();
 
-// The known placeholders among a computation's disk serial and identity fields.
-std::vector<PlaceholderFlag> FindPlaceholders(const std::string& disk_serial, const SmbiosIdentity& identity);
+// The known placeholders among a computation's disk serial and identity fields. With the memory
+// devices the extraction read, the memory fields are flagged device by device; without them,
+// a memory field is flagged when it is made of placeholder texts alone.
+std::vector<PlaceholderFlag> FindPlaceholders(const std::string& disk_serial, const SmbiosIdentity& identity,
+                                              const std::vector<MemoryDeviceStrings>* devices = nullptr);
 
 // What a firmware table file holds, as the fingerprint reads it.
 struct SmbiosFileReport {
@@ -42,6 +52,7 @@ struct SmbiosFileReport {
   std::size_t table_length = 0;
   std::vector<std::uint8_t> structure_types;  // every structure's type, in table order
   SmbiosIdentity identity;
+  std::vector<MemoryDeviceStrings> memory_devices;
   Md5Digest firmware_digest{};  // bytes 16 to 31 of the fingerprint this table gives
   std::vector<PlaceholderFlag> placeholders;
 };

@@ -23,6 +23,8 @@ constexpr std::size_t kMemorySerial = 0x18, kMemoryAssetTag = 0x19, kMemoryPartN
 constexpr std::size_t kBatterySerial = 0x07;
 constexpr std::size_t kPowerSupplySerial = 0x08, kPowerSupplyAssetTag = 0x09, kPowerSupplyModelPartNumber = 0x0A;
 constexpr std::uint32_t kMaximumMemoryDevices = 255;
+// Every structure's handle, after its type and length.
+constexpr std::size_t kHandle = 2;
 
 class Extractor {
  public:
@@ -37,9 +39,15 @@ class Extractor {
   void String(std::size_t structure, std::size_t field, std::string& into) const {
     static_cast<void>(GetSmbiosString(copy_, structure, Byte(structure + field), into));
   }
-  void Append(std::size_t structure, std::size_t field, std::string& into) const {
+  // Appends the string to `into`; `alone` receives it on its own.
+  void Append(std::size_t structure, std::size_t field, std::string& into, std::optional<std::string>& alone) const {
     std::string text;
-    if (GetSmbiosString(copy_, structure, Byte(structure + field), text) == platform::kErrorSuccess) into += text;
+    if (GetSmbiosString(copy_, structure, Byte(structure + field), text) != platform::kErrorSuccess) return;
+    into += text;
+    alone = std::move(text);
+  }
+  [[nodiscard]] std::uint16_t Handle(std::size_t structure) const {
+    return static_cast<std::uint16_t>(Byte(structure + kHandle) | Byte(structure + kHandle + 1) << 8);
   }
   template <std::size_t N>
   void Bytes(std::size_t structure, std::size_t field, std::array<std::uint8_t, N>& into) const {
@@ -56,7 +64,8 @@ class Extractor {
 
 }  // namespace
 
-void ExtractSmbiosIdentity(const RawSmbiosTable& table, SmbiosIdentity& identity) {
+void ExtractSmbiosIdentity(const RawSmbiosTable& table, SmbiosIdentity& identity,
+                           std::vector<MemoryDeviceStrings>* devices) {
   const Extractor x(table);
   const bool v21 = x.AtLeast(2, 1), v23 = x.AtLeast(2, 3);
   std::size_t s = 0;
@@ -82,9 +91,12 @@ void ExtractSmbiosIdentity(const RawSmbiosTable& table, SmbiosIdentity& identity
   if (v23) {
     for (std::uint32_t occurrence = 1; occurrence <= kMaximumMemoryDevices && x.Find(kMemoryDevice, occurrence, s);
          ++occurrence) {
-      x.Append(s, kMemoryPartNumber, identity.memory_part_numbers);
-      x.Append(s, kMemorySerial, identity.memory_serial_numbers);
-      x.Append(s, kMemoryAssetTag, identity.memory_asset_tags);
+      MemoryDeviceStrings device;
+      device.handle = x.Handle(s);
+      x.Append(s, kMemoryPartNumber, identity.memory_part_numbers, device.part_number);
+      x.Append(s, kMemorySerial, identity.memory_serial_numbers, device.serial_number);
+      x.Append(s, kMemoryAssetTag, identity.memory_asset_tags, device.asset_tag);
+      if (devices != nullptr) devices->push_back(std::move(device));
     }
   }
   if (v21 && x.Find(kPortableBattery, 1, s)) x.String(s, kBatterySerial, identity.battery_serial_number);
@@ -102,11 +114,12 @@ Status ReadSmbiosIdentity(SmbiosIdentity& identity, SmbiosSourceSteps* steps) {
   RawSmbiosTable table;
   const bool xp = (s.windows_version & 0xFFFF) == kWindowsXp;
   const SmbiosSource first = xp ? SmbiosSource::kPhysicalMemory : SmbiosSource::kFirmwareTable;
-  Status status = xp ? ReadPhysicalMemorySource(table) : ReadFirmwareTableSource(table);
+  Status status = xp ? ReadPhysicalMemorySource(table, &s.trace.physical_memory)
+                     : ReadFirmwareTableSource(table, &s.trace.firmware_table);
   s.status[static_cast<int>(first)] = status;
   SmbiosSource used = first;
   if (status != platform::kErrorSuccess) {
-    status = ReadIdentityDriverSource(table);
+    status = ReadIdentityDriverSource(table, &s.trace.identity_driver);
     s.status[static_cast<int>(SmbiosSource::kIdentityDriver)] = status;
     used = SmbiosSource::kIdentityDriver;
   }
@@ -116,7 +129,7 @@ Status ReadSmbiosIdentity(SmbiosIdentity& identity, SmbiosSourceSteps* steps) {
   s.major = table.major;
   s.minor = table.minor;
   s.table_length = table.length;
-  ExtractSmbiosIdentity(table, identity);
+  ExtractSmbiosIdentity(table, identity, &s.memory_devices);
   return status;
 }
 

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "fingerprint/smbios_sources.h"
 #include "fingerprint/smbios_table.h"
 #include "platform/error_codes.h"
 
@@ -34,6 +37,16 @@ struct SmbiosIdentity {
 enum class SmbiosSource { kFirmwareTable = 0, kPhysicalMemory = 1, kIdentityDriver = 2 };
 inline constexpr int kSmbiosSourceCount = 3;
 
+// One memory device's three strings as the extraction fetched them, each on its own (nothing
+// for a string the device does not have), with the structure's handle: the memory fields of
+// SmbiosIdentity are these, concatenated in table order.
+struct MemoryDeviceStrings {
+  std::uint16_t handle = 0;
+  std::optional<std::string> part_number;
+  std::optional<std::string> serial_number;
+  std::optional<std::string> asset_tag;
+};
+
 // What choosing the source came to.
 struct SmbiosSourceSteps {
   static constexpr platform::Status kNotTried = 0xFFFFFFFF;
@@ -42,11 +55,15 @@ struct SmbiosSourceSteps {
   int used = -1;                               // the SmbiosSource that gave the table, or -1
   std::uint8_t major = 0, minor = 0;           // of the table used
   std::size_t table_length = 0;
+  SmbiosSourceTrace trace;                     // where each source tried looked
+  std::vector<MemoryDeviceStrings> memory_devices;
 };
 
 // Fills `identity` (fresh) from the fields of `table` by the extraction table, with its version
-// conditions; a structure or string that is missing leaves its field as it was.
-void ExtractSmbiosIdentity(const RawSmbiosTable& table, SmbiosIdentity& identity);
+// conditions; a structure or string that is missing leaves its field as it was. `devices`, when
+// given, receives each memory device read, in table order.
+void ExtractSmbiosIdentity(const RawSmbiosTable& table, SmbiosIdentity& identity,
+                           std::vector<MemoryDeviceStrings>* devices = nullptr);
 
 // Windows XP (5.1): physical memory, else the firmware table; if that fails, the identity
 // driver. Stores the status (0, or the driver path's error) in `identity` and answers it; with a

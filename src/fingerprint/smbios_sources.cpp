@@ -88,11 +88,14 @@ Status FindPhysicalEntryPoint(std::span<const std::uint8_t> window, PhysicalEntr
   if (table_length == 0 || !BytesAreText(point, kEntryIntermediate, kIntermediateAnchor) ||
       point[kEntryIntermediateEnd] != '_' || point[kEntryMajor] < kMinimumMajor)
     return platform::kErrorInvalidData;
-  entry = PhysicalEntryPoint{ReadLittleEndian32(point, kEntryTableAddress), table_length, point[kEntryMajor], point[kEntryMinor]};
+  entry = PhysicalEntryPoint{at, length, ReadLittleEndian32(point, kEntryTableAddress), table_length, point[kEntryMajor],
+                             point[kEntryMinor]};
   return platform::kErrorSuccess;
 }
 
-Status ReadFirmwareTableSource(RawSmbiosTable& table) {
+Status ReadFirmwareTableSource(RawSmbiosTable& table, RsmbHeaderTrace* trace) {
+  RsmbHeaderTrace local;
+  RsmbHeaderTrace& t = trace != nullptr ? *trace : local;
   platform::FirmwarePort& firmware = *Current().firmware;
   std::uint32_t size = 0;
   if (const Status status = firmware.GetSystemFirmwareTable(platform::kFirmwareProviderRsmb, 0, nullptr, 0, size);
@@ -105,16 +108,24 @@ Status ReadFirmwareTableSource(RawSmbiosTable& table) {
   if (fetched == 0) return status != platform::kErrorSuccess ? status : platform::kErrorNotFound;
   // A table that grew between the two calls was not written.
   if (fetched > size) return platform::kErrorInsufficientBuffer;
+  if (fetched >= kRsmbTable)
+    t = RsmbHeaderTrace{true, fetched, answer[0], answer[kRsmbMajor], answer[kRsmbMinor], answer[3],
+                        ReadLittleEndian32(answer, kRsmbLength)};
   return ParseRsmbAnswer(std::span<const std::uint8_t>(answer).first(fetched), table);
 }
 
-Status ReadPhysicalMemorySource(RawSmbiosTable& table) {
+Status ReadPhysicalMemorySource(RawSmbiosTable& table, PhysicalMemoryTrace* trace) {
+  PhysicalMemoryTrace local;
+  PhysicalMemoryTrace& t = trace != nullptr ? *trace : local;
   platform::FirmwarePort& firmware = *Current().firmware;
   platform::SectionHandle handle = nullptr;
   platform::NtStatus result = 0;
   if (const Status status = firmware.NtOpenSection(kPhysicalMemory, platform::kSectionMapRead,
                                                    platform::kObjCaseInsensitive, handle, result))
     return status;
+  t.opened = true;
+  t.open_status = result;
+  // Every failed open counts as a denied one, a missing section included.
   if (result < 0) return platform::kErrorAccessDenied;
   const platform::OwnedSection section(handle);
 
@@ -129,10 +140,17 @@ Status ReadPhysicalMemorySource(RawSmbiosTable& table) {
     if (const Status status = firmware.ReadView(view.get(), 0, window.data(), kBiosWindowSize)) return status;
     if (const Status status = FindPhysicalEntryPoint(window, entry)) return status;
   }
+  t.entry_found = true;
+  t.entry_address = kBiosWindow + entry.offset;
+  t.entry_length = entry.length;
+  t.table_address = entry.table_address;
+  t.table_length = entry.table_length;
 
   const std::uint64_t page = entry.table_address / kPageSize * kPageSize;
   const auto within = static_cast<std::uint32_t>(entry.table_address - page);
   const std::uint64_t span = (static_cast<std::uint64_t>(entry.table_length) + within + kPageSize - 1) / kPageSize * kPageSize;
+  t.mapped_address = page;
+  t.mapped_size = static_cast<std::uint32_t>(span);
   platform::SectionView mapped = nullptr;
   if (const Status status = firmware.MapViewOfSection(section.get(), page, static_cast<std::uint32_t>(span), mapped))
     return status;
@@ -144,7 +162,9 @@ Status ReadPhysicalMemorySource(RawSmbiosTable& table) {
   return platform::kErrorSuccess;
 }
 
-Status ReadIdentityDriverSource(RawSmbiosTable& table) {
+Status ReadIdentityDriverSource(RawSmbiosTable& table, DriverReplyTrace* trace) {
+  DriverReplyTrace local;
+  DriverReplyTrace& t = trace != nullptr ? *trace : local;
   const platform::Backends& ports = Current();
   platform::ServiceHandle handle = nullptr;
   if (const Status status = ports.services->OpenSCManagerW(platform::kScManagerConnect, handle)) return status;
@@ -167,10 +187,14 @@ Status ReadIdentityDriverSource(RawSmbiosTable& table) {
   std::uint32_t returned = 0;
   const Status probe = ports.devices->DeviceIoControl(device.get(), platform::kIoctlIdentityDriverSmbios, nullptr, 0,
                                                       header.data(), kDriverProbeSize, returned);
+  t.probed = true;
+  t.probe_status = probe;
+  t.probe_returned = returned;
   if (probe == platform::kErrorSuccess) return platform::kErrorInvalidBlock;
   if (probe != platform::kErrorMoreData || returned != kDriverProbeSize) return platform::kErrorBadLength;
 
   const std::uint32_t size = ReadLittleEndian32(header, kDriverTotalSize);
+  t.reply_size = size;
   const std::uint64_t wanted = static_cast<std::uint64_t>(size) + kDriverReplySlack;
   std::vector<std::uint8_t> reply;
   if (wanted > std::numeric_limits<std::uint32_t>::max() || !Allocate(reply, static_cast<std::size_t>(wanted)))
@@ -180,6 +204,12 @@ Status ReadIdentityDriverSource(RawSmbiosTable& table) {
                                                            0, reply.data(), size, returned))
     return status;
   if (returned != size) return platform::kErrorBadLength;
+  const std::span<const std::uint8_t> whole(reply);
+  t.replied = true;
+  t.table_offset = ReadLittleEndian32(whole, kDriverTableOffset);
+  t.table_length = ReadLittleEndian32(whole, kDriverTableLength);
+  t.major = whole[kDriverMajor];
+  t.minor = whole[kDriverMinor];
   return ParseIdentityDriverReply(std::span<const std::uint8_t>(reply).first(size), table);
 }
 

@@ -141,8 +141,11 @@ bool CollectSetupInfo(SetupInfo& info, SetupInfoReport* report_out) {
   info.reboot_pending = info.snx_reboot_pending = info.fw_reboot_pending = false;
   info.debug = info.internal_build = info.delayed_installation_needed = false;
 
+  // The random GUID the state stands in with until its file gives one.
+  const std::u16string drawn_guid = state.setup.guid;
   bool loaded = state.load();
   report.state_loaded = loaded;
+  report.guid_from_state_file = loaded && state.setup.guid != drawn_guid;
   report.installation_found = state.installation_found();
   report.installer_run = state.installer_run();
 

@@ -24,6 +24,9 @@ struct SetupInfoReport {
   bool state_loaded = false;
   bool installation_found = false;
   InstallerRun installer_run = InstallerRun::kNotNeeded;
+  // Whether the state file gave the GUID: without one, `guid` is the random text the state drew
+  // when it was built, a new one for every collection.
+  bool guid_from_state_file = false;
 
   // The common application data folder, and the error that said it cannot be determined.
   bool common_app_data_found = false;

@@ -8,19 +8,12 @@
 #include <gamification/ga_translator_interface.h>
 
 #include "install_state/setup_info.h"
+#include "translation/hit_parameters.h"
 
 namespace vtx::event_manager::google_analytics {
 
-// The document host name every hit sends as "dh": names the product's Windows client, the same
-// for every hit and every translator.
-inline constexpr char kDocumentHostName[] = "windows.client.vantor";
-
 // The error of a translator whose setup information could not be collected.
 inline constexpr char16_t kSetupInfoFailedMessage[] = u"Getting of Setup Info failed.";
-
-// An update parameter's value as a hit sends it: a text in UTF-8, a number in signed decimal,
-// the empty text for a kind of the host's own.
-std::string ParameterText(const EventParameter& parameter);
 
 // The analytics translator: turns the product events of EventNames into Measurement Protocol hits
 // describing the installation. It collects the setup information once, when it is built, and
@@ -52,11 +45,7 @@ class GaTranslator final : public IEventTranslator {
 
  private:
   provo::SetupInfo setup_info_;
-  std::string client_id_;
-  std::string user_id_;
-  std::string app_name_;
-  std::string app_version_;
-  std::string app_instance_id_;
+  HitIdentity identity_;
 };
 
 }  // namespace vtx::event_manager::google_analytics

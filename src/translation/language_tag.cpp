@@ -22,38 +22,46 @@ gamification::detail::DelayedImport& GetPropertyImport() {
   return import.get();
 }
 
-std::int32_t EngineLanguage() {
-  // A status is not reported: whatever the call left in the id is used, and a missing library
-  // leaves it alone as well.
+// The id whatever the call left in it: its status is not consulted, and a missing library
+// leaves the default as well.
+std::int32_t EngineLanguage(LanguageTagTrace& trace) {
   std::int32_t locale_id = kEnglishUnitedStates;
   platform::Status status = platform::kErrorSuccess;
-  if (const auto get_property = GetPropertyImport().ResolveAs<settings::GetPropertyFunction>(status))
-    get_property(kEngineLanguageProperty, &locale_id);
+  if (const auto get_property = GetPropertyImport().ResolveAs<settings::GetPropertyFunction>(status)) {
+    trace.library_loaded = true;
+    trace.property_status = get_property(kEngineLanguageProperty, &locale_id);
+  } else {
+    trace.load_status = status;
+  }
   return locale_id;
 }
 
-// Appends the locale's name of `type` to `tag`; false when the system gave none.
-bool AppendLocaleName(platform::LocalePort& locale, platform::Lcid locale_id, std::uint32_t type,
-                      char (&buffer)[kLocaleNameBufferSize], std::string& tag) {
+// The locale's name of `type`; nothing when the system gave none.
+std::optional<std::string> LocaleName(platform::LocalePort& locale, platform::Lcid locale_id, std::uint32_t type,
+                                      char (&buffer)[kLocaleNameBufferSize]) {
   int answer = 0;
   if (locale.GetLocaleInfoA(locale_id, type, buffer, kLocaleNameBufferSize, answer) != platform::kErrorSuccess)
-    return false;
-  if (answer <= 0 || answer > kLocaleNameBufferSize) return false;
+    return std::nullopt;
+  if (answer <= 0 || answer > kLocaleNameBufferSize) return std::nullopt;
   const auto count = static_cast<std::size_t>(answer);
-  tag.append(buffer, buffer[count - 1] == '\0' ? std::strlen(buffer) : count);
-  return true;
+  return std::string(buffer, buffer[count - 1] == '\0' ? std::strlen(buffer) : count);
 }
 
 }  // namespace
 
-std::string MakeLanguageTag() {
-  const auto locale_id = static_cast<platform::Lcid>(EngineLanguage());
+LanguageTagTrace TraceLanguageTag() {
+  LanguageTagTrace trace;
+  trace.locale_id = EngineLanguage(trace);
+  const auto locale_id = static_cast<platform::Lcid>(trace.locale_id);
   platform::LocalePort& locale = *platform::Current().locale;
   char buffer[kLocaleNameBufferSize] = {};
-  std::string tag;
-  if (AppendLocaleName(locale, locale_id, platform::kLocaleSIso639LangName, buffer, tag)) tag += '-';
-  AppendLocaleName(locale, locale_id, platform::kLocaleSIso3166CtryName, buffer, tag);
-  return tag;
+  trace.language = LocaleName(locale, locale_id, platform::kLocaleSIso639LangName, buffer);
+  if (trace.language) trace.tag = *trace.language + '-';
+  trace.country = LocaleName(locale, locale_id, platform::kLocaleSIso3166CtryName, buffer);
+  if (trace.country) trace.tag += *trace.country;
+  return trace;
 }
+
+std::string MakeLanguageTag() { return TraceLanguageTag().tag; }
 
 }  // namespace vtx::event_manager::google_analytics

@@ -101,6 +101,30 @@ TEST(StorageQueryReader, OpensWithoutRightsSendsAZeroQueryAndDecodesBeforeWindow
   }
 }
 
+TEST(StorageQueryReader, TracesTheRawSerialTextBesideTheDecodedOne) {
+  struct Case {
+    std::uint32_t version;
+    std::string text;
+    bool decoded;
+  };
+  const Case cases[] = {
+      {kWindows7, "WW", true},
+      {kWindows8, "2020575744", false},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.version);
+    f.devices.answer = Reply(0, Descriptor("2020575744"));
+    std::string text;
+    StorageQueryTrace trace;
+    EXPECT_EQ(ReadSerialByStorageQueryTraced(3, text, trace), 0u);
+    EXPECT_EQ(text, c.text);
+    EXPECT_TRUE(trace.reached);
+    EXPECT_EQ(trace.raw, "2020575744") << "as the descriptor holds it";
+    EXPECT_EQ(trace.decoded, c.decoded);
+    EXPECT_EQ(trace.serial_offset, 40u);
+  }
+}
+
 TEST(SmartIdentifyReader, AddressesTheDiskAndPicksTheCommandFromTheDeviceMap) {
   struct Case {
     std::uint32_t disk;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "fingerprint/choose_disk_serial.h"
 #include "fingerprint/fingerprint_explanation.h"
 #include "hardware_fixtures.h"
@@ -142,9 +146,99 @@ TEST(Explanation, ComputesWhatTheFingerprintComputesAndFlagsPlaceholders) {
   EXPECT_EQ(explanation.fingerprint, HexText(again.parts));
   EXPECT_EQ(explanation.combined, HexText(again.combined));
   std::vector<std::string> flagged;
-  for (const PlaceholderFlag& flag : explanation.placeholders) flagged.push_back(flag.field);
+  for (const PlaceholderFlag& flag : explanation.placeholders)
+    flagged.push_back(flag.field + (flag.device ? " of device " + std::to_string(*flag.device) : ""));
+  // Each memory device's serial is flagged on its own, with the device's handle.
   EXPECT_EQ(flagged, (std::vector<std::string>{"disk serial", "system serial number", "baseboard serial number",
-                                               "memory serial numbers", "system UUID", "processor ID"}));
+                                               "memory serial numbers of device 2", "memory serial numbers of device 3",
+                                               "system UUID", "processor ID"}));
+}
+
+TEST(Placeholders, KnowTheKindsVendorsShip) {
+  struct Case {
+    const char* text;
+    const char* reason;  // null: no placeholder
+  };
+  constexpr const char* kText = "a text firmware makers leave in place of a value";
+  constexpr const char* kFill = "a text to be filled by the OEM";
+  constexpr const char* kTemplate = "a template text naming the field it stands in for";
+  constexpr const char* kOem = "an OEM template text";
+  constexpr const char* kRun = "a run of consecutive digits";
+  const Case cases[] = {
+      {"To Be Filled By O.E.M.", kText},
+      {"To Be Filled By O.E.M", kFill},
+      {"To be filled by OEM", kFill},
+      {"Filled By OEM", kFill},
+      {"OEM To Be Filled", kFill},
+      {"Filled", nullptr},  // a word of the text alone says nothing
+      {"NULL", kText},
+      {"null", kText},
+      {"System Serial Number", kText},
+      {"Type2 - Board Serial Number", kTemplate},
+      {"Type1 - System Serial Number", kTemplate},
+      {"Chassis Asset Tag", kTemplate},
+      {"SerNum0", kTemplate},
+      {"DIMM0 Part Number", kTemplate},
+      {"Processor Serial", kTemplate},
+      {"OEM_Define1", kOem},
+      {"OEM Default string000", kOem},
+      {"Default string1", kOem},
+      {"987654321", kRun},
+      {"9876543210", kRun},
+      {"0123456789", kRun},
+      {"1234567890", kRun},
+      {"45678", kRun},
+      {"4567", nullptr},  // too short to tell from a serial
+      {"97531", nullptr},
+      {"AAAAAA", "one character repeated"},
+      {"S4EWNX0R123456A", nullptr},
+      {"Board-SN-1234", nullptr},  // a real serial that names its kind
+      {"OEM-7F3A", nullptr},
+      {"SerNum0X", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto reason = PlaceholderReason(c.text);
+    if (c.reason == nullptr) {
+      EXPECT_FALSE(reason) << c.text << ": " << *reason;
+    } else {
+      EXPECT_EQ(reason.value_or("(none)"), c.reason) << c.text;
+    }
+  }
+}
+
+TEST(Placeholders, AreFlaggedPerMemoryDeviceAndChangeNothingHashed) {
+  Bytes counting(16);
+  for (std::uint8_t i = 0; i < 16; ++i) counting[i] = i;
+  test::MachineBuilder builder;
+  test::WriteText(builder.folder() / "system.txt", "WindowsVersion=10.0.19045\n");
+  test::WriteBytes(builder.folder() / "firmware/smbios.bin",
+                   test::RsmbAnswer(2, 8, test::SmbiosTable({
+                                              test::SmbiosStructure(1, 0x1B).String(7, "987654321").Put(8, counting),
+                                              test::SmbiosStructure(17, 0x28).String(0x18, "SerNum0").String(0x1A, "M-PART-1"),
+                                              test::SmbiosStructure(17, 0x28).String(0x18, "K9F2A7Q1").String(0x1A, "To be filled by OEM"),
+                                          })));
+  const auto machine = builder.Load();
+  platform::ScopedBackends scope(machine->backends());
+  const FingerprintExplanation explanation = ExplainHardwareFingerprint();
+  struct Flag {
+    std::string field, value;
+    std::optional<std::uint16_t> device;
+    bool operator==(const Flag&) const = default;
+  };
+  std::vector<Flag> flags;
+  for (const PlaceholderFlag& flag : explanation.placeholders) flags.push_back({flag.field, flag.value, flag.device});
+  EXPECT_EQ(flags, (std::vector<Flag>{{"system serial number", "987654321", {}},
+                                      {"memory part numbers", "To be filled by OEM", 2},
+                                      {"memory serial numbers", "SerNum0", 1},
+                                      {"system UUID", "000102030405060708090A0B0C0D0E0F", {}},
+                                      {"processor ID", "0000000000000000", {}}}));
+  // The texts, then the UUID and the processor ID, as they are: MD5 of
+  // "987654321" "M-PART-1To be filled by OEM" "SerNum0K9F2A7Q1" 00 01 ... 0F and eight zero bytes.
+  EXPECT_EQ(explanation.fingerprint, std::string(32, '0') + "1D8209F2DA0704BE41C16A0EA0334435");
+  fingerprint::HardwareFingerprint cached{};
+  GetHardwareFingerprint(nullptr, &cached);
+  EXPECT_EQ(HexText(cached), explanation.fingerprint);
 }
 
 TEST(SmbiosFile, ReadsBothLayoutsAndRefusesOtherContent) {

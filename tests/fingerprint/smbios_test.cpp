@@ -276,5 +276,74 @@ TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
   }
 }
 
+// Where each source found its table, and each memory device's strings on their own.
+TEST(SmbiosSources, TraceWhereTheTableWasFound) {
+  {
+    Machine m;
+    m.System("WindowsVersion=10.0.19045\n").Firmware(test::RsmbAnswer(3, 2, FullTable()));
+    SmbiosSourceSteps steps;
+    m.Read(steps);
+    const RsmbHeaderTrace& header = steps.trace.firmware_table;
+    ASSERT_TRUE(header.reached);
+    EXPECT_EQ(header.answer_size, 8 + FullTable().size());
+    EXPECT_EQ(header.major, 3);
+    EXPECT_EQ(header.minor, 2);
+    EXPECT_EQ(header.table_length, FullTable().size());
+    // FullTable's structures get the handles 0, 1, ...: the memory devices are the sixth and seventh.
+    ASSERT_EQ(steps.memory_devices.size(), 2u);
+    EXPECT_EQ(steps.memory_devices[0].handle, 5);
+    EXPECT_EQ(steps.memory_devices[0].part_number, "AB");
+    EXPECT_EQ(steps.memory_devices[0].serial_number, "MS1");
+    EXPECT_EQ(steps.memory_devices[0].asset_tag, "MA1");
+    EXPECT_EQ(steps.memory_devices[1].handle, 6);
+    EXPECT_EQ(steps.memory_devices[1].part_number, "CD");
+  }
+  {
+    Machine m;
+    m.System("WindowsVersion=6.1.7601\n").Driver("", DriverReply(2, FullTable()));
+    SmbiosSourceSteps steps;
+    m.Read(steps);
+    const DriverReplyTrace& reply = steps.trace.identity_driver;
+    EXPECT_TRUE(reply.probed);
+    EXPECT_EQ(reply.probe_status, 234u);
+    EXPECT_EQ(reply.probe_returned, 12u);
+    EXPECT_EQ(reply.reply_size, 12 + 31 + FullTable().size());
+    ASSERT_TRUE(reply.replied);
+    EXPECT_EQ(reply.table_offset, 31u);
+    EXPECT_EQ(reply.table_length, FullTable().size());
+    EXPECT_EQ(reply.major, 2);
+    EXPECT_EQ(reply.minor, 7);
+  }
+  {
+    Machine m;
+    m.System("WindowsVersion=5.1.2600\n").Driver("Service=missing\n", {});
+    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin", PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
+    SmbiosSourceSteps steps;
+    m.Read(steps);
+    const PhysicalMemoryTrace& memory = steps.trace.physical_memory;
+    EXPECT_TRUE(memory.opened);
+    EXPECT_EQ(memory.open_status, 0);
+    ASSERT_TRUE(memory.entry_found);
+    EXPECT_EQ(memory.entry_address, 0xF0A30u);
+    EXPECT_EQ(memory.entry_length, 0x1F);
+    EXPECT_EQ(memory.table_address, 0xF1234u);
+    EXPECT_EQ(memory.table_length, FullTable().size());
+    EXPECT_EQ(memory.mapped_address, 0xF1000u);
+    EXPECT_EQ(memory.mapped_size, 4096u);
+  }
+}
+
+TEST(SmbiosSources, AMissingPhysicalMemoryImageIsDeniedWithTheNtStatusKept) {
+  Machine m;
+  m.System("WindowsVersion=5.1.2600\n").Driver("Service=missing\n", {});
+  SmbiosSourceSteps steps;
+  m.Read(steps);
+  EXPECT_EQ(steps.status[1], 5u) << "every failed open of the section is 5";
+  EXPECT_TRUE(steps.trace.physical_memory.opened);
+  EXPECT_EQ(static_cast<std::uint32_t>(steps.trace.physical_memory.open_status), 0xC0000034u)
+      << "STATUS_OBJECT_NAME_NOT_FOUND";
+  EXPECT_FALSE(steps.trace.physical_memory.entry_found);
+}
+
 }  // namespace
 }  // namespace vtx::fingerprint

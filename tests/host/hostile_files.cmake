@@ -112,12 +112,12 @@ run(zero_identify host 1
 
 # The state file: a device is no state file (as a FIFO is not); one larger than the module reads
 # is not read by either; one the 32-bit module cannot hold is not read again by the tool.
-run(state_null inspect 1 "the installation state did not load" POSIX STDOUT "${state_file}unreadable \\(error 5\\)\n"
+run(state_null inspect 1 "the installation state did not load" POSIX STDOUT "${state_file}unreadable \\(error 5 ERROR_ACCESS_DENIED: Access is denied.\\)\n"
     ARGS --machine ${m}/state_null state)
-run(state_zero inspect 1 "the installation state did not load" POSIX STDOUT "${state_file}unreadable \\(error 5\\)\n"
+run(state_zero inspect 1 "the installation state did not load" POSIX STDOUT "${state_file}unreadable \\(error 5 ERROR_ACCESS_DENIED: Access is denied.\\)\n"
     ARGS --machine ${m}/state_zero state)
 run(state_beyond_limit inspect 1 "the installation state did not load"
-    STDOUT "${state_file}unreadable \\(error 223\\): it is 4294967296 bytes; the module reads at most 4294967295\n"
+    STDOUT "${state_file}unreadable \\(error 223 ERROR_FILE_TOO_LARGE: The file size exceeds the limit allowed and cannot be saved.\\): it is 4294967296 bytes; the module reads at most 4294967295\n"
     ARGS --machine ${m}/state_beyond_limit state)
 run(state_beyond_limit_json inspect 1 "the installation state did not load"
     STDOUT "\"error\": 223,\n *\"size\": 4294967296,\n *\"most_read\": 4294967295,"
@@ -125,7 +125,7 @@ run(state_beyond_limit_json inspect 1 "the installation state did not load"
 # Natively the module reads the whole gibibyte and decodes it (gigabytes of memory, by design of
 # the reader), so the row runs where the 32-bit module refuses it for want of memory.
 run(state_gibibyte inspect 1 "the installation state did not load"
-    STDOUT "${state_file}unreadable \\(error 8\\): it is 1073741824 bytes, more than the module could hold in memory\n"
+    STDOUT "${state_file}unreadable \\(error 8 ERROR_NOT_ENOUGH_MEMORY: Not enough memory resources are available to process this command.\\): it is 1073741824 bytes, more than the module could hold in memory\n"
     WINE ARGS --machine ${m}/state_gibibyte state)
 # Stats.ini as a device counts as missing: no hardware fingerprint, as for a FIFO or no file.
 run(stats_null inspect 0 "^$" POSIX

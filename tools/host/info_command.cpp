@@ -1,12 +1,14 @@
 #include "info_command.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <exception>
 #include <string>
 
 #include <gamification/exceptions.h>
 
 #include "checked_output.h"
+#include "frame/error_names.h"
 #include "frame/version_check.h"
 #include "version_command.h"
 
@@ -34,7 +36,10 @@ void PrintTranslatorAnswer(std::FILE* out, const char* operation, Create create)
     auto translator = create();
     Print(out, "%-28s %s\n", operation, translator ? "a translator" : "null");
   } catch (const exceptions::detail::base& failure) {
-    Print(out, "%-28s error %d: %s\n", operation, static_cast<int>(failure.code()), failure.what());
+    // A code of -1 is none; the others are Windows errors.
+    const std::string code = failure.code() < 0 ? std::string("no error code")
+                                                : "error " + DescribeError(static_cast<std::uint32_t>(failure.code()));
+    Print(out, "%-28s %s: %s\n", operation, code.c_str(), failure.what());
   } catch (const std::exception& failure) {
     Print(out, "%-28s exception: %s\n", operation, failure.what());
   }

@@ -1,5 +1,6 @@
 #include "module_session.h"
 
+#include "frame/error_names.h"
 #include "frame/text_conversion.h"
 #include "frame/version_check.h"
 #include "quoted_text.h"
@@ -7,15 +8,16 @@
 namespace vtx::host {
 
 std::string DescribeLoadStatus(platform::Status status) {
+  const std::string error = "(error " + DescribeError(status) + ")";
   switch (status) {
     case platform::kErrorModNotFound:
-      return "the library or one it needs was not found (error 126)";
+      return "the library or one it needs was not found " + error;
     case platform::kErrorProcNotFound:
-      return "no such export (error 127)";
+      return "no such export " + error;
     case platform::kErrorBadExeFormat:
-      return "the file is no library for this system: not a valid Win32 application (error 193)";
+      return "the file is no library for this system: not a valid Win32 application " + error;
     default:
-      return "error " + std::to_string(status);
+      return "error " + DescribeError(status);
   }
 }
 

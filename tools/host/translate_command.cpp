@@ -1,5 +1,6 @@
 #include "translate_command.h"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "checked_output.h"
 #include "event_lines.h"
 #include "exit_status.h"
+#include "frame/error_names.h"
 #include "hit_checks.h"
 #include "quoted_text.h"
 
@@ -19,11 +21,13 @@ void WriteLine(std::FILE* out, std::string line) {
   tools::WriteText(out, line);
 }
 
-// "message" (type, code N), as a person reads it.
+// "message" (type, code N NAME: its message), as a person reads it.
 std::string Describe(const ThrownError& thrown) {
   std::string text = thrown.message ? tools::QuotedForMessage(*thrown.message, 1000) + " (" : std::string("(");
   text += thrown.type;
-  if (thrown.code) text += ", code " + std::to_string(*thrown.code);
+  // A code of -1 is none; the others are Windows errors, shown with their names.
+  if (thrown.code) text += ", code " + (*thrown.code >= 0 ? DescribeError(static_cast<std::uint32_t>(*thrown.code))
+                                                          : std::to_string(*thrown.code));
   return text + ")";
 }
 

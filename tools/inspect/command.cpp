@@ -5,6 +5,7 @@
 #include <map>
 
 #include "checked_output.h"
+#include "frame/error_names.h"
 
 #if GAMIFICATION_EMULATION
 #include "platform/emulated/emulated_machine.h"
@@ -47,6 +48,11 @@ void WriteAnswer(const CommandContext& context, std::string_view command, const 
   // Texts come from UTF-16 conversions and are well-formed; should one not be, it is replaced
   // rather than the answer lost.
   tools::WriteText(context.out, answer.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+}
+
+std::string ErrorText(const nlohmann::ordered_json& code) {
+  if (!code.is_number_integer() || code.get<std::int64_t>() < 0) return "no error code";
+  return "error " + DescribeError(code.get<std::uint32_t>());
 }
 
 void AppendRow(std::string& table, std::string_view name, std::string_view value) {

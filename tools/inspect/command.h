@@ -53,6 +53,11 @@ void WriteAnswer(const CommandContext& context, std::string_view command, const 
 // (GAMIFICATION_MACHINE), {"emulated": false, "folder": null} on the real system.
 nlohmann::ordered_json MachineJson();
 
+// A Windows error code of an answer for people: "error 13 ERROR_INVALID_DATA: The data is
+// invalid." (the name and message from the one table of error names), "no error code" for a
+// code that is none (a negative one, null).
+std::string ErrorText(const nlohmann::ordered_json& code);
+
 // One row of a table: the name padded to a column, then the value.
 void AppendRow(std::string& table, std::string_view name, std::string_view value);
 

@@ -1,5 +1,7 @@
 #include "identity_fields.h"
 
+#include <cstdio>
+
 #include "command.h"
 #include "fingerprint/fingerprint_computation.h"
 #include "quoted_text.h"
@@ -27,13 +29,37 @@ ordered_json IdentityDocument(const fingerprint::SmbiosIdentity& identity) {
 ordered_json PlaceholdersDocument(const std::vector<fingerprint::PlaceholderFlag>& flags) {
   ordered_json list = ordered_json::array();
   for (const fingerprint::PlaceholderFlag& flag : flags)
-    list.push_back({{"field", MemberName(flag.field)}, {"value", flag.value}, {"reason", flag.reason}});
+    list.push_back({{"field", MemberName(flag.field)},
+                    {"value", flag.value},
+                    {"reason", flag.reason},
+                    {"device", flag.device ? ordered_json(*flag.device) : ordered_json()}});
   return list;
 }
 
+namespace {
+
+std::string HandleText(std::uint16_t handle) {
+  char text[7] = {};
+  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(handle));
+  return text;
+}
+
+}  // namespace
+
 std::string PlaceholderNote(const ordered_json& placeholders, std::string_view field) {
+  std::string devices;
+  for (const ordered_json& flag : placeholders) {
+    if (flag["field"].get_ref<const std::string&>() != field) continue;
+    if (flag["device"].is_null()) return "  <- placeholder: " + flag["reason"].get<std::string>();
+    devices += (devices.empty() ? "" : ", ") + HandleText(flag["device"].get<std::uint16_t>());
+  }
+  return devices.empty() ? std::string() : "  <- holds placeholders of the memory devices " + devices;
+}
+
+std::string DevicePlaceholderNote(const ordered_json& placeholders, std::string_view field, std::uint16_t handle) {
   for (const ordered_json& flag : placeholders)
-    if (flag["field"].get_ref<const std::string&>() == field)
+    if (flag["field"].get_ref<const std::string&>() == field && !flag["device"].is_null() &&
+        flag["device"].get<std::uint16_t>() == handle)
       return "  <- placeholder: " + flag["reason"].get<std::string>();
   return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,16 @@ nlohmann::ordered_json IdentityDocument(const fingerprint::SmbiosIdentity& ident
 // A field's name as a JSON member: "power-supply serial number" is power_supply_serial_number.
 std::string MemberName(std::string_view field);
 
-// The placeholder flags, each {field, value, reason} with the field as MemberName gives it.
+// The placeholder flags, each {field, value, reason, device} with the field as MemberName gives
+// it and the memory device's handle (null for a field of its own).
 nlohmann::ordered_json PlaceholdersDocument(const std::vector<fingerprint::PlaceholderFlag>& flags);
 
-// " <- placeholder: reason" for the member `field` when it is flagged, else nothing.
+// " <- placeholder: reason" for the member `field` when it is flagged, else nothing; for a memory
+// field, which is flagged device by device, the handles of the devices whose strings are.
 std::string PlaceholderNote(const nlohmann::ordered_json& placeholders, std::string_view field);
+// The note of one memory device's string of the member `field`.
+std::string DevicePlaceholderNote(const nlohmann::ordered_json& placeholders, std::string_view field,
+                                  std::uint16_t handle);
 
 // One row per field of an IdentityDocument, each flagged one marked.
 void AppendIdentityRows(std::string& table, const nlohmann::ordered_json& identity,

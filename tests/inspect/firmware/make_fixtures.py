@@ -9,6 +9,9 @@ truncated_rsmb.bin: the example machine's table ('RSMB' layout) cut after 600 by
 table_16mib_head.bin, table_16mib_plus_1_head.bin: the start of an 'RSMB' answer, SMBIOS 3.2,
 whose table is 16 MiB long (one byte more): the header and the end structure; the tests' CMake
 code appends the filler up to the length.
+identity_driver_reply.bin: the identity driver's reply around the example machine's table: total
+size, table offset 31 (counted from byte 12), table length, a 31-byte entry point of SMBIOS 3.2,
+then the table.
 """
 import pathlib
 import struct
@@ -71,3 +74,10 @@ dump = bytes(entry) + bytes(1) + table
 end_structure = structure(127, 0, b"", [])[:4] + bytes(2)
 for name, length in (("table_16mib_head.bin", 16 << 20), ("table_16mib_plus_1_head.bin", (16 << 20) + 1)):
     (here / name).write_bytes(struct.pack("<BBBBI", 0, 3, 2, 0, length) + end_structure)
+
+example_table = example.read_bytes()[8:]
+driver_entry = bytearray(31)
+driver_entry[0:4] = b"_SM_"
+driver_entry[6:8] = bytes([3, 2])
+(here / "identity_driver_reply.bin").write_bytes(
+    struct.pack("<III", 12 + 31 + len(example_table), 31, len(example_table)) + bytes(driver_entry) + example_table)

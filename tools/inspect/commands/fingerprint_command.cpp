@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,7 @@
 #include "fingerprint/fingerprint_computation.h"
 #include "fingerprint/fingerprint_explanation.h"
 #include "fingerprint/hardware_fingerprint.h"
+#include "frame/error_names.h"
 #include "frame/text_conversion.h"
 #include "identity_fields.h"
 #include "quoted_text.h"
@@ -85,16 +88,76 @@ ordered_json DiskReaders(const fingerprint::FingerprintComputation& c) {
                        {"text", c.reader_status[i] == platform::kErrorSuccess ? ordered_json(c.reader_texts[i])
                                                                               : ordered_json()},
                        {"votes", c.vote.votes[i]}});
+  // The storage query's serial as the descriptor holds it; before Windows 8 the text above is
+  // its decoded form.
+  const fingerprint::StorageQueryTrace& query = c.storage_query;
+  readers[0]["raw_text"] = query.reached ? ordered_json(query.raw) : ordered_json();
+  readers[0]["decoded"] = query.reached && query.decoded;
+  readers[0]["serial_offset"] = query.reached ? ordered_json(query.serial_offset) : ordered_json();
   return readers;
+}
+
+ordered_json Hex(std::uint64_t value, int digits) {
+  char text[19] = {};
+  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+// Where each source looked: null for a source that got nowhere worth showing.
+ordered_json FirmwareTableFound(const fingerprint::RsmbHeaderTrace& t) {
+  if (!t.reached) return nullptr;
+  return {{"answer_size", t.answer_size}, {"calling_method", t.calling_method}, {"major", t.major},
+          {"minor", t.minor}, {"dmi_revision", t.dmi_revision}, {"table_length", t.table_length}};
+}
+
+ordered_json PhysicalMemoryFound(const fingerprint::PhysicalMemoryTrace& t) {
+  if (!t.opened) return nullptr;
+  const auto nt = static_cast<std::uint32_t>(t.open_status);
+  ordered_json trace{{"open_ntstatus", nt}, {"open_ntstatus_text", DescribeNtStatus(t.open_status)}};
+  const bool found = t.entry_found;
+  trace["entry_point_address"] = found ? ordered_json(t.entry_address) : ordered_json();
+  trace["entry_point_length"] = found ? ordered_json(t.entry_length) : ordered_json();
+  trace["table_address"] = found ? ordered_json(t.table_address) : ordered_json();
+  trace["table_length"] = found ? ordered_json(t.table_length) : ordered_json();
+  trace["mapped_address"] = found ? ordered_json(t.mapped_address) : ordered_json();
+  trace["mapped_size"] = found ? ordered_json(t.mapped_size) : ordered_json();
+  return trace;
+}
+
+ordered_json IdentityDriverFound(const fingerprint::DriverReplyTrace& t) {
+  if (!t.probed) return nullptr;
+  return {{"probe_status", t.probe_status},
+          {"probe_returned", t.probe_returned},
+          {"reply_size", t.reply_size},
+          {"table_offset", t.replied ? ordered_json(t.table_offset) : ordered_json()},
+          {"table_length", t.replied ? ordered_json(t.table_length) : ordered_json()},
+          {"major", t.replied ? ordered_json(t.major) : ordered_json()},
+          {"minor", t.replied ? ordered_json(t.minor) : ordered_json()}};
+}
+
+ordered_json OptionalText(const std::optional<std::string>& text) { return text ? ordered_json(*text) : ordered_json(); }
+
+ordered_json MemoryDevices(const std::vector<fingerprint::MemoryDeviceStrings>& devices) {
+  ordered_json list = ordered_json::array();
+  for (const fingerprint::MemoryDeviceStrings& device : devices)
+    list.push_back({{"handle", device.handle},
+                    {"part_number", OptionalText(device.part_number)},
+                    {"serial_number", OptionalText(device.serial_number)},
+                    {"asset_tag", OptionalText(device.asset_tag)}});
+  return list;
 }
 
 ordered_json Smbios(const fingerprint::FingerprintComputation& c) {
   const fingerprint::SmbiosSourceSteps& s = c.smbios_steps;
   const std::uint32_t version = s.windows_version;
   ordered_json sources = ordered_json::array();
+  const ordered_json traces[fingerprint::kSmbiosSourceCount] = {FirmwareTableFound(s.trace.firmware_table),
+                                                                PhysicalMemoryFound(s.trace.physical_memory),
+                                                                IdentityDriverFound(s.trace.identity_driver)};
   for (int i = 0; i < fingerprint::kSmbiosSourceCount; ++i)
     sources.push_back({{"name", kSourceMembers[i]},
-                       {"status", Status(s.status[static_cast<std::size_t>(i)], fingerprint::SmbiosSourceSteps::kNotTried)}});
+                       {"status", Status(s.status[static_cast<std::size_t>(i)], fingerprint::SmbiosSourceSteps::kNotTried)},
+                       {"found", traces[i]}});
   const bool used = s.used >= 0 && s.used < fingerprint::kSmbiosSourceCount;
   return {{"windows_version",
            {{"major", version & 0xFF}, {"minor", (version >> 8) & 0xFF}, {"build", version >> 16},
@@ -104,7 +167,8 @@ ordered_json Smbios(const fingerprint::FingerprintComputation& c) {
           {"source", used ? ordered_json(kSourceMembers[s.used]) : ordered_json()},
           {"version", used ? ordered_json(std::to_string(s.major) + "." + std::to_string(s.minor)) : ordered_json()},
           {"table_length", used ? ordered_json(s.table_length) : ordered_json()},
-          {"sources", std::move(sources)}};
+          {"sources", std::move(sources)},
+          {"memory_devices", MemoryDevices(s.memory_devices)}};
 }
 
 ordered_json Explanation(const fingerprint::FingerprintExplanation& e) {
@@ -128,7 +192,58 @@ std::string Text(const ordered_json& value) {
 
 std::string Outcome(const ordered_json& status) {
   if (status.is_null()) return "not reached";
-  return status.get<std::uint32_t>() == 0 ? "ok" : "error " + status.dump();
+  return status.get<std::uint32_t>() == 0 ? "ok" : ErrorText(status);
+}
+
+std::string Number(const ordered_json& value) { return value.dump(); }
+std::string HexNumber(const ordered_json& value, int digits) { return Hex(value.get<std::uint64_t>(), digits); }
+
+// The rows under a source that say where it looked.
+void AppendSourceTrace(std::string& table, const std::string& source, const ordered_json& found) {
+  if (found.is_null()) return;
+  if (source == "firmware_table") {
+    AppendRow(table, "    RSMB header",
+              "calling method " + Number(found["calling_method"]) + ", SMBIOS " + Number(found["major"]) + "." +
+                  Number(found["minor"]) + ", DMI revision " + Number(found["dmi_revision"]) + ", table length " +
+                  Number(found["table_length"]) + ", answer of " + Number(found["answer_size"]) + " bytes");
+  } else if (source == "physical_memory") {
+    // A failed open is shown on the source's row, beside the status it becomes.
+    if (static_cast<std::int32_t>(found["open_ntstatus"].get<std::uint32_t>()) >= 0)
+      AppendRow(table, "    NtOpenSection", found["open_ntstatus_text"].get<std::string>());
+    if (!found["entry_point_address"].is_null()) {
+      AppendRow(table, "    entry point", "at " + HexNumber(found["entry_point_address"], 5) + ", " +
+                                              Number(found["entry_point_length"]) + " bytes");
+      AppendRow(table, "    structure table", "at " + HexNumber(found["table_address"], 8) + ", " +
+                                                  Number(found["table_length"]) + " bytes, mapped from " +
+                                                  HexNumber(found["mapped_address"], 8) + " for " +
+                                                  Number(found["mapped_size"]) + " bytes");
+    }
+  } else {
+    AppendRow(table, "    size probe", "reply size " + Number(found["reply_size"]) + ", " +
+                                           Number(found["probe_returned"]) + " bytes returned with " +
+                                           Outcome(found["probe_status"]));
+    if (!found["table_offset"].is_null())
+      AppendRow(table, "    reply", "table at 12 + " + Number(found["table_offset"]) + ", " +
+                                       Number(found["table_length"]) + " bytes, SMBIOS " + Number(found["major"]) +
+                                       "." + Number(found["minor"]) + " in the entry point at 12");
+  }
+}
+
+std::string DeviceText(const ordered_json& value) { return value.is_null() ? std::string("(none)") : Text(value); }
+
+void AppendMemoryDevices(std::string& table, const ordered_json& devices, const ordered_json& placeholders) {
+  if (devices.empty()) return;
+  table += "memory devices (concatenated below in this order)\n";
+  static constexpr const char* kStrings[][3] = {{"part_number", "part number", "memory_part_numbers"},
+                                                {"serial_number", "serial number", "memory_serial_numbers"},
+                                                {"asset_tag", "asset tag", "memory_asset_tags"}};
+  for (const ordered_json& device : devices) {
+    const std::uint16_t handle = device["handle"].get<std::uint16_t>();
+    table += "  handle " + HexNumber(device["handle"], 4) + "\n";
+    for (const auto& names : kStrings)
+      AppendRow(table, std::string("    ") + names[1],
+                DeviceText(device[names[0]]) + DevicePlaceholderNote(placeholders, names[2], handle));
+  }
 }
 
 void AppendStep(std::string& table, const char* row, const ordered_json& step, const char* text_member = "text") {
@@ -150,7 +265,7 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
   const ordered_json& steps = disk["steps"];
   AppendRow(table, "system disk",
             disk["status"].get<std::uint32_t>() == 0 ? "disk " + disk["disk_number"].dump()
-                                                     : "disk 0 (the lookup failed with error " + disk["status"].dump() + ")");
+                                                     : "disk 0 (the lookup failed with " + ErrorText(disk["status"]) + ")");
   AppendStep(table, "  GetSystemDirectoryW", steps["system_directory"]);
   AppendStep(table, "  GetVolumePathNameW", steps["volume_path"]);
   AppendStep(table, "  GetVolumeNameForVolumeMountPointW", steps["volume_name"]);
@@ -163,6 +278,9 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
     if (reader["text"].is_string())
       shown += "  " + Text(reader["text"]) + (reader["votes"].get<int>() > 0 ? "  " + reader["votes"].dump() + " vote(s)" : "");
     AppendRow(table, "  " + reader["name"].get<std::string>(), shown);
+    if (reader.contains("decoded") && reader["decoded"].get<bool>())
+      AppendRow(table, "    descriptor text", Text(reader["raw_text"]) + "  (at offset " + Number(reader["serial_offset"]) +
+                                                 ", before Windows 8 decoded into the text above)");
   }
   const ordered_json& serial = e["disk_serial"];
   AppendRow(table, "disk serial",
@@ -175,7 +293,7 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
   const ordered_json& smbios = e["smbios"];
   AppendRow(table, "windows version", smbios["windows_version"]["text"].get<std::string>());
   if (smbios["source"].is_null()) {
-    AppendRow(table, "smbios source", "none: every source failed, last with error " + smbios["status"].dump());
+    AppendRow(table, "smbios source", "none: every source failed, last with " + ErrorText(smbios["status"]));
   } else {
     std::size_t used = 0;
     for (std::size_t i = 0; i < fingerprint::kSmbiosSourceCount; ++i)
@@ -186,11 +304,16 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
   }
   for (std::size_t i = 0; i < fingerprint::kSmbiosSourceCount; ++i) {
     const ordered_json& status = smbios["sources"][i]["status"];
-    AppendRow(table, std::string("  ") + kSourceRows[i],
-              status.is_null() ? std::string("not tried")
-              : status.get<std::uint32_t>() == 0 ? std::string("ok")
-                                                 : "error " + status.dump());
+    const ordered_json& found = smbios["sources"][i]["found"];
+    std::string shown = status.is_null() ? std::string("not tried")
+                        : status.get<std::uint32_t>() == 0 ? std::string("ok")
+                                                           : ErrorText(status);
+    if (found.contains("open_ntstatus") && static_cast<std::int32_t>(found["open_ntstatus"].get<std::uint32_t>()) < 0)
+      shown += "  (NtOpenSection answered " + found["open_ntstatus_text"].get<std::string>() + ")";
+    AppendRow(table, std::string("  ") + kSourceRows[i], shown);
+    AppendSourceTrace(table, kSourceMembers[i], smbios["sources"][i]["found"]);
   }
+  AppendMemoryDevices(table, smbios["memory_devices"], placeholders);
   table += "identity (hashed in this order)\n";
   AppendIdentityRows(table, e["identity"], placeholders);
   AppendRow(table, "firmware digest",

@@ -319,7 +319,7 @@ std::string Table(const ordered_json& document) {
     AppendRow(table, "qkb data folder", Text(folders["qkb_data"]));
   } else {
     AppendRow(table, "common app data folder",
-              "none: " + Text(folders["error"]["message"]) + " (error " + Number(folders["error"]["code"]) + ")");
+              "none: " + Text(folders["error"]["message"]) + " (" + ErrorText(folders["error"]["code"]) + ")");
   }
 
   const ordered_json& installation = document["installation"];
@@ -351,14 +351,14 @@ std::string Table(const ordered_json& document) {
     else if (installer["run"] == "ran")
       run += installer["exit_code"].is_null() ? std::string("run once, exit code unknown")
                                               : "run once, exit code " + Number(installer["exit_code"]);
-    else run += "could not be started (error " + Number(installer["start_error"]) + ")";
+    else run += "could not be started (" + ErrorText(installer["start_error"]) + ")";
     AppendRow(table, "installer", run);
 
     const ordered_json& file = document["state_file"];
     std::string read = Text(file["path"]) + ": ";
     if (file["read"].get<bool>() && file["refused"].is_null()) read += "read";
     else if (!file["refused"].is_null()) read += "refused: " + file["refused"].get<std::string>();
-    else read += file["error"].is_null() ? std::string("not read") : "unreadable (error " + Number(file["error"]) + ")";
+    else read += file["error"].is_null() ? std::string("not read") : "unreadable (" + ErrorText(file["error"]) + ")";
     if (file["error"] == platform::kErrorFileTooLarge && !file["size"].is_null())
       read += ": it is " + Number(file["size"]) + " bytes; the module reads at most " + Number(file["most_read"]);
     else if (file["error"] == platform::kErrorNotEnoughMemory && !file["size"].is_null())
@@ -449,7 +449,7 @@ int Run(const CommandContext& context) {
     const ordered_json& file = document["state_file"];
     const std::string why = file["error"] == platform::kErrorFileNotFound
                                 ? std::string("is missing")
-                                : "cannot be read (error " + Number(file["error"]) + ")";
+                                : "cannot be read (" + ErrorText(file["error"]) + ")";
     std::fprintf(stderr,
                  "gamification-inspect: the state file %s: the module would run the installer %s, wait for it to "
                  "end and read the state file again; not run, nothing was written (--run-installer runs it)\n",
