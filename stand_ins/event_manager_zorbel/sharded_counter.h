@@ -6,6 +6,9 @@
 
 namespace vtx::zorbel_client::detail {
 
+// What the processors this runs on move between caches at once.
+inline constexpr std::size_t kCacheLineSize = 64;
+
 // A process-wide count that many threads add to at once. Each thread adds to a shard of its own
 // cache line, so events made on separate threads do not contend for one line; a read sums the
 // shards, and is exact once the adding threads have finished.
@@ -33,8 +36,7 @@ class ShardedCounter {
   }
 
  private:
-  static constexpr std::size_t kCacheLine = 64;
-  struct alignas(kCacheLine) Shard {
+  struct alignas(kCacheLineSize) Shard {
     std::atomic<std::uint64_t> value{0};
   };
 
