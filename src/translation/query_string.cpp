@@ -172,16 +172,26 @@ constexpr GroupShuffles kGroupShuffles = [] {
   return shuffles;
 }();
 
-// The four groups' registers of up to sixteen bytes, and the lanes that escape.
+// The four groups' registers of up to sixteen bytes.
 struct Groups {
   __m128i group[4];
 };
 
-[[gnu::target("ssse3"), gnu::always_inline]] inline Groups GroupsOf(__m128i bytes, __m128i escapes) {
-  const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+// A byte's two halves, each in its lane: the high four bits and the low four bits.
+struct Nibbles {
+  __m128i high;
+  __m128i low;
+};
+
+[[gnu::target("ssse3"), gnu::always_inline]] inline Nibbles NibblesOf(__m128i bytes) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, nibble));
+  return {_mm_and_si128(_mm_srli_epi16(bytes, 4), nibble), _mm_and_si128(bytes, nibble)};
+}
+
+[[gnu::target("ssse3"), gnu::always_inline]] inline Groups GroupsOf(__m128i bytes, Nibbles nibbles, __m128i escapes) {
+  const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m128i high = _mm_shuffle_epi8(digits, nibbles.high);
+  const __m128i low = _mm_shuffle_epi8(digits, nibbles.low);
   const __m128i first = _mm_or_si128(_mm_and_si128(escapes, _mm_set1_epi8('%')), _mm_andnot_si128(escapes, bytes));
   const __m128i first_high_01 = _mm_unpacklo_epi32(first, high);   // first 0-3, high 0-3, first 4-7, high 4-7
   const __m128i first_high_23 = _mm_unpackhi_epi32(first, high);
@@ -197,19 +207,24 @@ struct Groups {
   return out + kGroupShuffles.size[escaping];
 }
 
-// The lanes of `bytes` that escape, as 0xFF.
-[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i EscapingLanes(__m128i bytes) {
-  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  // Unsigned ranges as signed comparisons after a shift by 0x80.
-  const auto below = [](__m128i value, char from, char count) {
-    const __m128i shifted = _mm_add_epi8(_mm_sub_epi8(value, _mm_set1_epi8(from)), _mm_set1_epi8(-128));
-    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
-  };
-  const __m128i passes = _mm_or_si128(
-      _mm_or_si128(below(folded, 'a', 26), below(bytes, '0', 10)),
-      _mm_or_si128(below(bytes, '-', 2), _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
-                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')))));
-  return _mm_xor_si128(passes, _mm_set1_epi8(-1));
+// The lanes of `bytes` that escape, as 0xFF, from its nibbles: each row of sixteen bytes that
+// holds bytes that pass (0x2_, 0x3_, 0x4_ and 0x6_, 0x5_, 0x7_) has a bit, set in the high
+// nibble's entry; the low nibble's entry has the bits of the rows where that column passes.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i EscapingLanes(Nibbles nibbles) {
+  constexpr char kRow2 = 1, kRow3 = 2, kRow46 = 4, kRow5 = 8, kRow7 = 16;
+  const __m128i rows = _mm_setr_epi8(0, 0, kRow2, kRow3, kRow46, kRow5, kRow46, kRow7, 0, 0, 0, 0, 0, 0, 0, 0);
+  constexpr char kDigitColumn = kRow3 | kRow46 | kRow5 | kRow7;  // 1 to 9: digits and letters
+  const __m128i columns = _mm_setr_epi8(
+      kRow3 | kRow5 | kRow7,                                       // 0, P, p
+      kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn,
+      kDigitColumn, kDigitColumn,                                  // 1-9, A-I, Q-Y, a-i, q-y
+      kRow46 | kRow5 | kRow7,                                      // J, Z, j, z
+      kRow46, kRow46,                                              // K L, k l
+      kRow2 | kRow46,                                              // -, M, m
+      kRow2 | kRow46 | kRow7,                                      // ., N, n, ~
+      kRow46 | kRow5);                                             // O, _, o
+  const __m128i passes = _mm_and_si128(_mm_shuffle_epi8(rows, nibbles.high), _mm_shuffle_epi8(columns, nibbles.low));
+  return _mm_cmpeq_epi8(passes, _mm_setzero_si128());
 }
 
 // The text at `out` as EncodeInto writes it, by shuffles.
@@ -218,14 +233,15 @@ struct Groups {
   const unsigned char* const end = in + text.size();
   for (; static_cast<std::size_t>(end - in) >= kBlockBytes; in += kBlockBytes) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i escapes = EscapingLanes(bytes);
+    const Nibbles nibbles = NibblesOf(bytes);
+    const __m128i escapes = EscapingLanes(nibbles);
     const auto escaping = static_cast<unsigned>(_mm_movemask_epi8(escapes));
     if (escaping == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
       out += kBlockBytes;
       continue;
     }
-    const Groups groups = GroupsOf(bytes, escapes);
+    const Groups groups = GroupsOf(bytes, nibbles, escapes);
     out = StoreGroup(groups.group[0], escaping & 0xF, out);
     out = StoreGroup(groups.group[1], (escaping >> 4) & 0xF, out);
     out = StoreGroup(groups.group[2], (escaping >> 8) & 0xF, out);
@@ -234,13 +250,14 @@ struct Groups {
   // Eight and then four of the last bytes the same way, in the low lanes.
   if (static_cast<std::size_t>(end - in) >= kHalfBytes) {
     const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-    const __m128i escapes = EscapingLanes(bytes);
+    const Nibbles nibbles = NibblesOf(bytes);
+    const __m128i escapes = EscapingLanes(nibbles);
     const auto escaping = static_cast<unsigned>(_mm_movemask_epi8(escapes)) & 0xFF;
     if (escaping == 0) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
       out += kHalfBytes;
     } else {
-      const Groups groups = GroupsOf(bytes, escapes);
+      const Groups groups = GroupsOf(bytes, nibbles, escapes);
       out = StoreGroup(groups.group[0], escaping & 0xF, out);
       out = StoreGroup(groups.group[1], escaping >> 4, out);
     }
@@ -250,13 +267,14 @@ struct Groups {
     std::uint32_t four;
     std::memcpy(&four, in, sizeof four);
     const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(four));
-    const __m128i escapes = EscapingLanes(bytes);
+    const Nibbles nibbles = NibblesOf(bytes);
+    const __m128i escapes = EscapingLanes(nibbles);
     const auto escaping = static_cast<unsigned>(_mm_movemask_epi8(escapes)) & 0xF;
     if (escaping == 0) {
       std::memcpy(out, &four, sizeof four);
       out += sizeof four;
     } else {
-      out = StoreGroup(GroupsOf(bytes, escapes).group[0], escaping, out);
+      out = StoreGroup(GroupsOf(bytes, nibbles, escapes).group[0], escaping, out);
     }
     in += 4;
   }
