@@ -42,6 +42,9 @@ ROWS = [
       for kind, name in (("shared translator", "BM_Translate"), ("a translator per thread", "BM_TranslateOwnTranslator"))],
     *[(f"telemetry translators, {kind}, per thread at N threads against 1 thread", PER_THREAD, name, None, None, "per-thread", "for reference")
       for kind, name in (("shared translator", "BM_Translate"), ("a translator per thread", "BM_TranslateOwnTranslator"))],
+    *[(f"telemetry translators, {kind}, per thread at N threads against 1 thread, in CPU time", PER_THREAD, name, None, None, "per-thread-cpu", "for reference")
+      for kind, name in (("shared translator", "BM_Translate"), ("a translator per thread", "BM_TranslateOwnTranslator"),
+                         ("the stand-in alone", "BM_CreateZorbelEvent"))],
     ("State::load against the ini load of the same file", "150 + 150 parts", "BM_StateLoad", "BM_IniLoadOfTheStateFile", None, "time", "<= 2x"),
     ("NextRandom64 against a bare std::ranlux48 draw", "1 thread", "BM_NextRandom64/threads:1", "BM_Ranlux48UniformUnlocked", None, "time", "<= 1.3x"),
     *[("MD5 against OpenSSL's fastest call form", size, f"BM_Md5Own/{arg}", tuple(f"{form}/{arg}" for form in MD5_FORMS), None, "time", goal)
@@ -79,7 +82,7 @@ def show(nanoseconds):
 
 # For each way a ratio is read: whether a higher ratio is the better one.
 HIGHER_IS_BETTER = {"time": False, "per-byte": False, "per-parameter": False, "rate": True, "scaling": True,
-                    "per-thread": True}
+                    "per-thread": True, "per-thread-cpu": True}
 
 
 def threads_of(name):
@@ -103,6 +106,9 @@ def ratio_of(how, ours, peer):
     if how == "per-thread":  # N threads' rate per thread against one thread's
         ratio = ours["items_per_second"] / threads_of(ours.get("run_name", ours["name"])) / peer["items_per_second"]
         return ratio, f"{ratio:.2f} of one thread's rate per thread"
+    if how == "per-thread-cpu":  # the processor time an event takes on one thread against on N
+        ratio = peer["cpu_time"] / ours["cpu_time"]
+        return ratio, f"{ratio:.2f} of one thread's rate per thread, in CPU time"
     # scaling: N threads' total against N times one thread's
     ratio = ours["items_per_second"] / (8 * peer["items_per_second"])
     return ratio, f"{ratio:.2f} of linear"
