@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vtx::zorbel_client::detail {
+#include "frame/cache_line_allocator.h"
 
-// What the processors this runs on move between caches at once.
-inline constexpr std::size_t kCacheLineSize = 64;
+namespace vtx::zorbel_client::detail {
 
 // A process-wide count that many threads add to at once. Each thread adds to a shard of its own
 // cache line, so events made on separate threads do not contend for one line; a read sums the
