@@ -5,8 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <gamification/exports.h>
@@ -30,7 +33,8 @@ struct Libraries {
     auto create_module = reinterpret_cast<gamification::detail::CreateModuleFunction>(
         platform::FindSymbol(module_library, gamification::detail::kCreateModuleSymbol, status));
     if (create_module == nullptr) throw std::runtime_error("cannot load the module");
-    translator = create_module()->CreateZorbelTranslator();
+    module = create_module();
+    translator = module->CreateZorbelTranslator();
     // Loads the telemetry library through the module, as a host's first event does.
     translator->Translate(event);
 
@@ -53,6 +57,7 @@ struct Libraries {
       host::HostEventData{2, {1, 1, 5}, u"bench", 0, {}});
   platform::LoadedLibrary module_library;
   platform::LoadedLibrary telemetry_library;
+  std::shared_ptr<gamification::IModule> module;
   std::shared_ptr<event_manager::zorbel::IEventTranslator> translator;
   std::shared_ptr<event_manager::zorbel::IModule> telemetry;
 };
@@ -98,21 +103,61 @@ const bool checked = bench::AddCheck("telemetry event", [] {
   return bench::Difference(Describe(*translated.event), Describe(*made));
 });
 
+// A host is a process with threads, where the C library's locks and the shared pointers' counts
+// take atomic instructions; a process that has never started one takes none. A thread started
+// and ended before the first timing puts every row here, one thread or many, in the host's case
+// whatever the filter.
+void AsInAHostProcess() {
+  static const bool started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  benchmark::DoNotOptimize(started);
+}
+
+// The processors this program may run on: all of the machine's, or those it is pinned to.
+int ProcessorsToRunOn() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+  return CPU_COUNT(&set);
+}
+
+// 1, 2, 4 and 8 threads and one per processor, as many as the machine has past 8.
+void ThreadCounts(benchmark::internal::Benchmark* benchmark) {
+  for (const int threads : {1, 2, 4, 8}) benchmark->Threads(threads);
+  if (const int all = ProcessorsToRunOn(); all > 8) benchmark->Threads(all);
+  benchmark->UseRealTime();
+}
+
+// One translator shared by every thread.
 void BM_Translate(benchmark::State& state) {
+  AsInAHostProcess();
   Libraries& libraries = Loaded();
   for (auto _ : state) benchmark::DoNotOptimize(libraries.translator->Translate(libraries.event));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Translate)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Translate)->Apply(ThreadCounts);
+
+// A translator of its own on each thread.
+void BM_TranslateOwnTranslator(benchmark::State& state) {
+  AsInAHostProcess();
+  Libraries& libraries = Loaded();
+  const auto translator = libraries.module->CreateZorbelTranslator();
+  for (auto _ : state) benchmark::DoNotOptimize(translator->Translate(libraries.event));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TranslateOwnTranslator)->Apply(ThreadCounts);
 
 // The peer: what the telemetry library does for the same event.
 void BM_CreateZorbelEvent(benchmark::State& state) {
+  AsInAHostProcess();
   Libraries& libraries = Loaded();
   const std::vector<std::int32_t> path{1, 1, 4};
   for (auto _ : state) benchmark::DoNotOptimize(libraries.telemetry->CreateZorbelEvent(libraries.event, path));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CreateZorbelEvent)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_CreateZorbelEvent)->Apply(ThreadCounts);
 
 // For scale: an event the translator answers without the library.
 void BM_TranslateUntranslatable(benchmark::State& state) {

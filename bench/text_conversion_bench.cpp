@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +174,117 @@ void BM_Utf16ToUtf8IcuVaried(benchmark::State& state) {
   }
   SetVariedBytes(state);
 }
+
+// Texts of other shapes, from seeded generators:
+//   0  the mixed-script text above (a script drawn afresh for each word, ASCII most often);
+//   1  ASCII-heavy: runs of 40 to 400 ASCII characters (words, digits, punctuation), then one
+//      word of two to six characters of another script (Latin accents, Cyrillic, CJK, a
+//      pictograph as a surrogate pair);
+//   2  a script change at every word: each word of two to eight characters in another script
+//      than the word before (ASCII, Latin accents, Greek, Cyrillic, Hebrew, CJK, pictographs).
+enum TextShape : std::int64_t { kMixedScript = 0, kAsciiRuns = 1, kScriptPerWord = 2 };
+constexpr TextShape kTextShapes[] = {kMixedScript, kAsciiRuns, kScriptPerWord};
+
+// A character of `script` (0 ASCII letter, 1 Latin accent, 2 Greek, 3 Cyrillic, 4 Hebrew, 5 CJK,
+// 6 pictograph), appended unless it would pass `units`.
+void AddCharacter(std::u16string& text, unsigned script, std::mt19937& random, std::size_t units) {
+  static constexpr char16_t kFirst[] = {u'a', 0x00C0, 0x0391, 0x0410, 0x05D0, 0x4E00};
+  static constexpr unsigned kCount[] = {26, 0x40, 0x30, 0x40, 0x1B, 0x5000};
+  if (script < 6) {
+    if (text.size() < units) text += static_cast<char16_t>(kFirst[script] + random() % kCount[script]);
+  } else if (text.size() + 2 <= units) {
+    const char32_t code_point = 0x1F300 + random() % 0x300;
+    text += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+    text += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+  } else if (text.size() < units) {
+    text += u'x';
+  }
+}
+
+std::u16string ShapedText(TextShape shape, std::size_t units) {
+  if (shape == kMixedScript) return bench::MixedScriptText(units);
+  std::mt19937 random(bench::kSeed + 10 + static_cast<unsigned>(shape));
+  std::u16string text;
+  unsigned script = 0;
+  while (text.size() < units) {
+    if (shape == kAsciiRuns) {
+      static constexpr char kAscii[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,;:-()/";
+      for (std::size_t run = 40 + random() % 361; run > 0 && text.size() < units; --run)
+        text += static_cast<char16_t>(kAscii[random() % (sizeof kAscii - 1)]);
+      static constexpr unsigned kOthers[] = {1, 3, 5, 6};
+      const unsigned other = kOthers[random() % 4];
+      for (std::size_t i = 2 + random() % 5; i > 0; --i) AddCharacter(text, other, random, units);
+    } else {
+      script = (script + 1 + random() % 6) % 7;  // never the last word's script
+      for (std::size_t i = 2 + random() % 7; i > 0; --i) AddCharacter(text, script, random, units);
+    }
+    if (text.size() < units) text += u' ';
+  }
+  return text;
+}
+
+const std::u16string& ShapedTextOf(const benchmark::State& state) {
+  static std::map<std::pair<std::int64_t, std::int64_t>, std::u16string> texts;
+  std::u16string& text = texts[{state.range(0), state.range(1)}];
+  if (text.empty()) text = ShapedText(static_cast<TextShape>(state.range(1)), static_cast<std::size_t>(state.range(0) / 2));
+  return text;
+}
+
+const bool shapes_checked = bench::AddCheck("UTF-16 to UTF-8, text shapes", [] {
+  for (const std::int64_t size : kSizes) {
+    for (const TextShape shape : kTextShapes) {
+      const std::u16string text = ShapedText(shape, static_cast<std::size_t>(size / 2));
+      const std::string icu = Icu(text);
+      const std::string where = "shape " + std::to_string(shape) + ", " + std::to_string(size) + " bytes: ";
+      if (auto difference = bench::Difference(Codec(text, static_cast<int>(icu.size())), icu); !difference.empty())
+        return where + "codec against ICU: " + difference;
+      if (auto difference = bench::Difference(vtx::to_narrow(text), icu); !difference.empty())
+        return where + "to_narrow against ICU: " + difference;
+    }
+  }
+  return std::string();
+});
+
+void SizesAndShapes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"bytes", "shape"});
+  for (const std::int64_t size : kSizes)
+    for (const TextShape shape : kTextShapes) benchmark->Args({size, shape});
+}
+
+void BM_Utf16ToUtf8CodecShaped(benchmark::State& state) {
+  const std::u16string& text = ShapedTextOf(state);
+  const int capacity = static_cast<int>(Icu(text).size());
+  std::string out(static_cast<std::size_t>(capacity), '\0');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity));
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+
+void BM_Utf16ToUtf8IcuShaped(benchmark::State& state) {
+  const std::u16string& text = ShapedTextOf(state);
+  std::int32_t capacity = static_cast<std::int32_t>(Icu(text).size());
+  std::string out(static_cast<std::size_t>(capacity), '\0');
+  for (auto _ : state) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t size = 0;
+    u_strToUTF8(out.data(), capacity, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
+    benchmark::DoNotOptimize(size);
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+
+void BM_Utf16ToUtf8ToNarrowShaped(benchmark::State& state) {
+  const std::u16string& text = ShapedTextOf(state);
+  for (auto _ : state) benchmark::DoNotOptimize(vtx::to_narrow(text));
+  SetBytes(state);
+}
+
+BENCHMARK(BM_Utf16ToUtf8CodecShaped)->Apply(SizesAndShapes);
+BENCHMARK(BM_Utf16ToUtf8IcuShaped)->Apply(SizesAndShapes);
+BENCHMARK(BM_Utf16ToUtf8ToNarrowShaped)->Apply(SizesAndShapes);
 
 BENCHMARK(BM_Utf16ToUtf8Codec)->Arg(kSizes[0])->Arg(kSizes[1]);
 BENCHMARK(BM_Utf16ToUtf8CodecVaried);

@@ -17,27 +17,56 @@ PROGRAM_ROWS = [
     ("gamification-host start-up against a bare process", "translate of no events", _START, "BM_BareProcess/real_time", None, "time", "for reference"),
 ]
 
+# Rows judged on the worst of several inputs: (shape, ours, peer) per shape.
+HIT_SHAPES = [("typical hit", "BM_EncodeQueryString", "BM_CurlEasyEscape"),
+              *[(f"{percent} % escaping, {text}", f"BM_EncodeQueryStringShaped/escaping:{percent}/utf8:{utf8}",
+                 f"BM_CurlEasyEscapeShaped/escaping:{percent}/utf8:{utf8}")
+                for percent, utf8 in ((0, 0), (5, 0), (25, 0), (100, 0), (5, 1), (25, 1), (100, 1))
+                for text in (("UTF-8" if utf8 else "ASCII"),)]]
+TEXT_SHAPES = (("mixed script", 0), ("ASCII-heavy runs", 1), ("script change every word", 2))
+
+
+def text_shapes(size, arg, ours, peer):
+    return [(f"{size}, {shape}", f"BM_Utf16ToUtf8{ours}Shaped/bytes:{arg}/shape:{number}",
+             f"BM_Utf16ToUtf8{peer}Shaped/bytes:{arg}/shape:{number}") for shape, number in TEXT_SHAPES]
+
+
+# OpenSSL's MD5 call forms; a row takes the fastest of them.
+MD5_FORMS = ("BM_Md5OpenSslMD5", "BM_Md5OpenSslInitUpdateFinal", "BM_Md5OpenSslEvpDigest", "BM_Md5OpenSslEvpReused")
+# Per-thread rows over every thread count of the run past one.
+PER_THREAD = "every thread count"
+
 # job, input, ours, peer, limit (benchmark names, None when there is none), how ratio is read, goal
 ROWS = [
-    ("hit encoding, 14 parameters", "typical hit", "BM_EncodeQueryString", "BM_CurlEasyEscape", "BM_MemcpyOfTheHit", "time", ">= 20x faster than curl"),
+    ("hit encoding, 14 parameters", HIT_SHAPES, None, None, None, "time", ">= 20x faster than curl"),
     *[("ini parse + 1,000 lookups (own lookup)", size, f"BM_IniOwn/{arg}", f"BM_IniInih/{arg}", f"BM_IniMemcpy/{arg}", "time", ">= 2x faster than inih")
       for size, arg in (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216))],
     *[("ini parse + 1,000 lookups (creating lookup)", size, f"BM_IniOwnCreatingLookup/{arg}", f"BM_IniInih/{arg}", f"BM_IniMemcpy/{arg}", "time", "for reference")
       for size, arg in (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216))],
     ("ini cost per byte, 16 MiB against 256 KiB", "parse + lookups", "BM_IniOwn/16777216", "BM_IniOwn/262144", None, "per-byte", "<= 1.3x"),
-    *[("UTF-16 to UTF-8, portable codec", size, f"BM_Utf16ToUtf8Codec/{arg}", f"BM_Utf16ToUtf8Icu/{arg}", f"BM_Utf16ToUtf8Memcpy/{arg}", "time", ">= 1.5x faster than ICU")
+    *[("UTF-16 to UTF-8, portable codec", text_shapes(size, arg, "Codec", "Icu"), None, None, None, "time", ">= 1.5x faster than ICU")
       for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
     ("UTF-16 to UTF-8, portable codec", "1 KiB, 64 texts in turn", "BM_Utf16ToUtf8CodecVaried", "BM_Utf16ToUtf8IcuVaried", "BM_Utf16ToUtf8Memcpy/1024", "time", "for reference"),
-    *[("UTF-16 to UTF-8, to_narrow against the codec", size, f"BM_Utf16ToUtf8ToNarrow/{arg}", f"BM_Utf16ToUtf8Codec/{arg}", f"BM_Utf16ToUtf8Memcpy/{arg}", "time", "<= 1.2x the codec's time")
+    *[("UTF-16 to UTF-8, to_narrow against the codec", text_shapes(size, arg, "ToNarrow", "Codec"), None, None, None, "time", "<= 1.2x the codec's time")
       for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
     ("host event line cost per parameter, 100,000 against 1,000", "parse + translate + output", "BM_EventLineParameters/100000", "BM_EventLineParameters/1000", None, "per-parameter", "<= 1.5x"),
     ("ZorbelTranslator::Translate against CreateZorbelEvent alone", "1 thread", "BM_Translate/real_time/threads:1", "BM_CreateZorbelEvent/real_time/threads:1", None, "time", "<= 1.2x (overhead < 20%)"),
     ("telemetry translators, 8 threads, events/s", "8 threads", "BM_Translate/real_time/threads:8", "BM_CreateZorbelEvent/real_time/threads:8", None, "rate", ">= 0.5x the stand-in; above one thread's total"),
     ("telemetry translators, 8 threads against 1 thread", "events/s", "BM_Translate/real_time/threads:8", "BM_Translate/real_time/threads:1", None, "rate", ">= 1x"),
+    *[(f"telemetry translators, {kind}, per thread at 8 threads against 1 thread", "events/s per thread", f"{name}/real_time/threads:8", f"{name}/real_time/threads:1", None, "per-thread", ">= 0.75")
+      for kind, name in (("shared translator", "BM_Translate"), ("a translator per thread", "BM_TranslateOwnTranslator"))],
+    *[(f"telemetry translators, {kind}, per thread at N threads against 1 thread", PER_THREAD, name, None, None, "per-thread", "for reference")
+      for kind, name in (("shared translator", "BM_Translate"), ("a translator per thread", "BM_TranslateOwnTranslator"))],
+    *[(f"telemetry translators, {kind}, per thread at N threads against 1 thread, in CPU time", PER_THREAD, name, None, None, "per-thread-cpu", "for reference")
+      for kind, name in (("shared translator", "BM_Translate"), ("a translator per thread", "BM_TranslateOwnTranslator"),
+                         ("the stand-in alone", "BM_CreateZorbelEvent"))],
     ("State::load against the ini load of the same file", "150 + 150 parts", "BM_StateLoad", "BM_IniLoadOfTheStateFile", None, "time", "<= 2x"),
     ("NextRandom64 against a bare std::ranlux48 draw", "1 thread", "BM_NextRandom64/threads:1", "BM_Ranlux48UniformUnlocked", None, "time", "<= 1.3x"),
-    *[("MD5 against OpenSSL", size, f"BM_Md5Own/{arg}", f"BM_Md5OpenSsl/{arg}", None, "time", goal)
-      for size, arg, goal in (("64 B", 64, "faster"), ("4 KiB", 4096, "for reference"), ("1 MiB", 1048576, ">= 0.9x throughput"))],
+    *[("MD5 against OpenSSL's fastest call form", size, f"BM_Md5Own/{arg}", tuple(f"{form}/{arg}" for form in MD5_FORMS), None, "time", goal)
+      for size, arg, goal in (("20 B", 20, "faster"), ("32 B", 32, "faster"), ("64 B", 64, "faster"), ("4 KiB", 4096, "for reference"),
+                              ("1 MiB", 1048576, ">= 0.9x throughput"))],
+    ("MD5 against OpenSSL's fastest call form", "firmware pieces", "BM_Md5OwnFirmwarePieces",
+     ("BM_Md5OpenSslInitUpdateFinalFirmwarePieces", "BM_Md5OpenSslEvpReusedFirmwarePieces"), None, "time", "faster"),
     ("cached fingerprint against critical section + 48-byte copy", "cached call", "BM_CachedCall", "BM_CriticalSectionAndCopy48", None, "time", "<= 2x"),
     ("GaTranslator::Translate against the hit built by hand", "client update", "BM_TranslateClientUpdate", "BM_ClientUpdateByHand", None, "time", "<= 1.5x"),
     ("analytics translators, N threads against N x 1 thread", "N = 8", "BM_TranslateTranslatorPerThread/real_time/threads:8", "BM_TranslateTranslatorPerThread/real_time/threads:1", None, "scaling", ">= 0.75"),
@@ -67,6 +96,53 @@ def show(nanoseconds):
     return f"{nanoseconds:.3g} ns"
 
 
+# For each way a ratio is read: whether a higher ratio is the better one.
+HIGHER_IS_BETTER = {"time": False, "per-byte": False, "per-parameter": False, "rate": True, "scaling": True,
+                    "per-thread": True, "per-thread-cpu": True}
+
+
+def threads_of(name):
+    return int(name.rsplit("threads:", 1)[1])
+
+
+def ratio_of(how, ours, peer):
+    """The row's ratio of two results, and how it reads."""
+    ratio = ns(ours) / ns(peer)
+    if how == "time":
+        return ratio, (f"{1 / ratio:.2f}x faster" if ratio < 1 else f"{ratio:.2f}x the peer's time")
+    if how == "per-byte":
+        ratio = (ns(ours) / ours.get("bytes", 1)) / (ns(peer) / peer.get("bytes", 1))
+        return ratio, f"{ratio:.2f}x the cost per byte"
+    if how == "per-parameter":
+        ratio = (ns(ours) / ours["parameters"]) / (ns(peer) / peer["parameters"])
+        return ratio, f"{ratio:.2f}x the cost per parameter"
+    if how == "rate":
+        ratio = ours["items_per_second"] / peer["items_per_second"]
+        return ratio, f"{ratio:.2f}x the events per second"
+    if how == "per-thread":  # N threads' rate per thread against one thread's
+        ratio = ours["items_per_second"] / threads_of(ours.get("run_name", ours["name"])) / peer["items_per_second"]
+        return ratio, f"{ratio:.2f} of one thread's rate per thread"
+    if how == "per-thread-cpu":  # the processor time an event takes on one thread against on N
+        ratio = peer["cpu_time"] / ours["cpu_time"]
+        return ratio, f"{ratio:.2f} of one thread's rate per thread, in CPU time"
+    # scaling: N threads' total against N times one thread's
+    ratio = ours["items_per_second"] / (8 * peer["items_per_second"])
+    return ratio, f"{ratio:.2f} of linear"
+
+
+def fastest(found, names):
+    """The fastest present result of the names (one name or several), or None."""
+    names = (names,) if isinstance(names, str) else names
+    present = [found[name] for name in names if name in found]
+    return min(present, key=ns) if present else None
+
+
+def label_of(peer, names):
+    if isinstance(names, str) or peer is None:
+        return ""
+    return " (peer: " + peer.get("run_name", peer["name"]).split("/")[0].removeprefix("BM_Md5OpenSsl").removeprefix("BM_") + ")"
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as file:
         run = json.load(file)
@@ -79,36 +155,46 @@ def main():
     print("|---|---|---|---|---|---|---|---|---|")
     missing = []
     for job, label, ours_name, peer_name, limit_name, how, goal in ROWS:
-        ours, peer = found.get(ours_name), found.get(peer_name)
-        limit = found.get(limit_name) if limit_name else None
-        if ours is None or peer is None:
-            missing.append(ours_name if ours is None else peer_name)
-            continue
-        ratio = ns(ours) / ns(peer)
         if isinstance(how, tuple):  # own work: ours less its start-up and the peer, against the peer
-            start = found.get(how[1])
-            if start is None:
-                missing.append(how[1])
+            ours, peer, start = found.get(ours_name), found.get(peer_name), found.get(how[1])
+            if ours is None or peer is None or start is None:
+                missing.append(ours_name if ours is None else peer_name if peer is None else how[1])
                 continue
             ratio = (ns(ours) - ns(start) - ns(peer)) / ns(peer)
-            reading = f"{ratio:.2f}x the translations' time"
-        elif how == "time":
-            reading = f"{1 / ratio:.2f}x faster" if ratio < 1 else f"{ratio:.2f}x the peer's time"
-        elif how == "per-byte":
-            ratio = (ns(ours) / ours.get("bytes", 1)) / (ns(peer) / peer.get("bytes", 1))
-            reading = f"{ratio:.2f}x the cost per byte"
-        elif how == "per-parameter":
-            ratio = (ns(ours) / ours["parameters"]) / (ns(peer) / peer["parameters"])
-            reading = f"{ratio:.2f}x the cost per parameter"
-        elif how == "rate":
-            ratio = ours["items_per_second"] / peer["items_per_second"]
-            reading = f"{ratio:.2f}x the events per second"
-        else:  # scaling: N threads' total against N times one thread's
-            ratio = ours["items_per_second"] / (8 * peer["items_per_second"])
-            reading = f"{ratio:.2f} of linear"
+            print(f"| {job} | {label} | {show(ns(ours))} | {show(ns(peer))} | - | {ratio:.2f} | - | "
+                  f"{ratio:.2f}x the translations' time | {goal} |")
+            continue
+        # The inputs the row is judged on: one, or several shapes of which the worst counts.
+        if label == PER_THREAD:
+            counts = sorted({threads_of(name) for name in found if name.startswith(ours_name + "/real_time/threads:")} - {1})
+            shapes = [(f"{count} threads", f"{ours_name}/real_time/threads:{count}", f"{ours_name}/real_time/threads:1")
+                      for count in counts]
+            if not shapes:
+                missing.append(ours_name + "/real_time/threads:N")
+                continue
+        elif isinstance(label, list):
+            shapes = label
+        else:
+            shapes = [(label, ours_name, peer_name)]
+        measured = []
+        for shape, ours_of_shape, peer_of_shape in shapes:
+            ours, peer = found.get(ours_of_shape), fastest(found, peer_of_shape)
+            if ours is None or peer is None:
+                missing.append(ours_of_shape if ours is None else str(peer_of_shape))
+                continue
+            ratio, reading = ratio_of(how, ours, peer)
+            measured.append((ratio, reading, shape, ours, peer, peer_of_shape))
+        if len(measured) < len(shapes):
+            continue
+        pick = min if HIGHER_IS_BETTER[how] else max
+        ratio, reading, shape, ours, peer, peer_of_shape = pick(measured, key=lambda item: item[0])
+        if len(shapes) > 1:
+            shape = f"worst of {len(shapes)}: {shape}"
+        shape += label_of(peer, peer_of_shape)
+        limit = found.get(limit_name) if limit_name else None
         limit_text = show(ns(limit)) if limit else "-"
         limit_ratio = f"{ns(ours) / ns(limit):.1f}" if limit else "-"
-        print(f"| {job} | {label} | {show(ns(ours))} | {show(ns(peer))} | {limit_text} | {ratio:.2f} | {limit_ratio} | {reading} | {goal} |")
+        print(f"| {job} | {shape} | {show(ns(ours))} | {show(ns(peer))} | {limit_text} | {ratio:.2f} | {limit_ratio} | {reading} | {goal} |")
     if missing:
         print(f"bench_table: no results for {', '.join(missing)}", file=sys.stderr)
         return 1

@@ -14,22 +14,26 @@ inline std::uint32_t Word(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// The four auxiliary functions of RFC 1321, F and G in the forms that need one operation less.
+// The four auxiliary functions of RFC 1321, F in the form that needs one operation less. Each
+// step waits for the last step's result, b; the work that does not need it runs beside.
 inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
 inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
 inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
 
 #define VTX_MD5_STEP(f, a, b, c, d, x, t, s) \
-  a += f(b, c, d) + (x) + (t);               \
+  a += (x) + (t);                            \
+  a += f(b, c, d);                           \
   a = Rotate(a, s) + b
 
-}  // namespace
+// G(x, y, z) = (x & z) | (y & ~z): the two terms share no bit, so their sum is their union, and
+// the term without b is added before b is known.
+#define VTX_MD5_STEP_G(a, b, c, d, x, t, s) \
+  a += (x) + (t) + (c & ~d);                 \
+  a += b & d;                                \
+  a = Rotate(a, s) + b
 
-Md5::Md5() noexcept { std::memcpy(state_, kInitialState, sizeof state_); }
-
-void Md5::Blocks(const std::uint8_t* data, std::size_t count) noexcept {
-  std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+[[gnu::always_inline]] inline void Compress(std::uint32_t (&state)[4], const std::uint8_t* data, std::size_t count) noexcept {
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   for (; count > 0; --count, data += 64) {
     std::uint32_t x[16];
     for (int i = 0; i < 16; ++i) x[i] = Word(data + 4 * i);
@@ -52,22 +56,22 @@ void Md5::Blocks(const std::uint8_t* data, std::size_t count) noexcept {
     VTX_MD5_STEP(F, c, d, a, b, x[14], 0xa679438e, 17);
     VTX_MD5_STEP(F, b, c, d, a, x[15], 0x49b40821, 22);
 
-    VTX_MD5_STEP(G, a, b, c, d, x[1], 0xf61e2562, 5);
-    VTX_MD5_STEP(G, d, a, b, c, x[6], 0xc040b340, 9);
-    VTX_MD5_STEP(G, c, d, a, b, x[11], 0x265e5a51, 14);
-    VTX_MD5_STEP(G, b, c, d, a, x[0], 0xe9b6c7aa, 20);
-    VTX_MD5_STEP(G, a, b, c, d, x[5], 0xd62f105d, 5);
-    VTX_MD5_STEP(G, d, a, b, c, x[10], 0x02441453, 9);
-    VTX_MD5_STEP(G, c, d, a, b, x[15], 0xd8a1e681, 14);
-    VTX_MD5_STEP(G, b, c, d, a, x[4], 0xe7d3fbc8, 20);
-    VTX_MD5_STEP(G, a, b, c, d, x[9], 0x21e1cde6, 5);
-    VTX_MD5_STEP(G, d, a, b, c, x[14], 0xc33707d6, 9);
-    VTX_MD5_STEP(G, c, d, a, b, x[3], 0xf4d50d87, 14);
-    VTX_MD5_STEP(G, b, c, d, a, x[8], 0x455a14ed, 20);
-    VTX_MD5_STEP(G, a, b, c, d, x[13], 0xa9e3e905, 5);
-    VTX_MD5_STEP(G, d, a, b, c, x[2], 0xfcefa3f8, 9);
-    VTX_MD5_STEP(G, c, d, a, b, x[7], 0x676f02d9, 14);
-    VTX_MD5_STEP(G, b, c, d, a, x[12], 0x8d2a4c8a, 20);
+    VTX_MD5_STEP_G(a, b, c, d, x[1], 0xf61e2562, 5);
+    VTX_MD5_STEP_G(d, a, b, c, x[6], 0xc040b340, 9);
+    VTX_MD5_STEP_G(c, d, a, b, x[11], 0x265e5a51, 14);
+    VTX_MD5_STEP_G(b, c, d, a, x[0], 0xe9b6c7aa, 20);
+    VTX_MD5_STEP_G(a, b, c, d, x[5], 0xd62f105d, 5);
+    VTX_MD5_STEP_G(d, a, b, c, x[10], 0x02441453, 9);
+    VTX_MD5_STEP_G(c, d, a, b, x[15], 0xd8a1e681, 14);
+    VTX_MD5_STEP_G(b, c, d, a, x[4], 0xe7d3fbc8, 20);
+    VTX_MD5_STEP_G(a, b, c, d, x[9], 0x21e1cde6, 5);
+    VTX_MD5_STEP_G(d, a, b, c, x[14], 0xc33707d6, 9);
+    VTX_MD5_STEP_G(c, d, a, b, x[3], 0xf4d50d87, 14);
+    VTX_MD5_STEP_G(b, c, d, a, x[8], 0x455a14ed, 20);
+    VTX_MD5_STEP_G(a, b, c, d, x[13], 0xa9e3e905, 5);
+    VTX_MD5_STEP_G(d, a, b, c, x[2], 0xfcefa3f8, 9);
+    VTX_MD5_STEP_G(c, d, a, b, x[7], 0x676f02d9, 14);
+    VTX_MD5_STEP_G(b, c, d, a, x[12], 0x8d2a4c8a, 20);
 
     VTX_MD5_STEP(H, a, b, c, d, x[5], 0xfffa3942, 4);
     VTX_MD5_STEP(H, d, a, b, c, x[8], 0x8771f681, 11);
@@ -108,13 +112,42 @@ void Md5::Blocks(const std::uint8_t* data, std::size_t count) noexcept {
     c += cc;
     d += dd;
   }
-  state_[0] = a;
-  state_[1] = b;
-  state_[2] = c;
-  state_[3] = d;
+  state[0] = a;
+  state[1] = b;
+  state[2] = c;
+  state[3] = d;
 }
 
 #undef VTX_MD5_STEP
+#undef VTX_MD5_STEP_G
+
+// The message's last bytes (fewer than 64), the padding and the length in bits, as one or two
+// blocks into the state.
+void CompressLast(std::uint32_t (&state)[4], const std::uint8_t* rest, std::size_t rest_size,
+                  std::uint64_t length) noexcept {
+  // Each block cleared whole at its fixed size, which costs a few stores, then the bytes over it.
+  std::uint8_t tail[128];
+  const std::size_t size = rest_size < 56 ? 64 : 128;
+  std::memset(tail, 0, 64);
+  if (size > 64) std::memset(tail + 64, 0, 64);
+  if (rest_size > 0) std::memcpy(tail, rest, rest_size);
+  tail[rest_size] = 0x80;
+  const std::uint64_t bits = length * 8;
+  for (int i = 0; i < 8; ++i) tail[size - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  Compress(state, tail, size / 64);
+}
+
+Md5Digest DigestOf(const std::uint32_t (&state)[4]) noexcept {
+  Md5Digest digest;
+  for (int i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (8 * (i % 4)));
+  return digest;
+}
+
+}  // namespace
+
+Md5::Md5() noexcept { std::memcpy(state_, kInitialState, sizeof state_); }
+
+void Md5::Blocks(const std::uint8_t* data, std::size_t count) noexcept { Compress(state_, data, count); }
 
 void Md5::Update(std::span<const std::uint8_t> bytes) noexcept {
   const std::uint8_t* data = bytes.data();
@@ -142,20 +175,18 @@ void Md5::Update(std::span<const std::uint8_t> bytes) noexcept {
 }
 
 Md5Digest Md5::Finish() noexcept {
-  const std::uint64_t bits = length_ * 8;
-  std::uint8_t tail[128] = {0x80};
-  const std::size_t padding = (pending_size_ < 56 ? 56 : 120) - pending_size_;
-  for (int i = 0; i < 8; ++i) tail[padding + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  Update(std::span<const std::uint8_t>(tail, padding + 8));
-  Md5Digest digest;
-  for (int i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(state_[i / 4] >> (8 * (i % 4)));
-  return digest;
+  CompressLast(state_, pending_, pending_size_, length_);
+  return DigestOf(state_);
 }
 
 Md5Digest Md5Of(std::span<const std::uint8_t> bytes) noexcept {
-  Md5 md5;
-  md5.Update(bytes);
-  return md5.Finish();
+  // The whole message is at hand: its blocks straight from it, nothing kept aside.
+  std::uint32_t state[4];
+  std::memcpy(state, kInitialState, sizeof state);
+  const std::size_t blocks = bytes.size() / 64;
+  Compress(state, bytes.data(), blocks);
+  CompressLast(state, bytes.data() + blocks * 64, bytes.size() % 64, bytes.size());
+  return DigestOf(state);
 }
 
 }  // namespace vtx::fingerprint

@@ -32,7 +32,9 @@ const std::pair<std::int32_t, ZorbelTranslator::EventPath> kEventPaths[] = {
 ZorbelTranslator::ZorbelTranslator() : ZorbelTranslator(detail::ZorbelFactoryImport()) {}
 
 ZorbelTranslator::ZorbelTranslator(detail::DelayedImport& sibling_factory)
-    : sibling_factory_(&sibling_factory), event_paths_(std::begin(kEventPaths), std::end(kEventPaths)) {}
+    : sibling_factory_(&sibling_factory) {
+  for (const auto& [id, path] : kEventPaths) event_paths_.emplace(id, StoredPath(path.begin(), path.end()));
+}
 
 std::int32_t ZorbelTranslator::GetBaseIfcVersion() const { return kBaseIfcVersion; }
 const void* ZorbelTranslator::GetModuleAddress() const { return &translator_anchor; }
@@ -50,7 +52,7 @@ TranslationResult ZorbelTranslator::Translate(const std::shared_ptr<IEvent>& eve
   const auto found = event_paths_.find(host_event.GetKind().id);
   if (found == event_paths_.end()) return {};
 
-  return {TranslationResult::kTranslated, MakeZorbelEvent(event, found->second)};
+  return {TranslationResult::kTranslated, MakeZorbelEvent(event, EventPath(found->second.begin(), found->second.end()))};
 }
 
 std::shared_ptr<IZorbelEvent> ZorbelTranslator::MakeZorbelEvent(const std::shared_ptr<IEvent>& event,

@@ -7,6 +7,7 @@
 
 #include <gamification/zorbel_translator_interface.h>
 
+#include "frame/cache_line_allocator.h"
 #include "frame/delayed_import.h"
 
 namespace vtx::gamification {
@@ -14,8 +15,9 @@ namespace vtx::gamification {
 // The telemetry translator: for the product events it knows it has the telemetry library
 // (event_manager_zorbel.dll) make a telemetry event at the event's path, and answers that event.
 // It makes nothing itself and keeps nothing between calls, so one translator serves any number of
-// threads at once.
-class ZorbelTranslator final : public event_manager::zorbel::IEventTranslator {
+// threads at once. What every call reads (the translator and its path table) sits on cache lines
+// of its own, so that no thread's writes elsewhere make the others fetch it again.
+class alignas(kCacheLineSize) ZorbelTranslator final : public event_manager::zorbel::IEventTranslator {
  public:
   using EventPath = std::vector<std::int32_t>;
 
@@ -39,8 +41,12 @@ class ZorbelTranslator final : public event_manager::zorbel::IEventTranslator {
   std::shared_ptr<zorbel_client::IZorbelEvent> MakeZorbelEvent(const std::shared_ptr<event_manager::IEvent>& event,
                                                                 EventPath path) const;
 
+  using StoredPath = std::vector<std::int32_t, CacheLineAllocator<std::int32_t>>;
+  using PathTable = std::map<std::int32_t, StoredPath, std::less<std::int32_t>,
+                             CacheLineAllocator<std::pair<const std::int32_t, StoredPath>>>;
+
   detail::DelayedImport* sibling_factory_;
-  std::map<std::int32_t, EventPath> event_paths_;
+  PathTable event_paths_;
 };
 
 }  // namespace vtx::gamification

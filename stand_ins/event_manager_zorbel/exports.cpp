@@ -1,8 +1,5 @@
 // The library's one export, under its decorated name.
 
-#include <array>
-#include <atomic>
-#include <cstddef>
 #include <memory>
 #include <stdexcept>
 
@@ -25,37 +22,26 @@ EVENT_MANAGER_ZORBEL_EXPORT std::shared_ptr<IModule> CreateModule();
 
 namespace {
 
-// Callers take the module object on every event and let it go again. Handed out as one pointer,
-// its one reference count would be written by every event of every thread; so each thread
-// shard gets a handle with a count of its own, each holding the one object.
-const std::shared_ptr<IModule>& ModuleHandleOfShard(const std::shared_ptr<IModule>& module, std::size_t shard) {
-  static constexpr std::size_t kShards = zorbel_client::detail::ShardedCounter::kShards;
-  // Keeps the object while the handle lives; its size keeps each handle's count on a line of
-  // its own.
-  struct Keeper {
-    std::shared_ptr<IModule> module;
-    char padding[64];
-    void operator()(IModule*) const noexcept {}
-  };
-  static const auto handles = [&module] {
-    std::array<std::shared_ptr<IModule>, kShards> made;
-    for (auto& handle : made) handle = std::shared_ptr<IModule>(module.get(), Keeper{module, {}});
-    return made;
-  }();
-  return handles[shard % kShards];
+// The one module object, for the life of the library: a host's code runs from this library
+// while it holds the object, so a reference count would keep nothing alive that the loaded
+// library does not. It sits on cache lines of its own, which every event's version checks read
+// from every thread.
+ZorbelModule& TheModule(const Variant& variant) {
+  static ZorbelModule module(variant);
+  return module;
 }
 
 }  // namespace
 
 std::shared_ptr<IModule> CreateModule() {
-  // One look at the thread's shard serves the count and the handle.
-  const std::size_t shard = zorbel_client::detail::ShardedCounter::ShardOfThisThread();
-  FactoryCalls().add(1, shard);
+  FactoryCalls().add(1);
   const Variant& variant = CurrentVariant();
   if (variant.factory == Failure::kThrow) throw std::runtime_error(kFactoryErrorMessage);
   if (variant.factory == Failure::kNull) return nullptr;
-  static const std::shared_ptr<IModule> module = std::make_shared<ZorbelModule>(variant);
-  return ModuleHandleOfShard(module, shard);
+  // Callers take the module object on every event and let it go again. Handed out with a
+  // count, that one count would be written by every event of every thread; handed out without
+  // one (an empty owner), taking and dropping it writes nothing.
+  return std::shared_ptr<IModule>(std::shared_ptr<void>(), &TheModule(variant));
 }
 
 }  // namespace vtx::event_manager::zorbel::detail

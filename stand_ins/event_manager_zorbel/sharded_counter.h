@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/cache_line_allocator.h"
+
 namespace vtx::zorbel_client::detail {
 
 // A process-wide count that many threads add to at once. Each thread adds to a shard of its own
@@ -33,8 +35,7 @@ class ShardedCounter {
   }
 
  private:
-  static constexpr std::size_t kCacheLine = 64;
-  struct alignas(kCacheLine) Shard {
+  struct alignas(kCacheLineSize) Shard {
     std::atomic<std::uint64_t> value{0};
   };
 

@@ -12,8 +12,10 @@
 
 namespace vtx::event_manager::zorbel::detail {
 
-// The library's one module object; the factory answers it to every caller.
-class ZorbelModule final : public IModule {
+// The library's one module object; the factory answers it to every caller. Every thread reads
+// it on every event, so it keeps cache lines of its own, shared with nothing that is written (its
+// alignment rounds its size up to whole lines).
+class alignas(kCacheLineSize) ZorbelModule final : public IModule {
  public:
   explicit ZorbelModule(const Variant& variant) : variant_(variant) {}
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <gamification/exceptions.h>
 
 namespace vtx {
@@ -45,6 +47,30 @@ TEST(TextConversion, WhatCannotBeConvertedAnswersEmpty) {
   // A negative length other than -1 is refused by the system's size query.
   EXPECT_EQ(to_narrow(u"abc", -2), "");
   EXPECT_EQ(to_wide("abc", -7), u"");
+}
+
+// A long text is converted a stretch at a time; a pair at any place, and ill-formed units next to
+// it, come out as in a short text, wherever a stretch may end.
+TEST(TextConversion, LongTextsWithPairsAndLoneSurrogatesAtEveryPlace) {
+  const std::u16string pair = u"\U0001F600";
+  const std::string pair_utf8 = "\xF0\x9F\x98\x80";
+  const std::string replacement = "\xEF\xBF\xBD";
+  for (std::size_t size : {std::size_t{5000}, std::size_t{20000}}) {
+    for (std::size_t at = 0; at + 2 <= size; at += at < 4200 && at > 1900 ? 1 : 97) {
+      std::u16string text(size, u'a');
+      text.replace(at, 2, pair);
+      EXPECT_EQ(to_narrow(text), std::string(at, 'a') + pair_utf8 + std::string(size - at - 2, 'a'))
+          << size << " at " << at;
+      text[at + 1] = u'b';  // the high surrogate alone
+      EXPECT_EQ(to_narrow(text), std::string(at, 'a') + replacement + "b" + std::string(size - at - 2, 'a'))
+          << size << " lone at " << at;
+    }
+  }
+  std::u16string ends_high(7000, u'\x4E2D');
+  ends_high.back() = 0xD83D;
+  std::string expected;
+  for (int i = 0; i < 6999; ++i) expected += "\xE4\xB8\xAD";
+  EXPECT_EQ(to_narrow(ends_high), expected + replacement);
 }
 
 TEST(TextConversion, IllFormedInputBecomesReplacementCharacters) {

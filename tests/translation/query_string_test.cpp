@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <locale>
 #include <string>
 
@@ -96,6 +97,43 @@ TEST(PercentEncode, EveryByteAtEveryPlaceOfALongText) {
                                    text.substr(at + 1);
       EXPECT_EQ(PercentEncode(text), expected) << byte << " at " << at;
     }
+  }
+}
+
+// Texts of every length up to three blocks go through blocks of sixteen, a half of eight, a group
+// of four and the last bytes one by one, in every mix; a blank and a byte of UTF-8 at each place,
+// in a key and in a value, must come out in place and the rest unchanged.
+TEST(EncodeQueryString, EscapesAtEveryPlaceOfTextsOfEveryLength) {
+  const struct {
+    char byte;
+    const char* escaped;
+  } escapes[] = {{' ', "%20"}, {'\xE9', "%E9"}};
+  for (const auto& escape : escapes) {
+    for (std::size_t size = 1; size <= 48; ++size) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'k');
+        text[at] = escape.byte;
+        const std::string encoded = text.substr(0, at) + escape.escaped + text.substr(at + 1);
+        EXPECT_EQ(EncodeQueryString({{text, "v"}, {"a", text}}), encoded + "=v&a=" + encoded)
+            << "size " << size << " at " << at;
+      }
+    }
+  }
+}
+
+// Every byte escaping, at every length: each block stores its groups at their widest.
+TEST(EncodeQueryString, TextsThatEscapeThroughout) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string text;
+    std::string expected;
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto byte = static_cast<unsigned char>(0x80 + i * 3);
+      text += static_cast<char>(byte);
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      expected += escaped;
+    }
+    EXPECT_EQ(EncodeQueryString({{"x", text}}), "x=" + expected) << size;
   }
 }
 

@@ -222,6 +222,26 @@ TEST(TelemetryRoad, ManyThreadsTranslateAtOnceOnOneTranslatorAndOnSeveral) {
   EXPECT_EQ(TelemetryModule()->GetEventsAlive(), alive_before);
 }
 
+// A binding of its own for every translatable event, so the library's factory is asked once per
+// such event, and never for an event the translator answers without the library; the object it
+// answers is the same every time.
+TEST(TelemetryRoad, EveryTranslatableEventAsksTheFactoryOnceAndNoOtherEventDoes) {
+  if (std::getenv(kVariantSetting) != nullptr) GTEST_SKIP() << "needs the well-behaved telemetry library";
+  const auto translator = NewTranslator();
+  ASSERT_TRUE(translator);
+  const auto library = TelemetryModule();
+  ASSERT_TRUE(library);
+  EXPECT_EQ(TelemetryModule().get(), library.get());
+  ASSERT_EQ(translator->Translate(Event({1, 1, 4})).status, 1);  // the library loaded by now
+  const std::uint64_t before = library->GetFactoryCalls();
+  const struct {
+    EventKind kind;
+    std::int32_t status;
+  } events[] = {{{1, 1, 4}, 1}, {{1, 1, 5}, -1}, {{1, 1, 19}, 1}, {{2, 1, 4}, -1}, {{1, 2, 13}, -1}, {{1, 1, 13}, 1}};
+  for (const auto& event : events) EXPECT_EQ(translator->Translate(Event(event.kind)).status, event.status);
+  EXPECT_EQ(library->GetFactoryCalls(), before + 3);
+}
+
 TEST(Variant, DebugLibraryIsRefusedBeforeAnyVersionIsCompared) {
   REQUIRE_VARIANT("build-configuration=1,module-version=4");
   const auto translator = NewTranslator();
