@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "translation/product_event_ids.h"
+
 namespace vtx::event_manager::google_analytics {
 
 // The ids of the product events that become analytics hits, with the name each hit sends as its
@@ -14,6 +16,6 @@ namespace vtx::event_manager::google_analytics {
 const std::map<std::int32_t, std::string>& EventNames();
 
 // The id of the client update, the one event whose hit carries update parameters.
-inline constexpr std::int32_t kClientUpdateId = 13;
+inline constexpr std::int32_t kClientUpdateId = gamification::product_events::kClientUpdate;
 
 }  // namespace vtx::event_manager::google_analytics

@@ -5,6 +5,7 @@
 #include <gamification/exceptions.h>
 
 #include "translation/module_binding.h"
+#include "translation/product_event_ids.h"
 #include "frame/version_check.h"
 #include "platform/error_codes.h"
 
@@ -19,12 +20,12 @@ const char translator_anchor = 0;
 
 // Which telemetry event each product event becomes.
 const std::pair<std::int32_t, ZorbelTranslator::EventPath> kEventPaths[] = {
-    {4, {1, 1, 4}},  // ScanScheduled
-    {7, {1, 1, 7}},  // DatashredderExec
-    {13, {1, 3}},    // ClientUpdate
-    {14, {1, 4}},    // InstallTrigger
-    {15, {1, 5}},    // Remove
-    {19, {1, 10}},
+    {product_events::kScanScheduled, {1, 1, 4}},
+    {product_events::kDatashredderExec, {1, 1, 7}},
+    {product_events::kClientUpdate, {1, 3}},
+    {product_events::kInstallTrigger, {1, 4}},
+    {product_events::kRemove, {1, 5}},
+    {product_events::kTelemetryOnly, {1, 10}},
 };
 
 }  // namespace
