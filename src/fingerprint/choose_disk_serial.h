@@ -3,10 +3,12 @@
 #include <array>
 #include <string>
 
+#include "fingerprint/disk_reader_table.h"
+
 namespace vtx::fingerprint {
 
-// The four disk readers' texts, in reader order.
-using DiskSerialTexts = std::array<std::string, 4>;
+// The disk readers' texts, in reader order.
+using DiskSerialTexts = std::array<std::string, kDiskReaderCount>;
 
 // The majority among the non-empty texts (exact comparison), ties to the earlier reader; passed
 // through UTF-16 and back in the thread's ANSI code page, empty when either conversion gives
@@ -15,7 +17,7 @@ std::string ChooseDiskSerial(const DiskSerialTexts& texts);
 
 // The votes each text got (0 for an empty one), and the reader whose text won (-1 for none).
 struct DiskSerialVote {
-  std::array<int, 4> votes{};
+  std::array<int, kDiskReaderCount> votes{};
   int winner = -1;
 };
 DiskSerialVote CountDiskSerialVotes(const DiskSerialTexts& texts);

@@ -6,10 +6,6 @@
 namespace vtx::fingerprint {
 namespace {
 
-// The storage query, first, is called with its trace.
-using Reader = platform::Status (*)(std::uint32_t, std::string&);
-constexpr Reader kLaterReaders[3] = {ReadSerialBySmartIdentify, ReadSerialBySmartCommand, ReadSerialByScsiMiniport};
-
 void Feed(Md5& md5, const std::string& text) { md5.Update(text.data(), text.size()); }
 
 }  // namespace
@@ -46,8 +42,10 @@ FingerprintComputation ComputeHardwareFingerprint() {
   std::uint32_t number = 0;
   c.system_disk_status = GetSystemDiskNumber(number, &c.system_disk_steps);
   c.disk_number = c.system_disk_status == platform::kErrorSuccess ? number : 0;
-  c.reader_status[0] = ReadSerialByStorageQueryTraced(c.disk_number, c.reader_texts[0], c.storage_query);
-  for (std::size_t i = 1; i < 4; ++i) c.reader_status[i] = kLaterReaders[i - 1](c.disk_number, c.reader_texts[i]);
+  for (std::size_t i = 0; i < kDiskReaderCount; ++i)
+    c.reader_status[i] = i == kStorageQueryReader  // called with its trace for the explanation
+                             ? ReadSerialByStorageQueryTraced(c.disk_number, c.reader_texts[i], c.storage_query)
+                             : kDiskReaders[i].read(c.disk_number, c.reader_texts[i]);
   ReadSmbiosIdentity(c.identity, &c.smbios_steps);
 
   Md5 disk, firmware;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fingerprint/choose_disk_serial.h"
+#include "fingerprint/disk_reader_table.h"
 #include "fingerprint/disk_serial_readers.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "fingerprint/smbios_identity.h"
@@ -17,7 +18,7 @@ struct FingerprintComputation {
   platform::Status system_disk_status = 0;
   SystemDiskSteps system_disk_steps;
   std::uint32_t disk_number = 0;  // 0 when the lookup failed
-  std::array<platform::Status, 4> reader_status{};
+  std::array<platform::Status, kDiskReaderCount> reader_status{};
   DiskSerialTexts reader_texts;
   StorageQueryTrace storage_query;  // the first reader's raw serial text
   DiskSerialVote vote;
@@ -29,10 +30,6 @@ struct FingerprintComputation {
   HardwareFingerprint parts{};
   Md5Digest combined{};
 };
-
-// The names of the readers, in reader order.
-inline constexpr const char* kDiskReaderNames[4] = {"ReadSerialByStorageQuery", "ReadSerialBySmartIdentify",
-                                                   "ReadSerialBySmartCommand", "ReadSerialByScsiMiniport"};
 
 // Queries every source and composes both digests and the combined digest, without the cache or
 // the lock: the one computation that GetHardwareFingerprint caches and the support view shows.

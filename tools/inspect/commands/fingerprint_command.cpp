@@ -82,8 +82,8 @@ ordered_json SystemDisk(const fingerprint::FingerprintComputation& c) {
 
 ordered_json DiskReaders(const fingerprint::FingerprintComputation& c) {
   ordered_json readers = ordered_json::array();
-  for (std::size_t i = 0; i < 4; ++i)
-    readers.push_back({{"name", fingerprint::kDiskReaderNames[i]},
+  for (std::size_t i = 0; i < fingerprint::kDiskReaderCount; ++i)
+    readers.push_back({{"name", fingerprint::kDiskReaders[i].name},
                        {"status", c.reader_status[i]},
                        {"text", c.reader_status[i] == platform::kErrorSuccess ? ordered_json(c.reader_texts[i])
                                                                               : ordered_json()},
@@ -91,9 +91,10 @@ ordered_json DiskReaders(const fingerprint::FingerprintComputation& c) {
   // The storage query's serial as the descriptor holds it; before Windows 8 the text above is
   // its decoded form.
   const fingerprint::StorageQueryTrace& query = c.storage_query;
-  readers[0]["raw_text"] = query.reached ? ordered_json(query.raw) : ordered_json();
-  readers[0]["decoded"] = query.reached && query.decoded;
-  readers[0]["serial_offset"] = query.reached ? ordered_json(query.serial_offset) : ordered_json();
+  ordered_json& storage_query = readers[fingerprint::kStorageQueryReader];
+  storage_query["raw_text"] = query.reached ? ordered_json(query.raw) : ordered_json();
+  storage_query["decoded"] = query.reached && query.decoded;
+  storage_query["serial_offset"] = query.reached ? ordered_json(query.serial_offset) : ordered_json();
   return readers;
 }
 
@@ -177,7 +178,7 @@ ordered_json Explanation(const fingerprint::FingerprintExplanation& e) {
           {"disk_readers", DiskReaders(c)},
           {"disk_serial",
            {{"text", c.disk_serial},
-            {"reader", c.vote.winner >= 0 ? ordered_json(fingerprint::kDiskReaderNames[c.vote.winner]) : ordered_json()},
+            {"reader", c.vote.winner >= 0 ? ordered_json(fingerprint::kDiskReaders[c.vote.winner].name) : ordered_json()},
             {"votes", c.vote.winner >= 0 ? c.vote.votes[static_cast<std::size_t>(c.vote.winner)] : 0}}},
           {"smbios", Smbios(c)},
           {"identity", IdentityDocument(c.identity)},
@@ -287,7 +288,7 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
             serial["reader"].is_null()
                 ? std::string("(none: no reader gave a serial)")
                 : Text(serial["text"]) + "  (" + serial["reader"].get<std::string>() + ", " + serial["votes"].dump() +
-                      " of 4 votes)" + PlaceholderNote(placeholders, "disk_serial"));
+                      " of " + std::to_string(fingerprint::kDiskReaderCount) + " votes)" + PlaceholderNote(placeholders, "disk_serial"));
   AppendRow(table, "disk digest", DigestRow(document, "disk_digest", "disk_input", "no disk serial, 16 zero bytes"));
 
   const ordered_json& smbios = e["smbios"];
