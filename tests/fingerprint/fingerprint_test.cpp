@@ -8,6 +8,7 @@
 
 #include "fingerprint/choose_disk_serial.h"
 #include "fingerprint/fingerprint_explanation.h"
+#include "fingerprint/smbios_file_report.h"
 #include "hardware_fixtures.h"
 #include "machine_builder.h"
 #include "platform/backends.h"

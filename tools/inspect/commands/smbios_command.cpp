@@ -13,7 +13,7 @@
 
 #include "command.h"
 #include "exit_status.h"
-#include "fingerprint/fingerprint_explanation.h"
+#include "fingerprint/smbios_file_report.h"
 #include "identity_fields.h"
 #include "input_file.h"
 #include "platform/portable/firmware_table_file.h"
