@@ -7,6 +7,7 @@
 #include "hardware_fixtures.h"
 #include "machine_builder.h"
 #include "platform/backends.h"
+#include "recording_devices.h"
 
 namespace vtx::fingerprint {
 namespace {
@@ -273,6 +274,127 @@ TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
     EXPECT_EQ(steps.status[1], c.memory_status) << c.why;
     EXPECT_EQ(identity.status, c.memory_status == 0 ? 0u : 1060u) << c.why;
     EXPECT_EQ(identity.system_serial_number, c.memory_status == 0 ? "SYS-1234" : "") << c.why;
+  }
+}
+
+// A firmware whose table may change size between the size query and the fetch: the size query
+// answers the size of `answer`, the fetch `fetched_size`, and the table is written only when the
+// buffer holds the size answered.
+class ChangingFirmware final : public platform::FirmwarePort {
+ public:
+  ChangingFirmware(Bytes answer, std::uint32_t fetched_size) : answer_(std::move(answer)), fetched_size_(fetched_size) {}
+  int calls = 0;
+
+  platform::Status GetSystemFirmwareTable(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t size,
+                                          std::uint32_t& answer) override {
+    answer = ++calls == 1 ? static_cast<std::uint32_t>(answer_.size()) : fetched_size_;
+    if (buffer == nullptr || size < answer) return platform::kErrorInsufficientBuffer;
+    std::copy(answer_.begin(), answer_.begin() + answer, static_cast<std::uint8_t*>(buffer));
+    return platform::kErrorSuccess;
+  }
+  platform::Status NtOpenSection(const char16_t*, std::uint32_t, std::uint32_t, platform::SectionHandle&,
+                                 platform::NtStatus&) override {
+    return platform::kErrorProcNotFound;
+  }
+  platform::Status MapViewOfSection(platform::SectionHandle, std::uint64_t, std::uint32_t,
+                                    platform::SectionView&) override {
+    return platform::kErrorProcNotFound;
+  }
+  platform::Status ReadView(platform::SectionView, std::uint32_t, void*, std::uint32_t) override {
+    return platform::kErrorProcNotFound;
+  }
+  platform::Status UnmapViewOfSection(platform::SectionView) override { return platform::kErrorProcNotFound; }
+  platform::Status CloseSection(platform::SectionHandle) override { return platform::kErrorProcNotFound; }
+
+ private:
+  Bytes answer_;
+  std::uint32_t fetched_size_;
+};
+
+TEST(SmbiosSources, AFirmwareTableThatGrewBetweenTheTwoCallsIsRefused) {
+  const Bytes answer = test::RsmbAnswer(3, 2, FullTable());
+  const auto size = static_cast<std::uint32_t>(answer.size());
+  struct Case {
+    std::uint32_t fetched;
+    platform::Status status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {size, 0, "the same size both times"},
+      {size + 16, 122, "grown a little: the buffer was not written"},
+      {size + 4096, 122, "grown beyond the padding"},
+  };
+  for (const Case& c : cases) {
+    ChangingFirmware firmware(answer, c.fetched);
+    platform::ScopedBackends scope({.firmware = &firmware});
+    RawSmbiosTable table;
+    EXPECT_EQ(ReadFirmwareTableSource(table), c.status) << c.why;
+    EXPECT_EQ(firmware.calls, 2) << c.why;
+    EXPECT_EQ(table.length, c.status == 0 ? FullTable().size() : 0u) << c.why;
+  }
+}
+
+TEST(SmbiosSources, WindowsBeforeXpX64ReadPhysicalMemoryAndLaterOnesTheFirmwareTable) {
+  struct Case {
+    const char* version;
+    int used;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"5.1.2600", 1, "Windows XP: physical memory"},
+      {"5.2.3790", 0, "Server 2003 and XP x64 have the firmware table call"},
+      {"6.0.6002", 0, "Vista"},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.System(std::string("WindowsVersion=") + c.version + "\n").Firmware(test::RsmbAnswer(2, 7, FullTable()));
+    m.Driver("Service=missing\n", {});
+    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin",
+                     PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
+    SmbiosSourceSteps steps;
+    const SmbiosIdentity identity = m.Read(steps);
+    EXPECT_EQ(identity.status, 0u) << c.why;
+    EXPECT_EQ(steps.used, c.used) << c.why;
+    EXPECT_EQ(steps.status[c.used == 0 ? 1 : 0], SmbiosSourceSteps::kNotTried) << c.why;
+    EXPECT_EQ(identity.system_serial_number, "SYS-1234") << c.why;
+  }
+}
+
+TEST(SmbiosSources, TheDriversProbeMustAnswerMoreDataWithExactlyTwelveBytes) {
+  const Bytes reply = DriverReply(2, FullTable());
+  struct Case {
+    platform::Status probe;
+    std::uint32_t returned;
+    platform::Status status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {platform::kErrorMoreData, 12, 0, "the header and more data: the reply is asked for"},
+      {platform::kErrorMoreData, 11, 24, "more data but one byte short of the header"},
+      {platform::kErrorMoreData, 0, 24, "more data and nothing returned"},
+      {platform::kErrorMoreData, 13, 24, "more than was asked for"},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.System("WindowsVersion=6.1.7601\n").Driver("", reply);
+    m.machine = m.builder.Load();
+    platform::ScopedBackends machine_scope(m.machine->backends());
+    test::RecordingDevices devices;
+    devices.answer = [&](const test::RecordingDevices::Request& request, std::uint8_t* output, std::uint32_t& returned) {
+      if (request.output_size == 12) {
+        std::copy(reply.begin(), reply.begin() + 12, output);
+        returned = c.returned;
+        return c.probe;
+      }
+      std::copy(reply.begin(), reply.end(), output);
+      returned = static_cast<std::uint32_t>(reply.size());
+      return platform::kErrorSuccess;
+    };
+    platform::ScopedBackends devices_scope({.devices = &devices});
+    RawSmbiosTable table;
+    EXPECT_EQ(ReadIdentityDriverSource(table), c.status) << c.why;
+    EXPECT_EQ(devices.requests.size(), c.status == 0 ? 2u : 1u) << c.why;
+    EXPECT_EQ(table.length, c.status == 0 ? FullTable().size() : 0u) << c.why;
   }
 }
 
