@@ -39,6 +39,17 @@ TEST(SmbiosTable, FindsOccurrencesAndStringsInsideTheCopy) {
   EXPECT_EQ(ListSmbiosStructures(table.copy(), table.length).size(), 10u);
 }
 
+TEST(SmbiosTable, StringNumberZeroIsNoStringEvenInAStructureOfMoreThan255) {
+  SmbiosStructure many(11, 5);
+  for (int i = 1; i <= 257; ++i) many.String(4, std::string("S").append(std::to_string(i)));
+  const RawSmbiosTable table = CopySmbiosTable(test::SmbiosTable({many}), 2, 7);
+  std::string text = "previous";
+  EXPECT_EQ(GetSmbiosString(table.copy(), 0, 0, text), 1168u);
+  EXPECT_EQ(text, "previous");
+  ASSERT_EQ(GetSmbiosString(table.copy(), 0, 255, text), 0u);
+  EXPECT_EQ(text, "S255");
+}
+
 TEST(SmbiosTable, HostileTablesStayInsideTheCopy) {
   struct Case {
     Bytes table;
@@ -252,6 +263,8 @@ Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes
 }
 
 TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
+  Bytes no_dmi_end = PhysicalMemory(0xF0A30, 0xF1234, FullTable());
+  no_dmi_end[0xF0A30 + 20] = 'X';  // "_DMIX" in place of "_DMI_"
   struct Case {
     Bytes memory;
     platform::Status memory_status;
@@ -263,6 +276,7 @@ TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
       {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x20), 13, "an entry point length of 0x20"},
       {PhysicalMemory(0xFFFF0, 0xF1234, FullTable()), 13, "an entry point running out of the window"},
       {PhysicalMemory(0xF0A30, 0x7FFFF000, FullTable()), 998, "a table where no memory is"},
+      {no_dmi_end, 13, "an intermediate anchor without its closing underscore"},
   };
   for (const Case& c : cases) {
     Machine m;
