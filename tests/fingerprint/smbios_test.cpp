@@ -39,6 +39,17 @@ TEST(SmbiosTable, FindsOccurrencesAndStringsInsideTheCopy) {
   EXPECT_EQ(ListSmbiosStructures(table.copy(), table.length).size(), 10u);
 }
 
+TEST(SmbiosTable, AStructureCutToItsFourHeaderBytesAtTheEndIsStillWalked) {
+  // A system structure with no strings, then a processor structure of which only the header
+  // lies inside the length.
+  const RawSmbiosTable table = CopySmbiosTable(Bytes{1, 4, 0, 0, 0, 0, 4, 4, 0, 0}, 2, 7);
+  EXPECT_EQ(ListSmbiosStructures(table.copy(), table.length), (std::vector<std::size_t>{0, 6}));
+  std::size_t at = 0;
+  ASSERT_EQ(FindSmbiosStructure(table.copy(), table.length, 4, 1, at), 0u);
+  EXPECT_EQ(at, 6u);
+  EXPECT_EQ(ListSmbiosStructures(table.copy(), 9), (std::vector<std::size_t>{0})) << "three bytes are no structure";
+}
+
 TEST(SmbiosTable, StringNumberZeroIsNoStringEvenInAStructureOfMoreThan255) {
   SmbiosStructure many(11, 5);
   for (int i = 1; i <= 257; ++i) many.String(4, std::string("S").append(std::to_string(i)));
