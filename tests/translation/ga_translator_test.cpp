@@ -101,8 +101,14 @@ TEST_F(GaTranslatorTest, OtherEventsGiveNoHit) {
 class EventOfOtherVersions final : public host::HostEvent {
  public:
   using HostEvent::HostEvent;
-  std::int32_t GetBaseIfcVersion() const override { return ++asked_, 99; }
-  std::int32_t GetIfcVersion() const override { return ++asked_, 98; }
+  std::int32_t GetBaseIfcVersion() const override {
+    ++asked_;
+    return 99;
+  }
+  std::int32_t GetIfcVersion() const override {
+    ++asked_;
+    return 98;
+  }
   int asked() const { return asked_; }
 
  private:
