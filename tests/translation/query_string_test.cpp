@@ -4,7 +4,9 @@
 
 #include <clocale>
 #include <locale>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vtx::event_manager::google_analytics {
 namespace {
@@ -97,6 +99,14 @@ TEST(PercentEncode, EveryByteAtEveryPlaceOfALongText) {
       EXPECT_EQ(PercentEncode(text), expected) << byte << " at " << at;
     }
   }
+}
+
+TEST(PercentEncode, ATextWhoseEscapedSizeNoStringHoldsIsRefusedBeforeItIsRead) {
+  // The size alone decides; the bytes behind the first are never read. Three times the size
+  // would wrap around to a small buffer without the check.
+  const char byte = 'a';
+  for (const std::size_t size : {std::string().max_size(), std::string().max_size() / 3 + 1})
+    EXPECT_THROW(PercentEncode(std::string_view(&byte, size)), std::length_error) << size;
 }
 
 TEST(EncodeQueryString, JoinsEncodedPairsInOrder) {
