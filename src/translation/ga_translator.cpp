@@ -48,7 +48,8 @@ std::string ParameterText(const EventParameter& parameter) {
 }
 
 GaTranslator::GaTranslator() {
-  if (!provo::CollectSetupInfo(setup_info_)) throw exceptions::error(exceptions::kNoCode, exceptions::as_is, kSetupInfoFailedMessage);
+  if (!provo::CollectSetupInfo(setup_info_))
+    throw exceptions::error(exceptions::kNoCode, exceptions::as_is, kSetupInfoFailedMessage);
   // The record never changes after this, so its texts are converted once, not on every hit.
   client_id_ = to_narrow(setup_info_.guid);
   user_id_ = to_narrow(setup_info_.hardware_fingerprint);
@@ -69,7 +70,8 @@ void GaTranslator::OnHitSent(const std::string&) {}
 void GaTranslator::OnHitFailed(const std::string&, std::int32_t) {}
 
 std::string GaTranslator::Translate(const std::shared_ptr<IEvent>& event, const std::string& tracking_id) {
-  if (!event) throw exceptions::fatal(platform::kErrorInvalidParameter, exceptions::as_is, "GaTranslator::Translate null event");
+  if (!event)
+    throw exceptions::fatal(platform::kErrorInvalidParameter, exceptions::as_is, "GaTranslator::Translate null event");
   const EventKind kind = event->GetKind();
   if (kind.group != kProductEventGroup || kind.subgroup != kProductEventSubgroup) return {};
   const auto& names = EventNames();

@@ -39,7 +39,8 @@ const void* ZorbelTranslator::GetModuleAddress() const { return &translator_anch
 std::int32_t ZorbelTranslator::GetIfcVersion() const { return kIfcVersion; }
 
 TranslationResult ZorbelTranslator::Translate(const std::shared_ptr<IEvent>& event) {
-  if (!event) throw exceptions::fatal(platform::kErrorInvalidParameter, exceptions::as_is, "ZorbelTranslator::Translate null event");
+  if (!event)
+    throw exceptions::fatal(platform::kErrorInvalidParameter, exceptions::as_is, "ZorbelTranslator::Translate null event");
   const IEvent& host_event = *event;
   ifc::CheckIfcVersion<InterfaceBase>(host_event, InterfaceBase::kBaseIfcVersion, host_event.GetBaseIfcVersion());
   ifc::CheckIfcVersion<IEvent>(host_event, IEvent::kIfcVersion, host_event.GetIfcVersion());
