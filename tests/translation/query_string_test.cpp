@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <locale>
 #include <stdexcept>
 #include <string>
@@ -102,10 +103,11 @@ TEST(PercentEncode, EveryByteAtEveryPlaceOfALongText) {
 }
 
 TEST(PercentEncode, ATextWhoseEscapedSizeNoStringHoldsIsRefusedBeforeItIsRead) {
-  // The size alone decides; the bytes behind the first are never read. Three times the size
-  // would wrap around to a small buffer without the check.
+  // The size alone decides; the bytes behind the first are never read. Three times the last
+  // size wraps around to 2: without the check the text would be escaped into a buffer of 2.
   const char byte = 'a';
-  for (const std::size_t size : {std::string().max_size(), std::string().max_size() / 3 + 1})
+  for (const std::size_t size : {std::string().max_size(), std::string().max_size() / 3 + 1,
+                                 std::numeric_limits<std::size_t>::max() / 3 + 1})
     EXPECT_THROW(PercentEncode(std::string_view(&byte, size)), std::length_error) << size;
 }
 
