@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <gamification/printf_format.h>
 
@@ -14,6 +15,14 @@ namespace vtx::exceptions {
 // of the failure: 126 when the telemetry library could not be had ("Module load failed."), 87 for
 // a null argument, the system's last error for a known folder that could not be found.
 inline constexpr std::int32_t kNoCode = -1;
+
+// Marks a message that is taken as it is, not as a printf format: `error(126, as_is, u"100%")`
+// answers "100%". Every message without values to format is thrown so; the format constructors
+// are for the callers that format.
+struct as_is_t {
+  explicit constexpr as_is_t() = default;
+};
+inline constexpr as_is_t as_is{};
 
 namespace detail {
 
@@ -34,6 +43,8 @@ class base : public std::exception {
   // reaches it.
   static std::string Narrow(const char* format, std::va_list values);
   static std::string Wide(const char16_t* format, std::va_list values);
+  // UTF-8 of a wide message taken as it is.
+  static std::string Utf8(std::u16string_view message);
 
  private:
   std::shared_ptr<const std::string> message_;
@@ -45,6 +56,8 @@ class base : public std::exception {
 // A failure the caller may be able to live with.
 class error : public detail::base {
  public:
+  error(std::int32_t code, as_is_t, std::string_view message) : base(code, std::string(message)) {}
+  error(std::int32_t code, as_is_t, std::u16string_view message) : base(code, Utf8(message)) {}
   error(std::int32_t code, const char* format, ...) VTX_PRINTF_FORMAT(3, 4) : base(code, std::string()) {
     std::va_list values;
     va_start(values, format);
@@ -68,6 +81,8 @@ class error : public detail::base {
 // A broken precondition.
 class fatal : public detail::base {
  public:
+  fatal(as_is_t, std::string_view message) : base(kNoCode, std::string(message)) {}
+  fatal(std::int32_t code, as_is_t, std::string_view message) : base(code, std::string(message)) {}
   explicit fatal(const char* format, ...) VTX_PRINTF_FORMAT(2, 3) : base(kNoCode, std::string()) {
     std::va_list values;
     va_start(values, format);

@@ -28,7 +28,7 @@ int CompareFolded(const char16_t* left, std::size_t left_length, const char16_t*
 std::size_t LengthOf(const char16_t* text, int length) {
   if (length >= 0) return static_cast<std::size_t>(length);
   if (length != -1)
-    throw exceptions::fatal(static_cast<std::int32_t>(platform::kErrorInvalidParameter),
+    throw exceptions::fatal(static_cast<std::int32_t>(platform::kErrorInvalidParameter), exceptions::as_is,
                             "nocase::compare invalid length");
   return std::u16string_view(text).size();
 }
@@ -38,8 +38,10 @@ std::size_t LengthOf(const char16_t* text, int length) {
 int compare(const char16_t* left, int left_length, const char16_t* right, int right_length,
             const std::locale& locale) {
   constexpr auto kInvalidParameter = static_cast<std::int32_t>(platform::kErrorInvalidParameter);
-  if (left == nullptr) throw exceptions::fatal(kInvalidParameter, "nocase::compare left nullparam");
-  if (right == nullptr) throw exceptions::fatal(kInvalidParameter, "nocase::compare right nullparam");
+  if (left == nullptr)
+    throw exceptions::fatal(kInvalidParameter, exceptions::as_is, "nocase::compare left nullparam");
+  if (right == nullptr)
+    throw exceptions::fatal(kInvalidParameter, exceptions::as_is, "nocase::compare right nullparam");
   const std::size_t left_size = LengthOf(left, left_length);
   const std::size_t right_size = LengthOf(right, right_length);
 

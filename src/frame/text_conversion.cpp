@@ -26,14 +26,15 @@ int Count(const Unit* text) {
 
 template <class Size>
 int CheckedLength(Size size, const char* invalid_message) {
-  if (size > static_cast<Size>(std::numeric_limits<int>::max())) throw exceptions::fatal("%s", invalid_message);
+  if (size > static_cast<Size>(std::numeric_limits<int>::max()))
+    throw exceptions::fatal(exceptions::as_is, invalid_message);
   return static_cast<int>(size);
 }
 
 }  // namespace
 
 std::string to_narrow(const char16_t* text, int length) {
-  if (text == nullptr && length != 0) throw exceptions::fatal("%s", kToNarrowInvalid);
+  if (text == nullptr && length != 0) throw exceptions::fatal(exceptions::as_is, kToNarrowInvalid);
   if (length == kNulTerminated) length = Count(text);
   if (length <= 0) return std::string();
   // No unit takes more than three bytes (a pair takes four), so a chunk of units converts at once
@@ -65,7 +66,7 @@ std::string to_narrow(std::u16string_view text) {
 }
 
 std::u16string to_wide(const char* text, int length) {
-  if (text == nullptr && length != 0) throw exceptions::fatal("%s", kToWideInvalid);
+  if (text == nullptr && length != 0) throw exceptions::fatal(exceptions::as_is, kToWideInvalid);
   if (length == kNulTerminated) length = Count(text);
   std::u16string result;
   if (length == 0) return result;

@@ -9,8 +9,8 @@
 #include <gamification/zorbel_event.h>
 
 // The telemetry library of the product, event_manager_zorbel.dll: its module object and its one
-// export. The gamification module takes the factory at run time (see module/module_binding.h),
-// so it loads without the library.
+// export, shared with that library. It builds on the public headers alone; the gamification
+// module's translation takes the factory at run time, so the module loads without the library.
 
 namespace vtx::event_manager::zorbel {
 

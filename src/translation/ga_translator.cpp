@@ -16,7 +16,8 @@ const char translator_anchor = 0;
 }  // namespace
 
 GaTranslator::GaTranslator() {
-  if (!provo::CollectSetupInfo(setup_info_)) throw exceptions::error(exceptions::kNoCode, kSetupInfoFailedMessage);
+  if (!provo::CollectSetupInfo(setup_info_))
+    throw exceptions::error(exceptions::kNoCode, exceptions::as_is, kSetupInfoFailedMessage);
   identity_ = MakeHitIdentity(setup_info_);
 }
 
@@ -29,7 +30,8 @@ void GaTranslator::OnHitSent(const std::string&) {}
 void GaTranslator::OnHitFailed(const std::string&, std::int32_t) {}
 
 std::string GaTranslator::Translate(const std::shared_ptr<IEvent>& event, const std::string& tracking_id) {
-  if (!event) throw exceptions::fatal(platform::kErrorInvalidParameter, "GaTranslator::Translate null event");
+  if (!event)
+    throw exceptions::fatal(platform::kErrorInvalidParameter, exceptions::as_is, "GaTranslator::Translate null event");
   const EventKind kind = event->GetKind();
   if (kind.group != kProductEventGroup || kind.subgroup != kProductEventSubgroup) return {};
   const auto& names = EventNames();

@@ -36,7 +36,7 @@ void ModuleBinding::Load() {
   } catch (...) {
     // Reported below as the load failure it is.
   }
-  if (!made) throw exceptions::error(platform::kErrorModNotFound, kModuleLoadFailed);
+  if (!made) throw exceptions::error(platform::kErrorModNotFound, exceptions::as_is, kModuleLoadFailed);
   module_ = std::move(made);
   loaded_.store(module_.get(), std::memory_order_release);
 }

@@ -42,7 +42,8 @@ const void* ZorbelTranslator::GetModuleAddress() const { return &translator_anch
 std::int32_t ZorbelTranslator::GetIfcVersion() const { return kIfcVersion; }
 
 TranslationResult ZorbelTranslator::Translate(const std::shared_ptr<IEvent>& event) {
-  if (!event) throw exceptions::fatal(platform::kErrorInvalidParameter, "ZorbelTranslator::Translate null event");
+  if (!event)
+    throw exceptions::fatal(platform::kErrorInvalidParameter, exceptions::as_is, "ZorbelTranslator::Translate null event");
   const IEvent& host_event = *event;
   ifc::CheckIfcVersion<InterfaceBase>(host_event, InterfaceBase::kBaseIfcVersion, host_event.GetBaseIfcVersion());
   ifc::CheckIfcVersion<IEvent>(host_event, IEvent::kIfcVersion, host_event.GetIfcVersion());
@@ -66,7 +67,7 @@ std::shared_ptr<IZorbelEvent> ZorbelTranslator::MakeZorbelEvent(const std::share
     made = binding.Open()->CreateZorbelEvent(event, std::move(path));
   }
   // Nothing to hand on: that is the library breaking its promise, not an event to skip.
-  if (!made) throw exceptions::error(exceptions::kNoCode, u"The telemetry library made no event.");
+  if (!made) throw exceptions::error(exceptions::kNoCode, exceptions::as_is, u"The telemetry library made no event.");
   ifc::CheckIfcVersion<InterfaceBase>(*made, InterfaceBase::kBaseIfcVersion, made->GetBaseIfcVersion());
   ifc::CheckIfcVersion<IZorbelEvent>(*made, IZorbelEvent::kIfcVersion, made->GetIfcVersion());
   return made;

@@ -38,7 +38,7 @@ std::uint64_t ZorbelModule::GetFactoryCalls() const { return FactoryCalls().tota
 std::shared_ptr<zorbel_client::IZorbelEvent> ZorbelModule::CreateZorbelEvent(const std::shared_ptr<IEvent>& event,
                                                                              std::vector<std::int32_t> path) {
   if (variant_.create_event == Failure::kThrow)
-    throw exceptions::error(kCreateEventErrorCode, "%s", kCreateEventErrorMessage);
+    throw exceptions::error(kCreateEventErrorCode, exceptions::as_is, kCreateEventErrorMessage);
   if (variant_.create_event == Failure::kNull) return nullptr;
   if (!event) throw std::invalid_argument("CreateZorbelEvent: no host event");
   const EventKind kind = event->GetKind();

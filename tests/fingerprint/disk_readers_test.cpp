@@ -1,5 +1,7 @@
 #include "fingerprint/disk_serial_readers.h"
 
+#include "fingerprint/system_disk.h"
+
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,11 @@ TEST(StorageQueryReader, OpensWithoutRightsSendsAZeroQueryAndDecodesBeforeWindow
   test::Put32(no_serial, 24, 0);
   Bytes offset_outside = Descriptor("X");
   test::Put32(offset_outside, 24, 42);  // the reply is 42 bytes
+  // A serial that fills the area to its last byte with no zero byte behind it.
+  Bytes full_area(4096, 'S');
+  test::Put32(full_area, 0, 40);
+  test::Put32(full_area, 4, 4096);
+  test::Put32(full_area, 24, 40);
   const Case cases[] = {
       {kWindows7, Descriptor("2020575744"), 0, "WW", "6.1: \"  WWD\" decoded, swapped (the D behind the NUL), trimmed"},
       {kWindows8, Descriptor("2020575744"), 0, "2020575744", "6.2: the same text taken unchanged"},
@@ -81,6 +88,10 @@ TEST(StorageQueryReader, OpensWithoutRightsSendsAZeroQueryAndDecodesBeforeWindow
       {kWindows7, Descriptor("S3Z9-NB0K"), 0, "3S9ZN-0B", "6.1, not hexadecimal: verbatim and swapped"},
       {kWindows7, no_serial, 13, "previous", "no serial offset: 13, text untouched"},
       {kWindows7, offset_outside, 13, "previous", "an offset at the end of the reply: 13"},
+      {kWindows7, Descriptor("5 57"), 0, "WP", "6.1: a blank is the digit 0, 50 57 decoded and swapped"},
+      {kWindows8, Descriptor("5 57"), 0, "5 57", "6.2: the blank stays a blank"},
+      {0x0000000A, full_area, 0, std::string(4056, 'S'), "10.0: a serial up to the end of the area ends there"},
+      {kWindows7, full_area, 0, std::string(4056, 'S'), "6.1: the same serial, no hexadecimal, swapped in pairs"},
   };
   for (const Case& c : cases) {
     Fixture f(c.version);
@@ -237,6 +248,48 @@ TEST(DiskReaders, LeaveTheTextAndAnswerTheErrorWhenAStepFails) {
       EXPECT_EQ(text, "previous");
       EXPECT_EQ(f.devices.closes, 1) << "closed on the failing path too";
     }
+  }
+}
+
+// A system volume whose GUID path is answered with any number of trailing backslashes.
+class VolumeWithBackslashes final : public platform::SystemVolumePort {
+ public:
+  explicit VolumeWithBackslashes(std::u16string name) : name_(std::move(name)) {}
+  std::uint32_t GetVersion() override { return kWindows7; }
+  platform::Status GetSystemDirectoryW(char16_t* buffer, std::uint32_t) override { return Copy(u"C:\\Windows\\system32", buffer); }
+  platform::Status GetVolumePathNameW(const char16_t*, char16_t* buffer, std::uint32_t) override {
+    return Copy(u"C:\\", buffer);
+  }
+  platform::Status GetVolumeNameForVolumeMountPointW(const char16_t*, char16_t* buffer, std::uint32_t) override {
+    return Copy(name_, buffer);
+  }
+
+ private:
+  static platform::Status Copy(std::u16string_view text, char16_t* buffer) {
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = u'\0';
+    return platform::kErrorSuccess;
+  }
+  std::u16string name_;
+};
+
+TEST(SystemDisk, OpensTheVolumeWithoutAnyOfItsTrailingBackslashes) {
+  const std::u16string volume = u"\\\\?\\Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}";
+  for (const std::u16string& answered : {volume, volume + u"\\", volume + u"\\\\", volume + u"\\\\\\"}) {
+    RecordingDevices devices;
+    VolumeWithBackslashes volumes(answered);
+    platform::ScopedBackends scope({.devices = &devices, .system_volume = &volumes});
+    Bytes number(12, 0);
+    test::Put32(number, 4, 3);
+    devices.answer = Reply(0, number);
+    std::uint32_t disk = 77;
+    SystemDiskSteps steps;
+    ASSERT_EQ(GetSystemDiskNumber(disk, &steps), 0u) << answered.size();
+    EXPECT_EQ(disk, 3u);
+    EXPECT_EQ(steps.volume_name, answered);
+    EXPECT_EQ(steps.opened, volume) << answered.size() - volume.size() << " trailing backslashes";
+    ASSERT_EQ(devices.opens.size(), 1u);
+    EXPECT_EQ(devices.opens[0].path, volume);
   }
 }
 

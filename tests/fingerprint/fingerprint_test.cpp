@@ -29,6 +29,8 @@ TEST(ChooseDiskSerial, TakesTheMajorityAndTiesGoToTheEarlierReader) {
       {{"", "", "", ""}, ""},
       {{"", "B", "A", "A"}, "A"},
       {{"a", "A", "A", "a"}, "a"},  // case matters; two each, the earlier wins
+      {{"a", "A", "A", ""}, "A"},   // case matters: "a" has one vote, "A" two
+      {{"sn-1", "SN-1", "Sn-1", "SN-1"}, "SN-1"},
       {{"", "", "", "S"}, "S"},
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseDiskSerial(c.texts), c.expected);

@@ -7,6 +7,7 @@
 #include "hardware_fixtures.h"
 #include "machine_builder.h"
 #include "platform/backends.h"
+#include "recording_devices.h"
 
 namespace vtx::fingerprint {
 namespace {
@@ -36,6 +37,28 @@ TEST(SmbiosTable, FindsOccurrencesAndStringsInsideTheCopy) {
   EXPECT_EQ(text, "previous");
   EXPECT_EQ(GetSmbiosString(table.copy(), table.copy().size(), 1, text), 87u);
   EXPECT_EQ(ListSmbiosStructures(table.copy(), table.length).size(), 10u);
+}
+
+TEST(SmbiosTable, AStructureCutToItsFourHeaderBytesAtTheEndIsStillWalked) {
+  // A system structure with no strings, then a processor structure of which only the header
+  // lies inside the length.
+  const RawSmbiosTable table = CopySmbiosTable(Bytes{1, 4, 0, 0, 0, 0, 4, 4, 0, 0}, 2, 7);
+  EXPECT_EQ(ListSmbiosStructures(table.copy(), table.length), (std::vector<std::size_t>{0, 6}));
+  std::size_t at = 0;
+  ASSERT_EQ(FindSmbiosStructure(table.copy(), table.length, 4, 1, at), 0u);
+  EXPECT_EQ(at, 6u);
+  EXPECT_EQ(ListSmbiosStructures(table.copy(), 9), (std::vector<std::size_t>{0})) << "three bytes are no structure";
+}
+
+TEST(SmbiosTable, StringNumberZeroIsNoStringEvenInAStructureOfMoreThan255) {
+  SmbiosStructure many(11, 5);
+  for (int i = 1; i <= 257; ++i) many.String(4, std::string("S").append(std::to_string(i)));
+  const RawSmbiosTable table = CopySmbiosTable(test::SmbiosTable({many}), 2, 7);
+  std::string text = "previous";
+  EXPECT_EQ(GetSmbiosString(table.copy(), 0, 0, text), 1168u);
+  EXPECT_EQ(text, "previous");
+  ASSERT_EQ(GetSmbiosString(table.copy(), 0, 255, text), 0u);
+  EXPECT_EQ(text, "S255");
 }
 
 TEST(SmbiosTable, HostileTablesStayInsideTheCopy) {
@@ -251,6 +274,8 @@ Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes
 }
 
 TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
+  Bytes no_dmi_end = PhysicalMemory(0xF0A30, 0xF1234, FullTable());
+  no_dmi_end[0xF0A30 + 20] = 'X';  // "_DMIX" in place of "_DMI_"
   struct Case {
     Bytes memory;
     platform::Status memory_status;
@@ -262,6 +287,7 @@ TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
       {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x20), 13, "an entry point length of 0x20"},
       {PhysicalMemory(0xFFFF0, 0xF1234, FullTable()), 13, "an entry point running out of the window"},
       {PhysicalMemory(0xF0A30, 0x7FFFF000, FullTable()), 998, "a table where no memory is"},
+      {no_dmi_end, 13, "an intermediate anchor without its closing underscore"},
   };
   for (const Case& c : cases) {
     Machine m;
@@ -343,6 +369,126 @@ TEST(SmbiosSources, AMissingPhysicalMemoryImageIsDeniedWithTheNtStatusKept) {
   EXPECT_EQ(static_cast<std::uint32_t>(steps.trace.physical_memory.open_status), 0xC0000034u)
       << "STATUS_OBJECT_NAME_NOT_FOUND";
   EXPECT_FALSE(steps.trace.physical_memory.entry_found);
+
+// A firmware whose table may change size between the size query and the fetch: the size query
+// answers the size of `answer`, the fetch `fetched_size`, and the table is written only when the
+// buffer holds the size answered.
+class ChangingFirmware final : public platform::FirmwarePort {
+ public:
+  ChangingFirmware(Bytes answer, std::uint32_t fetched_size) : answer_(std::move(answer)), fetched_size_(fetched_size) {}
+  int calls = 0;
+
+  platform::Status GetSystemFirmwareTable(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t size,
+                                          std::uint32_t& answer) override {
+    answer = ++calls == 1 ? static_cast<std::uint32_t>(answer_.size()) : fetched_size_;
+    if (buffer == nullptr || size < answer) return platform::kErrorInsufficientBuffer;
+    std::copy(answer_.begin(), answer_.begin() + answer, static_cast<std::uint8_t*>(buffer));
+    return platform::kErrorSuccess;
+  }
+  platform::Status NtOpenSection(const char16_t*, std::uint32_t, std::uint32_t, platform::SectionHandle&,
+                                 platform::NtStatus&) override {
+    return platform::kErrorProcNotFound;
+  }
+  platform::Status MapViewOfSection(platform::SectionHandle, std::uint64_t, std::uint32_t,
+                                    platform::SectionView&) override {
+    return platform::kErrorProcNotFound;
+  }
+  platform::Status ReadView(platform::SectionView, std::uint32_t, void*, std::uint32_t) override {
+    return platform::kErrorProcNotFound;
+  }
+  platform::Status UnmapViewOfSection(platform::SectionView) override { return platform::kErrorProcNotFound; }
+  platform::Status CloseSection(platform::SectionHandle) override { return platform::kErrorProcNotFound; }
+
+ private:
+  Bytes answer_;
+  std::uint32_t fetched_size_;
+};
+
+TEST(SmbiosSources, AFirmwareTableThatGrewBetweenTheTwoCallsIsRefused) {
+  const Bytes answer = test::RsmbAnswer(3, 2, FullTable());
+  const auto size = static_cast<std::uint32_t>(answer.size());
+  struct Case {
+    std::uint32_t fetched;
+    platform::Status status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {size, 0, "the same size both times"},
+      {size + 16, 122, "grown a little: the buffer was not written"},
+      {size + 4096, 122, "grown beyond the padding"},
+  };
+  for (const Case& c : cases) {
+    ChangingFirmware firmware(answer, c.fetched);
+    platform::ScopedBackends scope({.firmware = &firmware});
+    RawSmbiosTable table;
+    EXPECT_EQ(ReadFirmwareTableSource(table), c.status) << c.why;
+    EXPECT_EQ(firmware.calls, 2) << c.why;
+    EXPECT_EQ(table.length, c.status == 0 ? FullTable().size() : 0u) << c.why;
+  }
+}
+
+TEST(SmbiosSources, WindowsBeforeXpX64ReadPhysicalMemoryAndLaterOnesTheFirmwareTable) {
+  struct Case {
+    const char* version;
+    int used;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"5.1.2600", 1, "Windows XP: physical memory"},
+      {"5.2.3790", 0, "Server 2003 and XP x64 have the firmware table call"},
+      {"6.0.6002", 0, "Vista"},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.System(std::string("WindowsVersion=") + c.version + "\n").Firmware(test::RsmbAnswer(2, 7, FullTable()));
+    m.Driver("Service=missing\n", {});
+    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin",
+                     PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
+    SmbiosSourceSteps steps;
+    const SmbiosIdentity identity = m.Read(steps);
+    EXPECT_EQ(identity.status, 0u) << c.why;
+    EXPECT_EQ(steps.used, c.used) << c.why;
+    EXPECT_EQ(steps.status[c.used == 0 ? 1 : 0], SmbiosSourceSteps::kNotTried) << c.why;
+    EXPECT_EQ(identity.system_serial_number, "SYS-1234") << c.why;
+  }
+}
+
+TEST(SmbiosSources, TheDriversProbeMustAnswerMoreDataWithExactlyTwelveBytes) {
+  const Bytes reply = DriverReply(2, FullTable());
+  struct Case {
+    platform::Status probe;
+    std::uint32_t returned;
+    platform::Status status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {platform::kErrorMoreData, 12, 0, "the header and more data: the reply is asked for"},
+      {platform::kErrorMoreData, 11, 24, "more data but one byte short of the header"},
+      {platform::kErrorMoreData, 0, 24, "more data and nothing returned"},
+      {platform::kErrorMoreData, 13, 24, "more than was asked for"},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.System("WindowsVersion=6.1.7601\n").Driver("", reply);
+    m.machine = m.builder.Load();
+    platform::ScopedBackends machine_scope(m.machine->backends());
+    test::RecordingDevices devices;
+    devices.answer = [&](const test::RecordingDevices::Request& request, std::uint8_t* output, std::uint32_t& returned) {
+      if (request.output_size == 12) {
+        std::copy(reply.begin(), reply.begin() + 12, output);
+        returned = c.returned;
+        return c.probe;
+      }
+      std::copy(reply.begin(), reply.end(), output);
+      returned = static_cast<std::uint32_t>(reply.size());
+      return platform::kErrorSuccess;
+    };
+    platform::ScopedBackends devices_scope({.devices = &devices});
+    RawSmbiosTable table;
+    EXPECT_EQ(ReadIdentityDriverSource(table), c.status) << c.why;
+    EXPECT_EQ(devices.requests.size(), c.status == 0 ? 2u : 1u) << c.why;
+    EXPECT_EQ(table.length, c.status == 0 ? FullTable().size() : 0u) << c.why;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,34 @@ TEST(Exceptions, CodesAndMessagesOfEveryConstructor) {
   EXPECT_STREQ(wide.what(), "Unable to retrieve a path of the known folder (35)!");
 }
 
+TEST(Exceptions, MessagesTakenAsTheyAreKeepTheirPercentSigns) {
+  struct Case {
+    detail::base thrown;
+    const char* what;
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {error(28, as_is, u"Disk is 100%"), "Disk is 100%", 28},
+      {error(kNoCode, as_is, u"%s %d %n %"), "%s %d %n %", kNoCode},
+      {error(5, as_is, u"Caf\u00E9 50% \U0001F600"), "Caf\xC3\xA9 50% \xF0\x9F\x98\x80", 5},
+      {error(6, as_is, "%hs 100%% narrow"), "%hs 100%% narrow", 6},
+      {error(7, as_is, u""), "", 7},
+      {fatal(as_is, "to 100%"), "to 100%", kNoCode},
+      {fatal(87, as_is, "%p%"), "%p%", 87},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(c.thrown.what(), c.what);
+    EXPECT_EQ(c.thrown.code(), c.code) << c.what;
+  }
+  // A format constructor still formats: the same text is no valid format.
+  EXPECT_STREQ(error(28, u"Disk is 100%").what(), "");
+  try {
+    throw error(126, as_is, u"Module load failed.");
+  } catch (const error& caught) {
+    EXPECT_STREQ(caught.what(), "Module load failed.");
+  }
+}
+
 TEST(Exceptions, WideMessagesAnswerUtf8) {
   const error e(u"Caf\u00E9 %s \U0001F600 %hs", u"\u20AC", "plain");
   EXPECT_STREQ(e.what(), "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 plain");

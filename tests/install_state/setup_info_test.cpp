@@ -159,6 +159,8 @@ TEST(CollectSetupInfo, MissingOrBrokenOptionalFilesGiveTheirDefaults) {
       {"Latest is taken as written, blanks and all", kVps167,
        files({{installation::kDefinitionsFile, "[definitions]\nlatest= 7.1 \n"}}), false, "C:\\P\\defs\\ 7.1 ",
        DefinitionsVersionSource::kDefinitionsFile, 2, "", 0, "", false},
+      {"a Latest of one character", kVps167, files({{installation::kDefinitionsFile, "[Definitions]\nLatest=7\n"}}),
+       false, "C:\\P\\defs\\7", DefinitionsVersionSource::kDefinitionsFile, 2, "", 0, "", false},
       {"a part named VPS is not the vps part",
        "[Common]\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\n[product.parts.current]\nVPS=D,167,1\n", nothing, false,
        "C:\\P\\defs\\FFFFFFFF", DefinitionsVersionSource::kNone, 2, "", 0, "", false},

@@ -304,6 +304,61 @@ TEST(SetupIniGuids, WithoutPersistentGuidBothAreOneFreshRandomText) {
   EXPECT_TRUE(first.new_directory_name.empty());
 }
 
+// The current system with its clock set to a time of the test's.
+class FixedClock final : public platform::SystemInfoPort {
+ public:
+  explicit FixedClock(std::uint64_t file_time) : below_(*platform::Current().system_info), time_(file_time) {}
+  platform::Status QueryPerformanceCounter(std::int64_t& count) override { return below_.QueryPerformanceCounter(count); }
+  platform::Status QueryPerformanceFrequency(std::int64_t& frequency) override {
+    return below_.QueryPerformanceFrequency(frequency);
+  }
+  std::uint32_t GetCurrentThreadId() override { return below_.GetCurrentThreadId(); }
+  void GetSystemTimeAsFileTime(std::uint64_t& time) override { time = time_; }
+  platform::Status GlobalMemoryStatusEx(platform::MemoryStatus& status) override {
+    return below_.GlobalMemoryStatusEx(status);
+  }
+  platform::Status GetDiskFreeSpaceExW(const char16_t* directory, platform::DiskFreeSpace& space) override {
+    return below_.GetDiskFreeSpaceExW(directory, space);
+  }
+  platform::Status GetSystemTimes(platform::SystemTimes& times) override { return below_.GetSystemTimes(times); }
+  platform::Status CryptAcquireContextW(const char16_t* container, const char16_t* provider_name,
+                                        std::uint32_t provider_type, std::uint32_t flags,
+                                        platform::CryptProvider& provider) override {
+    return below_.CryptAcquireContextW(container, provider_name, provider_type, flags, provider);
+  }
+  platform::Status CryptGenRandom(platform::CryptProvider provider, std::uint32_t length, std::uint8_t* buffer) override {
+    return below_.CryptGenRandom(provider, length, buffer);
+  }
+  platform::Status CryptReleaseContext(platform::CryptProvider provider) override {
+    return below_.CryptReleaseContext(provider);
+  }
+
+ private:
+  platform::SystemInfoPort& below_;
+  std::uint64_t time_;
+};
+
+TEST(SetupIniGuids, TheCreationTimeIsInSecondsSince1970AndAClockBeforeThenGivesZero) {
+  struct Case {
+    std::uint64_t file_time;  // 100-nanosecond intervals since 1601
+    std::int64_t created;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {116'444'735'999'999'999, 0},  // the last interval before 1970
+      {116'444'736'000'000'000, 0},  // 1970-01-01 00:00:00
+      {116'444'736'019'999'999, 1},
+      {133'444'736'009'999'999, 1700000000},
+  };
+  for (const Case& c : cases) {
+    FixedClock clock(c.file_time);
+    platform::ScopedBackends scope(platform::Backends{.system_info = &clock});
+    const SetupIni setup;
+    EXPECT_EQ(setup.guid_created, c.created) << c.file_time;
+    EXPECT_EQ(setup.persistent_guid_created, c.created) << c.file_time;
+  }
+}
+
 TEST(SetupIniGuids, PersistentGuidFromTheStorageKey) {
   struct Case {
     const char* comment;

@@ -107,6 +107,37 @@ TEST_F(GaTranslatorTest, OtherEventsGiveNoHit) {
   EXPECT_THROW(translator->Translate(nullptr, kTrackingId), exceptions::fatal);
 }
 
+// An event that answers interface versions no translator knows and counts how often it is asked.
+class EventOfOtherVersions final : public host::HostEvent {
+ public:
+  using HostEvent::HostEvent;
+  std::int32_t GetBaseIfcVersion() const override {
+    ++asked_;
+    return 99;
+  }
+  std::int32_t GetIfcVersion() const override {
+    ++asked_;
+    return 98;
+  }
+  int asked() const { return asked_; }
+
+ private:
+  mutable int asked_ = 0;
+};
+
+TEST_F(GaTranslatorTest, TheEventsInterfaceVersionsAreNeitherAskedNorChecked) {
+  const auto translator = RunningInstallation();
+  for (const std::int32_t id : {4, 13, 19}) {
+    const auto event = std::make_shared<EventOfOtherVersions>(
+        host::HostEventData{1, {1, 1, id}, u"ga_translator_test", 0, {}});
+    const std::string expected = id == 4    ? std::string(kHitBeforeName) + "ScanScheduled" + kHitAfterName
+                                 : id == 13 ? std::string(kHitBeforeName) + "ClientUpdate" + kHitAfterName
+                                            : std::string();
+    EXPECT_EQ(translator->Translate(event, kTrackingId), expected) << id;
+    EXPECT_EQ(event->asked(), 0) << id;
+  }
+}
+
 TEST_F(GaTranslatorTest, AClientUpdateCarriesItsNewAndPreviousVersions) {
   const auto translator = RunningInstallation();
   struct Case {

@@ -4,8 +4,11 @@
 
 #include <clocale>
 #include <cstdio>
+#include <limits>
 #include <locale>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vtx::event_manager::google_analytics {
 namespace {
@@ -135,6 +138,14 @@ TEST(EncodeQueryString, TextsThatEscapeThroughout) {
     }
     EXPECT_EQ(EncodeQueryString({{"x", text}}), "x=" + expected) << size;
   }
+
+TEST(PercentEncode, ATextWhoseEscapedSizeNoStringHoldsIsRefusedBeforeItIsRead) {
+  // The size alone decides; the bytes behind the first are never read. Three times the last
+  // size wraps around to 2: without the check the text would be escaped into a buffer of 2.
+  const char byte = 'a';
+  for (const std::size_t size : {std::string().max_size(), std::string().max_size() / 3 + 1,
+                                 std::numeric_limits<std::size_t>::max() / 3 + 1})
+    EXPECT_THROW(PercentEncode(std::string_view(&byte, size)), std::length_error) << size;
 }
 
 TEST(EncodeQueryString, JoinsEncodedPairsInOrder) {
