@@ -18,16 +18,18 @@ namespace vtx::tools {
 void UseMachine(const std::string& folder) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(folder), error);
-  if (error) throw ToolError("machine " + Quoted(folder) + ": " + error.message());
+  if (error) throw ToolError("machine " + Quoted(folder) + ": " + error.message(), FailureKind::kMachine, folder);
   try {
     const platform::emulated::EmulatedMachine check(absolute);
   } catch (const platform::emulated::MachineError& failure) {
     // The file is a path the user named (or one inside it) and is shown whole, however deep the
     // folder lies; only the reason, which may echo the file's content, is cut.
     const std::u8string file = failure.file().u8string();
-    std::string where = Escaped(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    const std::string file_text(reinterpret_cast<const char*>(file.data()), file.size());
+    std::string where = Escaped(file_text);
     if (failure.line() != 0) where += ":" + std::to_string(failure.line());
-    throw ToolError("machine: " + where + ": " + EscapedForMessage(failure.reason(), 1000));
+    throw ToolError("machine: " + where + ": " + EscapedForMessage(failure.reason(), 1000), FailureKind::kMachine,
+                    file_text);
   }
 #ifdef _WIN32
   std::wstring name(platform::emulated::kMachineSetting,
@@ -43,7 +45,9 @@ void UseMachine(const std::string& folder) {
 
 #else
 
-void UseMachine(const std::string&) { throw ToolError("--machine: this build has no emulated machines"); }
+void UseMachine(const std::string& folder) {
+  throw ToolError("--machine: this build has no emulated machines", FailureKind::kMachine, folder);
+}
 
 #endif
 

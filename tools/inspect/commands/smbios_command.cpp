@@ -73,7 +73,7 @@ int Run(const CommandContext& context) {
   const std::vector<std::uint8_t> bytes = file.ReadAll(platform::portable::kMostFirmwareTableFileBytes);
   std::string error;
   const std::optional<fingerprint::SmbiosFileReport> report = fingerprint::ReadSmbiosFile(bytes, error);
-  if (!report) throw tools::ToolError(file.name() + " " + error);
+  if (!report) throw tools::ToolError(file.name() + " " + error, tools::FailureKind::kInput, file.path());
   const ordered_json document = Document(path, *report);
   WriteAnswer(context, kName, document, Table(document));
   return tools::kExitOk;
