@@ -70,14 +70,21 @@ if(GAMIFICATION_EMULATION)
 endif()
 
 if(NOT WIN32)
-  # Manual pages, compressed as Debian keeps them; gzip -n stores neither name nor time.
+  # Manual pages, made from each tool's --help (cmake/man/help_to_man.cmake) and compressed as
+  # Debian keeps them; gzip -n stores neither name nor time.
   set(man_pages)
-  foreach(page gamification-host.1 gamification-inspect.1)
-    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  set(summary_gamification-host "load the gamification module and drive it through its exports")
+  set(summary_gamification-inspect "show what the gamification module reads on a system")
+  foreach(tool gamification-host gamification-inspect)
+    set(page ${CMAKE_BINARY_DIR}/man/${tool}.1)
+    set(compressed ${page}.gz)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-                       COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/man/${page} > ${compressed}
-                       DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page}
+                       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${tool}> -DNAME=${tool}
+                               "-DSUMMARY=${summary_${tool}}" -DOUT=${page}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/man/help_to_man.cmake
+                       COMMAND gzip -9 -n -c ${page} > ${compressed}
+                       DEPENDS ${tool} ${PROJECT_SOURCE_DIR}/cmake/man/help_to_man.cmake
                        VERBATIM)
     list(APPEND man_pages ${compressed})
   endforeach()

@@ -70,7 +70,8 @@ constexpr char kUsage[] =
     "  2  a bad command line\n"
     "  3  translate skipped malformed lines (and nothing else failed)\n"
     "\n"
-    "What the module reads on a machine is shown by gamification-inspect(1).\n";
+    "see also:\n"
+    "  gamification-inspect(1)  what the module reads on a machine\n";
 
 int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem); }
 

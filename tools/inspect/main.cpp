@@ -75,7 +75,8 @@ std::string UsageText() {
       "  3  a file the module reads is locked by another process, where the module would wait\n"
       "     (not with --wait)\n"
       "\n"
-      "The module itself is loaded and driven by gamification-host(1).\n";
+      "see also:\n"
+      "  gamification-host(1)  loads the module and drives it\n";
   return text;
 }
 
