@@ -91,8 +91,8 @@ gamification_add_host_test(NAME inspect_smbios_table_of_16mib HOST ${inspect}
   ARGS "--json|smbios|${CMAKE_CURRENT_BINARY_DIR}/table_16mib.bin" EXIT 0
   JSON_EXPECT "layout=rsmb|||version=3.2|||table_length=16777216|||structure_count=2|||structure_types.0=127|||structure_types.1=65")
 
-# Files that are no firmware table: exit 1, the file named with what is wrong, nothing on
-# standard output even with --json.
+# Files that are no firmware table: exit 1, the file named with what is wrong; with --json the
+# failure's document on standard output.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.bin "")
 set(bad_tables
   empty "${CMAKE_CURRENT_BINARY_DIR}/empty.bin" "\"[^\n]*empty.bin\" is empty"
@@ -105,7 +105,8 @@ set(bad_tables
 while(bad_tables)
   list(POP_FRONT bad_tables case file expected)
   gamification_add_host_test(NAME inspect_smbios_${case} HOST ${inspect}
-    ARGS "--json|smbios|${file}" EXIT 1 STDOUT_MATCHES "^$" STDERR_MATCHES "^gamification-inspect: ${expected}")
+    ARGS "--json|smbios|${file}" EXIT 1 STDERR_MATCHES "^gamification-inspect: ${expected}"
+    JSON_EXPECT "command=smbios|||error.code=1|||error.name=input|||error.file=${file}")
 endwhile()
 
 # The command's own flag belongs to it alone.

@@ -38,14 +38,15 @@ const Command* FindCommand(std::string_view name) {
   return found == Registry().end() ? nullptr : &found->second;
 }
 
+nlohmann::ordered_json ToolJson() { return {{"name", kToolName}, {"version", tools::BuiltVersion()}}; }
+
 void WriteAnswer(const CommandContext& context, std::string_view command, const nlohmann::ordered_json& document,
                  const std::string& table) {
   if (!context.json) {
     tools::WriteText(context.out, table);
     return;
   }
-  nlohmann::ordered_json answer{
-      {"schema", kJsonSchemaVersion}, {"version", tools::BuiltVersion()}, {"command", command}};
+  nlohmann::ordered_json answer{{"schema", kJsonSchemaVersion}, {"tool", ToolJson()}, {"command", command}};
   const nlohmann::ordered_json lossless = LosslessJson(document);
   for (const auto& [member, value] : lossless.items()) answer[member] = value;
   // A text that is not UTF-8 is written with U+FFFD; its hex member beside it is exact.
@@ -90,7 +91,7 @@ std::string FailureJson(std::string_view command, int code, std::string_view nam
   nlohmann::ordered_json error{{"code", code}, {"name", name}, {"message", message},
                                {"file", file ? nlohmann::ordered_json(*file) : nlohmann::ordered_json()}};
   const nlohmann::ordered_json answer{
-      {"schema", kJsonSchemaVersion}, {"version", tools::BuiltVersion()},
+      {"schema", kJsonSchemaVersion}, {"tool", ToolJson()},
       {"command", command.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(command)},
       {"error", LosslessJson(error)}};
   return answer.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

@@ -50,8 +50,14 @@ const Command* FindCommand(std::string_view name);
 // meaning or goes away, not when one is added.
 inline constexpr int kJsonSchemaVersion = 1;
 
-// The command's answer: with --json, `document` (an object) behind the members "schema",
-// "version" (the tool's) and "command", made lossless (LosslessJson); otherwise `table`. Throws
+inline constexpr char kToolName[] = "gamification-inspect";
+
+// {"name": "gamification-inspect", "version": "0.1.0 (commit abc123def456)"}: which program, of
+// which build, wrote a document.
+nlohmann::ordered_json ToolJson();
+
+// The command's answer: with --json, `document` (an object) behind the members "schema", "tool"
+// (ToolJson) and "command", made lossless (LosslessJson); otherwise `table`. Throws
 // tools::ToolError when it cannot be written.
 void WriteAnswer(const CommandContext& context, std::string_view command, const nlohmann::ordered_json& document,
                  const std::string& table);
@@ -63,7 +69,7 @@ void WriteAnswer(const CommandContext& context, std::string_view command, const 
 nlohmann::ordered_json LosslessJson(const nlohmann::ordered_json& document);
 
 // The JSON document of a failure, written instead of an answer when --json was given: the
-// members "schema", "version", "command" (null when unknown) and "error": {code (the exit
+// members "schema", "tool", "command" (null when unknown) and "error": {code (the exit
 // status), name, message, file}.
 std::string FailureJson(std::string_view command, int code, std::string_view name, const std::string& message,
                         const std::optional<std::string>& file);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kTool[] = "gamification-inspect";
+constexpr const char* kTool = vtx::inspect::kToolName;
 constexpr char kJsonOption[] = "--json";
 constexpr char kWaitOption[] = "--wait";
 constexpr vtx::tools::OptionSpec kOptions[] = {vtx::tools::kMachineOption, {kJsonOption}, {kWaitOption},
