@@ -62,8 +62,9 @@ gamification_install_program(TARGET gamification-host COMPONENT tools DESTINATIO
 gamification_install_program(TARGET gamification-inspect COMPONENT tools DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
+# The docs, with the JSON Schemas of the support tool's documents (docs/schemas).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${GAMIFICATION_DOC_DESTINATION}
-        COMPONENT tools FILES_MATCHING PATTERN "*.md")
+        COMPONENT tools FILES_MATCHING PATTERN "*.md" PATTERN "*.schema.json")
 if(GAMIFICATION_EMULATION)
   # The example machine and events, to try the tools on.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
