@@ -15,8 +15,9 @@ function(json_schema_check text problems_var)
   if(no_tool)
     return()
   endif()
-  string(MD5 digest "${text}")
-  set(document ${CMAKE_CURRENT_BINARY_DIR}/json_documents/${digest}.json)
+  # Tests run at once may see the same document: each writes a file of its own.
+  string(RANDOM LENGTH 16 unique)
+  set(document ${CMAKE_CURRENT_BINARY_DIR}/json_documents/${unique}.json)
   file(WRITE ${document} "${text}")
   execute_process(COMMAND ${PYTHON} ${json_schema_check_validator} ${SCHEMAS} ${document}
                   RESULT_VARIABLE status ERROR_VARIABLE complaints)
