@@ -87,7 +87,10 @@ if ! wine wineboot --init >/dev/null 2>&1 || ! wineserver --wait; then
 fi
 
 info=$(wine_run "$bin" ./gamification-host.exe info)
-check_equal "host info: exit status" 0 "${PIPESTATUS[0]}"
+# info fails when a translator cannot be made, and says so.
+check_equal "host info: exit status 1, no analytics translator" 1 "${PIPESTATUS[0]}"
+check_match "host info: says that CreateGaTranslator failed" '^gamification-host: CreateGaTranslator failed: ' \
+  "$(<"$scratch/wine.err")"
 module_path='Z:'$(tr / '\\' <<<"$bin")'\gamification.dll'
 check_match "host info: the zip's module is loaded" "^module file +${module_path//\\/\\\\}\$" "$info"
 check_match "host info: both factories answer one object" '^same object from both +yes$' "$info"
