@@ -62,22 +62,30 @@ gamification_install_program(TARGET gamification-host COMPONENT tools DESTINATIO
 gamification_install_program(TARGET gamification-inspect COMPONENT tools DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
+# The docs, with the JSON Schemas of the support tool's documents (docs/schemas).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${GAMIFICATION_DOC_DESTINATION}
-        COMPONENT tools FILES_MATCHING PATTERN "*.md")
+        COMPONENT tools FILES_MATCHING PATTERN "*.md" PATTERN "*.schema.json")
 if(GAMIFICATION_EMULATION)
   # The example machine and events, to try the tools on.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
 endif()
 
 if(NOT WIN32)
-  # Manual pages, compressed as Debian keeps them; gzip -n stores neither name nor time.
+  # Manual pages, made from each tool's --help (cmake/man/help_to_man.cmake) and compressed as
+  # Debian keeps them; gzip -n stores neither name nor time.
   set(man_pages)
-  foreach(page gamification-host.1 gamification-inspect.1)
-    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  set(summary_gamification-host "load the gamification module and drive it through its exports")
+  set(summary_gamification-inspect "show what the gamification module reads on a system")
+  foreach(tool gamification-host gamification-inspect)
+    set(page ${CMAKE_BINARY_DIR}/man/${tool}.1)
+    set(compressed ${page}.gz)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-                       COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/man/${page} > ${compressed}
-                       DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page}
+                       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${tool}> -DNAME=${tool}
+                               "-DSUMMARY=${summary_${tool}}" -DOUT=${page}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/man/help_to_man.cmake
+                       COMMAND gzip -9 -n -c ${page} > ${compressed}
+                       DEPENDS ${tool} ${PROJECT_SOURCE_DIR}/cmake/man/help_to_man.cmake
                        VERBATIM)
     list(APPEND man_pages ${compressed})
   endforeach()

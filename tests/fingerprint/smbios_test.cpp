@@ -369,6 +369,7 @@ TEST(SmbiosSources, AMissingPhysicalMemoryImageIsDeniedWithTheNtStatusKept) {
   EXPECT_EQ(static_cast<std::uint32_t>(steps.trace.physical_memory.open_status), 0xC0000034u)
       << "STATUS_OBJECT_NAME_NOT_FOUND";
   EXPECT_FALSE(steps.trace.physical_memory.entry_found);
+}
 
 // A firmware whose table may change size between the size query and the fetch: the size query
 // answers the size of `answer`, the fetch `fetched_size`, and the table is written only when the

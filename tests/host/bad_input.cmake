@@ -163,11 +163,11 @@ unset(expected_stdout)
 run(machine_is_a_file inspect 1 "not_a_folder: is not a machine folder" ARGS --machine ${m}/not_a_folder state)
 
 # Events: every bad line is reported and skipped (status 3), a file that cannot be read is 1.
-run(events_truncated host 3 "line 1: not JSON[^\n]*; skipped" ARGS --machine ${installation} translate ${m}/truncated.jsonl)
-run(events_huge_line host 3 "line 1: longer than 16777216 bytes \\(17825835\\); skipped" ARGS --machine ${installation} translate ${m}/huge_line.jsonl)
-run(events_binary host 3 "line 1: (not JSON|a NUL byte)[^\n]*; skipped" ARGS --machine ${installation} translate --hits-only ${binary})
-run(events_binary_stdin host 3 "line 1: (not JSON|a NUL byte)[^\n]*; skipped" INPUT ${binary} ARGS --machine ${installation} translate -)
-run(events_fifo_truncated host 3 "line 1: not JSON[^\n]*; skipped" POSIX FEED ${m}/events.fifo ${m}/truncated.jsonl
+run(events_truncated host 3 "truncated.jsonl:1: not JSON[^\n]*; skipped" ARGS --machine ${installation} translate ${m}/truncated.jsonl)
+run(events_huge_line host 3 "huge_line.jsonl:1: longer than 16777216 bytes \\(17825835\\); skipped" ARGS --machine ${installation} translate ${m}/huge_line.jsonl)
+run(events_binary host 3 "[^\n]:1: (not JSON|a NUL byte)[^\n]*; skipped" ARGS --machine ${installation} translate --hits-only ${binary})
+run(events_binary_stdin host 3 "gamification-host: -:1: (not JSON|a NUL byte)[^\n]*; skipped" INPUT ${binary} ARGS --machine ${installation} translate -)
+run(events_fifo_truncated host 3 "events.fifo:1: not JSON[^\n]*; skipped" POSIX FEED ${m}/events.fifo ${m}/truncated.jsonl
     ARGS --machine ${installation} translate ${m}/events.fifo)
 run(events_unreadable host 1 "cannot read \"[^\n]*unreadable.bin\": Permission denied" POSIX UNPRIVILEGED
     ARGS translate ${m}/unreadable.bin)

@@ -6,7 +6,10 @@
 # STDERR_EXCLUDES (separated by "|||"), standard error has at most STDERR_MAX_BYTES bytes, and
 # standard output is a JSON document holding every "member.member=value" of JSON_EXPECT (value
 # null for a null member; true and false as CMake reads them: ON and OFF).
+# A JSON document of the support tool is validated against its schema (json_schema_check.cmake)
+# when SCHEMAS and PYTHON are given.
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/json_schema_check.cmake)
 
 string(REPLACE "|" ";" args "${ARGS}")
 set(command ${HOST} ${args})
@@ -99,6 +102,8 @@ if(JSON_EXPECT)
     endforeach()
   endif()
 endif()
+
+json_schema_check("${out}" problems)
 
 if(problems)
   message(FATAL_ERROR "${problems}--- standard output:\n${out}--- standard error:\n${err}")

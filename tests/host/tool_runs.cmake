@@ -5,6 +5,7 @@
 
 # Each table starts in an empty WORK and makes its fixtures from the example machine; `posix`
 # says that the programs run natively (not under Wine), for the rows only Linux can have.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/json_schema_check.cmake)
 set(example ${SOURCE}/examples/machine)
 set(posix FALSE)
 if(NOT EMULATOR)
@@ -57,6 +58,7 @@ macro(tool_verdict)
   if(err MATCHES "basic_filebuf|bad_alloc|terminate called|Sanitizer|runtime error:|Unhandled (page fault|exception)|backtrace:")
     string(APPEND problems "a library's exception, a sanitizer or a crash report; ")
   endif()
+  json_schema_check("${out}" problems)
   math(EXPR ran_now "${ran} + 1")
   set(ran ${ran_now} PARENT_SCOPE)
   if(problems)

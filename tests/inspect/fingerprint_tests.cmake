@@ -121,8 +121,8 @@ gamification_add_host_test(NAME inspect_smbios_table_of_16mib HOST ${inspect}
   ARGS "--json|smbios|${CMAKE_CURRENT_BINARY_DIR}/table_16mib.bin" EXIT 0
   JSON_EXPECT "layout=rsmb|||version=3.2|||table_length=16777216|||structure_count=2|||structure_types.0=127|||structure_types.1=65")
 
-# Files that are no firmware table: exit 1, the file named with what is wrong, nothing on
-# standard output even with --json.
+# Files that are no firmware table: exit 1, the file named with what is wrong; with --json the
+# failure's document on standard output.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.bin "")
 set(bad_tables
   empty "${CMAKE_CURRENT_BINARY_DIR}/empty.bin" "\"[^\n]*empty.bin\" is empty"
@@ -135,7 +135,8 @@ set(bad_tables
 while(bad_tables)
   list(POP_FRONT bad_tables case file expected)
   gamification_add_host_test(NAME inspect_smbios_${case} HOST ${inspect}
-    ARGS "--json|smbios|${file}" EXIT 1 STDOUT_MATCHES "^$" STDERR_MATCHES "^gamification-inspect: ${expected}")
+    ARGS "--json|smbios|${file}" EXIT 1 STDERR_MATCHES "^gamification-inspect: ${expected}"
+    JSON_EXPECT "command=smbios|||error.code=1|||error.name=input|||error.file=${file}")
 endwhile()
 
 # The command's own flag belongs to it alone.
@@ -152,3 +153,55 @@ endif()
 gamification_add_host_test(NAME inspect_fingerprint_explain_this_system HOST ${inspect}
   ARGS "fingerprint|--explain" EXIT 0
   STDOUT_MATCHES "machine +this system|||fingerprint +${any_fingerprint}\n|||disk readers|||combined digest +${any_digest}${this_system_source}")
+
+# smbios --field NAME: one field alone, by dmidecode's keyword or the JSON member; the UUID in its
+# canonical text (SMBIOS 3.2 and 2.8 store the first three fields reversed, 2.4 as they stand).
+set(field_cases
+  system-serial-number "${example_machine}/firmware/smbios.bin" "HW7K2M4Q19"
+  baseboard_serial_number "${example_machine}/firmware/smbios.bin" "L1HF2AB03C7"
+  system-uuid "${example_machine}/firmware/smbios.bin" "A2915E3C-047B-D648-A1F2-C47D09E8B315"
+  processor-id "${example_machine}/firmware/smbios.bin" "A7060A00FFFBEBBF"
+  system-uuid "${firmware}/not_utf8.bin" "33221100-5544-7766-8899-AABBCCDDEEFF"
+  memory-part-numbers "${firmware}/placeholders.bin" "M4-2G-AM4-2G-B"
+  power-supply-serial-number "${firmware}/placeholders.bin" "")
+set(case_number 0)
+while(field_cases)
+  list(POP_FRONT field_cases field file expected)
+  math(EXPR case_number "${case_number} + 1")
+  gamification_add_host_test(NAME inspect_smbios_field_${case_number} HOST ${inspect}
+    ARGS "smbios|--field|${field}|${file}" EXIT 0 STDOUT_MATCHES "^${expected}\n$" STDERR_MATCHES "^$")
+endwhile()
+gamification_add_host_test(NAME inspect_smbios_field_equals HOST ${inspect}
+  ARGS "smbios|--field=chassis-asset-tag|-" INPUT ${firmware}/placeholders.bin EXIT 0 STDOUT_MATCHES "^\n$")
+gamification_add_host_test(NAME inspect_smbios_unknown_field HOST ${inspect}
+  ARGS "smbios|--field|bios-vendor|${example_machine}/firmware/smbios.bin" EXIT 2 STDOUT_MATCHES "^$"
+  STDERR_MATCHES "^gamification-inspect: unknown field \"bios-vendor\" \\(fields: system-serial-number, [^\n]*, system-uuid, processor-id\\); try")
+gamification_add_host_test(NAME inspect_smbios_field_not_json HOST ${inspect}
+  ARGS "--json|smbios|--field|system-uuid|${example_machine}/firmware/smbios.bin" EXIT 2
+  JSON_EXPECT "error.name=usage|||error.message=--field prints one field alone, not a JSON document")
+gamification_add_host_test(NAME inspect_field_of_another_command HOST ${inspect}
+  ARGS "--machine|${example_machine}|state|--field|system-uuid" EXIT 2 STDERR_MATCHES "--field is no option of state")
+# The UUID's text beside its bytes, in the table and the JSON.
+gamification_add_host_test(NAME inspect_smbios_uuid_text HOST ${inspect}
+  ARGS "smbios|${example_machine}/firmware/smbios.bin" EXIT 0
+  STDOUT_MATCHES "\n  system UUID +3C5E91A27B0448D6A1F2C47D09E8B315\n  system UUID, as text +A2915E3C-047B-D648-A1F2-C47D09E8B315\n")
+gamification_add_host_test(NAME inspect_smbios_uuid_text_before_2_6_json HOST ${inspect}
+  ARGS "--json|smbios|${firmware}/placeholders.bin" EXIT 0
+  JSON_EXPECT "identity.system_uuid=FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF|||identity.system_uuid_text=FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF")
+# After "--" an argument that looks like an option is a file.
+gamification_add_host_test(NAME inspect_end_of_options HOST ${inspect}
+  ARGS "smbios|--|--explain" EXIT 1 STDERR_MATCHES "^gamification-inspect: cannot read \"--explain\": ")
+
+# Texts that are not UTF-8 are kept exactly beside their readable form: a member NAME_hex with
+# their bytes. Two tables that differ only there differ in the JSON.
+gamification_add_host_test(NAME inspect_smbios_not_utf8_json HOST ${inspect}
+  ARGS "--json|smbios|${firmware}/not_utf8.bin" EXIT 0
+  JSON_EXPECT "version=2.8|||identity.system_serial_number_hex=534E2DFFFE2D3031|||identity.memory_serial_numbers_hex=C44231324F4B37|||identity.system_uuid_text=33221100-5544-7766-8899-AABBCCDDEEFF"
+  STDOUT_MATCHES "\"system_serial_number\": \"SN-[^\"]+-01\",\n    \"system_serial_number_hex\"")
+gamification_add_host_test(NAME inspect_smbios_not_utf8_table HOST ${inspect}
+  ARGS "smbios|${firmware}/not_utf8.bin" EXIT 0
+  STDOUT_MATCHES "  system serial number +\"SN-<byte 0xFF><byte 0xFE>-01\"\n|||  memory serial numbers +\"<byte 0xC4>B12OK7\"\n")
+# A well-formed text gets no hex member.
+gamification_add_host_test(NAME inspect_smbios_utf8_has_no_hex HOST ${inspect}
+  ARGS "--json|smbios|${firmware}/not_utf8.bin" EXIT 0 STDOUT_MATCHES "\"baseboard_serial_number\": \"\",\n    \"baseboard_asset_tag\""
+  STDERR_MATCHES "^$")

@@ -24,7 +24,7 @@ gamification_add_host_test(NAME inspect_state_held_lock HOST ${lock_holder}
 # The state file reads, then the statistics file is held: the message names that one.
 gamification_add_host_test(NAME inspect_setup_info_held_lock HOST ${lock_holder}
   ARGS "${held_stats_file}|--|${inspect}|--json|--machine|${machines}/held_lock_stats|setup-info" EXIT 3
-  STDOUT_MATCHES "^$"
+  JSON_EXPECT "command=setup-info|||error.code=3|||error.name=locked|||error.file=C:\\Program Files\\Vantor\\setup\\Stats.ini"
   STDERR_MATCHES "^gamification-inspect: \"C:.Program Files.Vantor.setup.Stats.ini\" ${held_message}")
 # --wait: the tool says what it waits for (at which the holder lets go), then answers in full.
 gamification_add_host_test(NAME inspect_state_held_lock_wait HOST ${lock_holder}

@@ -52,6 +52,9 @@ check "no binary of the zip imports a function Windows XP lacks" \
   quiet "$source_root/tests/windows/check_imports.py" --allow "$source_root/tests/windows/xp_imports.txt" \
   "$bin"/*.dll "$bin"/*.exe
 check "the zip holds the docs" test -f "$top/doc/README.md"
+for schema in error fingerprint setup-info smbios state; do
+  check "the zip holds the schema of the support tool's $schema document" test -f "$top/doc/schemas/$schema.schema.json"
+done
 check "the zip's SHA256SUMS matches its files" bash -c "cd '$top' && sha256sum --quiet -c SHA256SUMS"
 check_equal "SHA256SUMS names every other file of the zip" \
   "$(cd "$top" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort)" "$(cut -c67- "$top/SHA256SUMS")"
@@ -84,7 +87,10 @@ if ! wine wineboot --init >/dev/null 2>&1 || ! wineserver --wait; then
 fi
 
 info=$(wine_run "$bin" ./gamification-host.exe info)
-check_equal "host info: exit status" 0 "${PIPESTATUS[0]}"
+# info fails when a translator cannot be made, and says so.
+check_equal "host info: exit status 1, no analytics translator" 1 "${PIPESTATUS[0]}"
+check_match "host info: says that CreateGaTranslator failed" '^gamification-host: CreateGaTranslator failed: ' \
+  "$(<"$scratch/wine.err")"
 module_path='Z:'$(tr / '\\' <<<"$bin")'\gamification.dll'
 check_match "host info: the zip's module is loaded" "^module file +${module_path//\\/\\\\}\$" "$info"
 check_match "host info: both factories answer one object" '^same object from both +yes$' "$info"

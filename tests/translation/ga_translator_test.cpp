@@ -130,8 +130,8 @@ TEST_F(GaTranslatorTest, TheEventsInterfaceVersionsAreNeitherAskedNorChecked) {
   for (const std::int32_t id : {4, 13, 19}) {
     const auto event = std::make_shared<EventOfOtherVersions>(
         host::HostEventData{1, {1, 1, id}, u"ga_translator_test", 0, {}});
-    const std::string expected = id == 4    ? std::string(kHitBeforeName) + "ScanScheduled" + kHitAfterName
-                                 : id == 13 ? std::string(kHitBeforeName) + "ClientUpdate" + kHitAfterName
+    const std::string expected = id == 4    ? InstallationHit("ScanScheduled").Text()
+                                 : id == 13 ? InstallationHit("ClientUpdate").Text()
                                             : std::string();
     EXPECT_EQ(translator->Translate(event, kTrackingId), expected) << id;
     EXPECT_EQ(event->asked(), 0) << id;

@@ -138,6 +138,7 @@ TEST(EncodeQueryString, TextsThatEscapeThroughout) {
     }
     EXPECT_EQ(EncodeQueryString({{"x", text}}), "x=" + expected) << size;
   }
+}
 
 TEST(PercentEncode, ATextWhoseEscapedSizeNoStringHoldsIsRefusedBeforeItIsRead) {
   // The size alone decides; the bytes behind the first are never read. Three times the last

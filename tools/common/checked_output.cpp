@@ -38,7 +38,7 @@ void ClearErrors() {
 #endif
   std::string message = std::string("cannot write ") + stream;
   if (error != 0) message += std::string(": ") + std::strerror(error);
-  throw ToolError(message);
+  throw ToolError(message, FailureKind::kOutput);
 }
 
 }  // namespace

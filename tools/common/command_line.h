@@ -10,8 +10,9 @@
 
 namespace vtx::tools {
 
-// An option a tool accepts. One with a `value` takes the next word, which must not be empty;
-// `value` names it for the problem ("--machine needs a folder").
+// An option a tool accepts. One with a `value` takes the next word, or what follows "=" in
+// "--name=value", which must not be empty; `value` names it for the problem ("--machine needs a
+// folder").
 struct OptionSpec {
   std::string_view name;
   const char* value = nullptr;
@@ -32,13 +33,23 @@ struct CommandLine {
   [[nodiscard]] bool Has(std::string_view option) const { return flags.find(option) != flags.end(); }
 };
 
-// Splits the command line into options and words; options may stand anywhere, and a lone "-" is
-// a word (standard input). Answers the problem when the line is bad, among them an option given
-// twice.
+// After it every argument is a word, also one that begins with "-".
+inline constexpr std::string_view kEndOfOptions = "--";
+
+// Splits the command line into options and words; options may stand anywhere before "--", and a
+// lone "-" is a word (standard input). Answers the problem when the line is bad, among them an
+// option given twice.
 std::optional<std::string> ParseCommandLine(int argc, char** argv, std::span<const OptionSpec> options,
                                             CommandLine& parsed);
 
-// Prints "TOOL: problem", a blank line and the usage text to standard error; answers kExitUsage.
-int Usage(const char* tool, const std::string& problem, const char* usage);
+// Whether `option` (a flag) stands among the options of the line, also when the line is bad
+// otherwise: a tool that answers in JSON says even a usage error so.
+bool AsksFor(int argc, char** argv, std::string_view option);
+
+// "TOOL: problem; try 'TOOL --help'" and a line feed.
+std::string UsageLine(const char* tool, const std::string& problem);
+
+// Prints UsageLine to standard error; answers kExitUsage.
+int Usage(const char* tool, const std::string& problem);
 
 }  // namespace vtx::tools

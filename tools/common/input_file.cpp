@@ -32,11 +32,11 @@ bool StandardInputOpen() {
 
 platform::ReadOnlyFile Opened(const std::string& path) {
   if (path.empty() || path == "-") {
-    if (!StandardInputOpen()) throw ToolError("cannot read standard input: it is closed");
+    if (!StandardInputOpen()) throw ToolError("cannot read standard input: it is closed", FailureKind::kInput, "-");
     return platform::ReadOnlyFile::StandardInput();
   }
   platform::ReadOnlyFile file(std::filesystem::u8path(path), platform::ReadOnlyFile::Accept::kStream);
-  if (!file.is_open()) throw ToolError("cannot read " + Quoted(path) + ": " + file.reason());
+  if (!file.is_open()) throw ToolError("cannot read " + Quoted(path) + ": " + file.reason(), FailureKind::kInput, path);
   return file;
 }
 
@@ -47,12 +47,13 @@ std::string NameOf(const std::string& path) {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : file_(Opened(path)), name_(NameOf(path)), buffer_(kChunkBytes) {}
+InputFile::InputFile(const std::string& path)
+    : file_(Opened(path)), name_(NameOf(path)), path_(path.empty() ? std::string("-") : path), buffer_(kChunkBytes) {}
 
 bool InputFile::Fill() {
   if (at_end_) return false;
   std::size_t read = 0;
-  if (!file_.Read(buffer_.data(), buffer_.size(), read)) throw ToolError("cannot read " + name_ + ": " + file_.reason());
+  if (!file_.Read(buffer_.data(), buffer_.size(), read)) throw ToolError("cannot read " + name_ + ": " + file_.reason(), FailureKind::kInput, path_);
   begin_ = 0;
   end_ = read;
   if (read == 0) at_end_ = true;
@@ -86,11 +87,12 @@ bool InputFile::ReadLine(std::string& line, std::size_t limit) {
 std::vector<std::uint8_t> InputFile::ReadAll(std::size_t limit) {
   // A file that says it is larger is refused before any of it is read.
   if (const auto size = file_.size(); size && *size > limit && begin_ == 0 && end_ == 0)
-    throw ToolError(name_ + " is too large: " + std::to_string(*size) + " bytes, more than " + std::to_string(limit));
+    throw ToolError(name_ + " is too large: " + std::to_string(*size) + " bytes, more than " + std::to_string(limit),
+                    FailureKind::kInput, path_);
   std::vector<std::uint8_t> bytes;
   const auto take = [&] {
     if (end_ - begin_ > limit - bytes.size())
-      throw ToolError(name_ + " is too large: more than " + std::to_string(limit) + " bytes");
+      throw ToolError(name_ + " is too large: more than " + std::to_string(limit) + " bytes", FailureKind::kInput, path_);
     bytes.insert(bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
     begin_ = end_;

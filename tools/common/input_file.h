@@ -34,12 +34,15 @@ class InputFile {
 
   // For messages: the path, quoted, or "standard input".
   [[nodiscard]] const std::string& name() const { return name_; }
+  // The path as given, "-" for standard input.
+  [[nodiscard]] const std::string& path() const { return path_; }
 
  private:
   bool Fill();
 
   platform::ReadOnlyFile file_;
   std::string name_;
+  std::string path_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -21,7 +21,7 @@ namespace vtx::tools {
 void UseMachine(const std::string& folder, const char* tool) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(folder), error);
-  if (error) throw ToolError("machine " + Quoted(folder) + ": " + error.message());
+  if (error) throw ToolError("machine " + Quoted(folder) + ": " + error.message(), FailureKind::kMachine, folder);
   // The file is a path the user named (or one inside it) and is shown whole, however deep the
   // folder lies; only the reason, which may echo the file's content, is cut.
   const auto shown = [](const std::filesystem::path& path) {
@@ -34,9 +34,12 @@ void UseMachine(const std::string& folder, const char* tool) {
     for (const platform::emulated::MachineWarning& warning : machine->warnings())
       std::fprintf(stderr, "%s: machine: %s: warning: %s\n", tool, shown(warning.file).c_str(), warning.message.c_str());
   } catch (const platform::emulated::MachineError& failure) {
+    const std::u8string file = failure.file().u8string();
+    const std::string file_text(reinterpret_cast<const char*>(file.data()), file.size());
     std::string where = shown(failure.file());
     if (failure.line() != 0) where += ":" + std::to_string(failure.line());
-    throw ToolError("machine: " + where + ": " + EscapedForMessage(failure.reason(), 1000));
+    throw ToolError("machine: " + where + ": " + EscapedForMessage(failure.reason(), 1000), FailureKind::kMachine,
+                    file_text);
   }
 #ifdef _WIN32
   std::wstring name(platform::emulated::kMachineSetting,
@@ -54,7 +57,9 @@ void UseMachine(const std::string& folder, const char* tool) {
 
 #else
 
-void UseMachine(const std::string&, const char*) { throw ToolError("--machine: this build has no emulated machines"); }
+void UseMachine(const std::string& folder, const char*) {
+  throw ToolError("--machine: this build has no emulated machines", FailureKind::kMachine, folder);
+}
 
 #endif
 

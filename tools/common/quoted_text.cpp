@@ -64,6 +64,22 @@ bool AppendEscaped(std::string& out, std::string_view text, std::size_t max_byte
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = SequenceLength(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string HexBytes(std::string_view text) {
+  std::string out;
+  out.reserve(2 * text.size());
+  for (const char c : text) AppendHex(out, "%02X", static_cast<std::uint8_t>(c));
+  return out;
+}
+
 std::string Quoted(std::string_view text) {
   std::string out(1, '"');
   AppendEscaped(out, text, text.size());

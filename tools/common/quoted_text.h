@@ -6,6 +6,12 @@
 
 namespace vtx::tools {
 
+// Whether `text` is well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
+
+// `text`'s bytes as upper-case hexadecimal digits, two a byte, byte 0 first.
+std::string HexBytes(std::string_view text);
+
 // `text` in double quotes, so that leading and trailing blanks show, with what a terminal would
 // act on shown by name in angle brackets: <TAB>, <LF>, <CR>, other control bytes and DEL as
 // <0x01>, the C1 controls as <U+0085>, bytes that are not UTF-8 as <byte 0xFF>. Backslashes stay

@@ -28,6 +28,24 @@ constexpr int kMaxDepth = 4;
 
 [[noreturn]] void Malformed(const std::string& why) { throw MalformedLine(why); }
 
+// The JSON library's message without its internal id ("[json.exception.parse_error.101] ") and,
+// for a parse error, without the line, which is always the first of the one line it is given:
+// "column 5: syntax error while parsing value - invalid literal; last read: 'x'".
+std::string LibraryMessage(std::string_view what) {
+  if (what.starts_with("[json.exception.")) {
+    const std::size_t end = what.find("] ");
+    if (end != std::string_view::npos) what.remove_prefix(end + 2);
+  }
+  constexpr std::string_view kParseError = "parse error";
+  if (what.starts_with(kParseError)) {
+    what.remove_prefix(kParseError.size());
+    constexpr std::string_view kFirstLine = " at line 1, ";
+    if (what.starts_with(kFirstLine)) what.remove_prefix(kFirstLine.size());
+    else if (what.starts_with(": ")) what.remove_prefix(2);
+  }
+  return tools::EscapedForMessage(what);
+}
+
 // A name from the line, for a message: quoted, escaped and shortened.
 std::string Name(const std::string& name) { return tools::QuotedForMessage(name); }
 
@@ -213,11 +231,11 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
   } catch (const json::parse_error& failure) {
     // A twin before the fault is what the line said first.
     RefuseTwin(line);
-    Malformed("not JSON: " + tools::EscapedForMessage(failure.what()));
+    Malformed("not JSON: " + LibraryMessage(failure.what()));
   } catch (const json::out_of_range& failure) {
     // A number beyond what a double holds (1e400).
     RefuseTwin(line);
-    Malformed("a number out of range: " + tools::EscapedForMessage(failure.what()));
+    Malformed("a number out of range: " + LibraryMessage(failure.what()));
   }
   if (duplicates.found()) {
     RefuseTwin(line);

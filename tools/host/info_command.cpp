@@ -9,6 +9,8 @@
 
 #include "checked_output.h"
 #include "frame/error_names.h"
+#include "exit_status.h"
+#include "quoted_text.h"
 #include "frame/version_check.h"
 #include "version_command.h"
 
@@ -30,24 +32,32 @@ namespace {
   tools::WriteText(out, text);
 }
 
+// Prints what the factory `operation` answered; answers whether it made a translator, and says
+// on `errors` why not.
 template <class Create>
-void PrintTranslatorAnswer(std::FILE* out, const char* operation, Create create) {
+bool PrintTranslatorAnswer(std::FILE* out, std::FILE* errors, const char* operation, Create create) {
   try {
     auto translator = create();
     Print(out, "%-28s %s\n", operation, translator ? "a translator" : "null");
+    if (translator) return true;
+    std::fprintf(errors, "gamification-host: %s answered no translator\n", operation);
   } catch (const exceptions::detail::base& failure) {
     // A code of -1 is none; the others are Windows errors.
     const std::string code = failure.code() < 0 ? std::string("no error code")
                                                 : "error " + DescribeError(static_cast<std::uint32_t>(failure.code()));
     Print(out, "%-28s %s: %s\n", operation, code.c_str(), failure.what());
+    std::fprintf(errors, "gamification-host: %s failed: %s (%s)\n", operation,
+                 tools::QuotedForMessage(failure.what(), 1000).c_str(), code.c_str());
   } catch (const std::exception& failure) {
     Print(out, "%-28s exception: %s\n", operation, failure.what());
+    std::fprintf(errors, "gamification-host: %s failed: %s\n", operation, tools::QuotedForMessage(failure.what(), 1000).c_str());
   }
+  return false;
 }
 
 }  // namespace
 
-int RunInfo(const ModuleSession& session, std::FILE* out) {
+int RunInfo(const ModuleSession& session, std::FILE* out, std::FILE* errors) {
   std::shared_ptr<gamification::IModule> module = session.CreateModule();
   const long shared_count = module.use_count();
   gamification::IModule* raw = session.CreateModuleRaw();
@@ -70,9 +80,9 @@ int RunInfo(const ModuleSession& session, std::FILE* out) {
   Print(out, "%-28s %d (%s)\n", "GetBuildConfiguration", static_cast<int>(configuration),
                (configuration & kDebugBuildConfigurationBit) != 0 ? "debug" : "release");
   Print(out, "%-28s %d\n", "GetModuleIfcVersion", static_cast<int>(module->GetModuleIfcVersion()));
-  PrintTranslatorAnswer(out, "CreateZorbelTranslator", [&] { return module->CreateZorbelTranslator(); });
-  PrintTranslatorAnswer(out, "CreateGaTranslator", [&] { return module->CreateGaTranslator(); });
-  return 0;
+  const bool telemetry = PrintTranslatorAnswer(out, errors, "CreateZorbelTranslator", [&] { return module->CreateZorbelTranslator(); });
+  const bool analytics = PrintTranslatorAnswer(out, errors, "CreateGaTranslator", [&] { return module->CreateGaTranslator(); });
+  return telemetry && analytics ? tools::kExitOk : tools::kExitFailure;
 }
 
 }  // namespace vtx::host

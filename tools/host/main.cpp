@@ -46,7 +46,8 @@ constexpr char kUsage[] =
     "  translate [FILE]  translate the events of FILE (JSON Lines; standard input without FILE\n"
     "                    or with -) with the analytics and the telemetry translator, one JSON\n"
     "                    line per event; what breaks a limit of the Measurement Protocol in a hit\n"
-    "                    is reported on standard error\n"
+    "                    is reported on standard error, a malformed line as FILE:LINE: (-:LINE:\n"
+    "                    for standard input)\n"
     "  help              print this text\n"
     "\n"
     "options:\n"
@@ -56,15 +57,23 @@ constexpr char kUsage[] =
     "  --hits-only     translate: print only the hits, one per line, as a sender sends them\n"
     "  --version       print this program's version and commit, the module file it would load\n"
     "                  and the version that file carries\n"
-    "Each option may be given once.\n"
+    "  --help, -h      print this text\n"
+    "  --              end of the options: every argument after it is a command or a file\n"
+    "Each option may be given once, before or after the command; one with a value takes it as\n"
+    "the next argument or after \"=\" (--machine=DIR).\n"
     "\n"
-    "What the module reads on a machine is shown by gamification-inspect.\n"
+    "exit status:\n"
+    "  0  done\n"
+    "  1  the module could not be loaded or failed; info: a translator could not be made;\n"
+    "     translate: no analytics translator could be made or a translator threw; the input\n"
+    "     could not be read, the output not written or the machine not used\n"
+    "  2  a bad command line\n"
+    "  3  translate skipped malformed lines (and nothing else failed)\n"
     "\n"
-    "exit status: 0 done, 1 the module could not be loaded or failed, the input could not be\n"
-    "read, the output not written or the machine not used, 2 a bad command line, 3 translate\n"
-    "skipped malformed lines\n";
+    "see also:\n"
+    "  gamification-inspect(1)  what the module reads on a machine\n";
 
-int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem, kUsage); }
+int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem); }
 
 // `module_loaded` is set once the module is loaded, so that what fails before is not blamed on it.
 int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
@@ -88,9 +97,11 @@ int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
     vtx::host::TranslateOptions options;
     if (const std::string tracking_id = line.Value(kTrackingIdOption); !tracking_id.empty()) options.tracking_id = tracking_id;
     options.hits_only = line.Has(kHitsOnlyOption);
-    status = vtx::host::RunTranslate(session, *events, options, stdout, stderr);
+    status = vtx::host::RunTranslate(session, *events,
+                                      vtx::host::EventSourceName(line.words.size() > 1 ? line.words[1] : std::string()), options,
+                                      stdout, stderr);
   } else {
-    status = vtx::host::RunInfo(session, stdout);
+    status = vtx::host::RunInfo(session, stdout, stderr);
   }
   vtx::tools::FinishOutput(stdout);
   return status;

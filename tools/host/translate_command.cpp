@@ -1,6 +1,7 @@
 #include "translate_command.h"
 
 #include <cstdint>
+#include <cstdarg>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -60,10 +61,21 @@ std::shared_ptr<event_manager::google_analytics::IEventTranslator> MakeAnalytics
   return nullptr;
 }
 
-void ReportHitProblems(std::uint64_t line_number, const std::string& hit, std::FILE* errors) {
+// "gamification-host: SOURCE:LINE: what", the form of a compiler's message, which editors and
+// grep -n users read.
+[[gnu::format(printf, 4, 5)]] void ReportLine(std::FILE* errors, const std::string& source, std::uint64_t line_number,
+                                              const char* format, ...) {
+  std::fprintf(errors, "gamification-host: %s:%llu: ", source.c_str(), static_cast<unsigned long long>(line_number));
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(errors, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', errors);
+}
+
+void ReportHitProblems(const std::string& source, std::uint64_t line_number, const std::string& hit, std::FILE* errors) {
   for (const std::string& problem : CheckHit(hit))
-    std::fprintf(errors, "gamification-host: line %llu: hit breaks the Measurement Protocol: %s\n",
-                 static_cast<unsigned long long>(line_number), problem.c_str());
+    ReportLine(errors, source, line_number, "hit breaks the Measurement Protocol: %s", problem.c_str());
 }
 
 // An event is a few hundred bytes; a line far beyond that is no event, and holding it whole
@@ -72,8 +84,12 @@ constexpr std::size_t kLongestEventLine = 16 * 1024 * 1024;
 
 }  // namespace
 
-int RunTranslate(const ModuleSession& session, tools::InputFile& events, const TranslateOptions& options,
-                 std::FILE* out, std::FILE* errors) {
+std::string EventSourceName(const std::string& path) {
+  return path.empty() || path == "-" ? std::string("-") : tools::Escaped(path);
+}
+
+int RunTranslate(const ModuleSession& session, tools::InputFile& events, const std::string& source,
+                 const TranslateOptions& options, std::FILE* out, std::FILE* errors) {
   const std::shared_ptr<gamification::IModule> module = session.CreateModule();
   // Made before any event is read: the module loads and hands out translators without the
   // telemetry library, which it loads only for the first event it can translate.
@@ -91,9 +107,8 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
   std::string line;
   for (std::uint64_t line_number = 1; events.ReadLine(line, kLongestEventLine); ++line_number) {
     if (events.line_length() > kLongestEventLine) {
-      std::fprintf(errors, "gamification-host: line %llu: longer than %zu bytes (%llu); skipped\n",
-                   static_cast<unsigned long long>(line_number), kLongestEventLine,
-                   static_cast<unsigned long long>(events.line_length()));
+      ReportLine(errors, source, line_number, "longer than %zu bytes (%llu); skipped", kLongestEventLine,
+                 static_cast<unsigned long long>(events.line_length()));
       skipped = true;
       continue;
     }
@@ -103,8 +118,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
     try {
       parsed = ParseEventLine(line, line_number, CurrentTimestamp());
     } catch (const MalformedLine& malformed) {
-      std::fprintf(errors, "gamification-host: line %llu: %s; skipped\n", static_cast<unsigned long long>(line_number),
-                   malformed.what());
+      ReportLine(errors, source, line_number, "%s; skipped", malformed.what());
       skipped = true;
       continue;
     }
@@ -115,7 +129,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const T
       answers.analytics_asked = true;
       answers.hit_exception = ThrownBy([&] { answers.hit = analytics->Translate(event, options.tracking_id); });
       if (answers.hit_exception) failed = true;
-      if (!answers.hit.empty()) ReportHitProblems(line_number, answers.hit, errors);
+      if (!answers.hit.empty()) ReportHitProblems(source, line_number, answers.hit, errors);
     }
     if (telemetry) {
       answers.telemetry_asked = true;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@ struct CommandContext {
   std::vector<std::string> arguments;
   bool json = false;  // --json: one JSON document instead of the table
   bool flag = false;  // the command's own flag (Command::flag) was given
+  std::string value;  // the value of the command's own option (Command::option), empty without it
   std::FILE* out = stdout;
 };
 
@@ -30,6 +32,10 @@ struct Command {
   std::size_t most_arguments = 0;
   int (*run)(const CommandContext& context) = nullptr;
   std::string_view flag;  // an option of the command's own without a value ("--explain"), or empty
+  std::string_view option;          // an option of the command's own with a value ("--field"), or empty
+  const char* option_value = nullptr;  // what that value is, for the problem ("a field name")
+  // Checks the command line before anything is read: answers the problem of a bad one.
+  std::optional<std::string> (*check)(const CommandContext& context) = nullptr;
 };
 
 struct CommandRegistration {
@@ -44,10 +50,29 @@ const Command* FindCommand(std::string_view name);
 // meaning or goes away, not when one is added.
 inline constexpr int kJsonSchemaVersion = 1;
 
-// The command's answer: with --json, `document` (an object) behind the members "schema" and
-// "command"; otherwise `table`. Throws tools::ToolError when it cannot be written.
+inline constexpr char kToolName[] = "gamification-inspect";
+
+// {"name": "gamification-inspect", "version": "0.1.0 (commit abc123def456)"}: which program, of
+// which build, wrote a document.
+nlohmann::ordered_json ToolJson();
+
+// The command's answer: with --json, `document` (an object) behind the members "schema", "tool"
+// (ToolJson) and "command", made lossless (LosslessJson); otherwise `table`. Throws
+// tools::ToolError when it cannot be written.
 void WriteAnswer(const CommandContext& context, std::string_view command, const nlohmann::ordered_json& document,
                  const std::string& table);
+
+// `document` with, beside every text member NAME that is not well-formed UTF-8, a member
+// NAME_hex holding its bytes in hexadecimal; beside a list of texts one of which is not, a list
+// NAME_hex with the hexadecimal of each such text and null for the others. The text itself is
+// written with U+FFFD for what is not UTF-8, so that it still reads; the hex member is exact.
+nlohmann::ordered_json LosslessJson(const nlohmann::ordered_json& document);
+
+// The JSON document of a failure, written instead of an answer when --json was given: the
+// members "schema", "tool", "command" (null when unknown) and "error": {code (the exit
+// status), name, message, file}.
+std::string FailureJson(std::string_view command, int code, std::string_view name, const std::string& message,
+                        const std::optional<std::string>& file);
 
 // The machine the command reads: {"emulated": true, "folder": DIR} on an emulated machine
 // (GAMIFICATION_MACHINE), {"emulated": false, "folder": null} on the real system.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,9 +14,23 @@
 namespace vtx::inspect {
 
 // The SMBIOS identity as `fingerprint --explain` and `smbios` show it: the fourteen texts in the
-// order the firmware digest takes them, then the UUID and the processor ID (null when no table
-// was read, since the digest then takes neither).
-nlohmann::ordered_json IdentityDocument(const fingerprint::SmbiosIdentity& identity);
+// order the firmware digest takes them, then the UUID as the table stores it, its canonical text
+// (UuidText) and the processor ID (the three null when no table was read, since the digest then
+// takes none of them). `major` and `minor` are the table's SMBIOS version.
+nlohmann::ordered_json IdentityDocument(const fingerprint::SmbiosIdentity& identity, int major, int minor);
+
+// The UUID's canonical text, 8-4-4-4-12 upper-case hexadecimal digits, as dmidecode and
+// Win32_ComputerSystemProduct.UUID show it: from SMBIOS 2.6 on the table stores the first three
+// fields least significant byte first, and they are shown reversed; before 2.6 the bytes are
+// shown in the order stored.
+std::string UuidText(const std::array<std::uint8_t, 16>& uuid, int major, int minor);
+
+// The member name of an identity field named on the command line: dmidecode's keyword
+// ("system-serial-number", "system-uuid") or the member itself; empty for no identity field.
+std::string IdentityMember(std::string_view name);
+
+// Every member IdentityMember answers, in the document's order.
+std::vector<std::string> IdentityMembers();
 
 // A field's name as a JSON member: "power-supply serial number" is power_supply_serial_number.
 std::string MemberName(std::string_view field);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "command.h"
 #include "command_line.h"
 #include "exit_status.h"
+#include "frame/text_conversion.h"
 #include "lock_probe.h"
 #include "machine_option.h"
 #include "program_version.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr char kTool[] = "gamification-inspect";
+constexpr const char* kTool = vtx::inspect::kToolName;
 constexpr char kJsonOption[] = "--json";
 constexpr char kWaitOption[] = "--wait";
 constexpr vtx::tools::OptionSpec kOptions[] = {vtx::tools::kMachineOption, {kJsonOption}, {kWaitOption},
@@ -40,6 +42,7 @@ std::string UsageText() {
     std::string head = "  " + std::string(command.name);
     // Appended piece by piece: GCC 12 warns falsely of overlapping copies in `" " + std::string`.
     if (!command.flag.empty()) head.append(" [").append(command.flag).append("]");
+    if (!command.option.empty()) head.append(" [").append(command.option).append(" NAME]");
     if (!command.arguments.empty()) head.append(" ").append(command.arguments);
     // A long head gets the summary on a line of its own, in the same column.
     if (head.size() >= 20) head = std::move(head) + "\n" + std::string(20, ' ');
@@ -48,34 +51,85 @@ std::string UsageText() {
   }
   text +=
       "  help              print this text\n"
+      "A FILE of - is standard input.\n"
       "\n"
       "options:\n"
       "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"
-      "  --json          answer with one JSON document (docs/inspect.md) instead of a table\n"
+      "  --json          answer with one JSON document (docs/inspect.md) instead of a table;\n"
+      "                  a failure, too, is answered with one (its \"error\" member)\n"
       "  --wait          wait for a file that another process holds locked, as the module does\n"
       "                  (without end); without it the tool names the file and stops\n"
       "  --version       print this program's version and commit, and that of the module's\n"
       "                  libraries it holds\n"
-      "Each option may be given once.\n"
+      "  --help, -h      print this text\n"
+      "  --              end of the options: every argument after it is a command or a file\n"
+      "Each option may be given once, before or after the command; one with a value takes it as\n"
+      "the next argument or after \"=\" (--machine=DIR).\n"
       "\n"
-      "exit status: 0 done, 1 what the command shows could not be had (state: the installation\n"
-      "state did not load), or the machine could not be used, or the output not written,\n"
-      "2 a bad command line, 3 a file the module reads is locked by another process, where the\n"
-      "module would wait (not with --wait)\n";
+      "exit status:\n"
+      "  0  done\n"
+      "  1  what the command shows could not be had (state: the installation state did not\n"
+      "     load; setup-info: the collection failed; smbios: FILE cannot be read or is no\n"
+      "     firmware table), or the machine could not be used, or the output not written\n"
+      "  2  a bad command line\n"
+      "  3  a file the module reads is locked by another process, where the module would wait\n"
+      "     (not with --wait)\n"
+      "\n"
+      "see also:\n"
+      "  gamification-host(1)  loads the module and drives it\n";
   return text;
 }
 
-int Usage(const std::string& problem) { return vtx::tools::Usage(kTool, problem, UsageText().c_str()); }
+// Whether the answer is to be JSON: known from the line even when the line is bad.
+bool g_json = false;
 
-// The tool's options and every command's own flag; whether a flag fits the command is checked
+// A failure: its message on standard error and, with --json, its document on standard output.
+int Fail(std::string_view command, int status, std::string_view name, const std::string& message,
+         const std::optional<std::string>& file = std::nullopt) {
+  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+  // Output that could not be written takes no document either.
+  if (g_json && name != vtx::tools::FailureKindName(vtx::tools::FailureKind::kOutput)) {
+    try {
+      vtx::tools::WriteText(stdout, vtx::inspect::FailureJson(command, status, name, message, file));
+      vtx::tools::FinishOutput(stdout);
+    } catch (const vtx::tools::ToolError& failure) {
+      std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
+      return vtx::tools::kExitFailure;
+    }
+  }
+  return status;
+}
+
+// The command named on the line, for a failure's document; empty before it is known.
+std::string g_command;
+
+int Usage(const std::string& problem) {
+  std::fputs(vtx::tools::UsageLine(kTool, problem).c_str(), stderr);
+  if (g_json) {
+    try {
+      vtx::tools::WriteText(stdout, vtx::inspect::FailureJson(g_command, vtx::tools::kExitUsage, "usage", problem, std::nullopt));
+      vtx::tools::FinishOutput(stdout);
+    } catch (const vtx::tools::ToolError& failure) {
+      std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
+    }
+  }
+  return vtx::tools::kExitUsage;
+}
+
+// The tool's options and every command's own options; whether one fits the command is checked
 // once the command is known.
 std::vector<vtx::tools::OptionSpec> Options() {
   std::vector<vtx::tools::OptionSpec> options(std::begin(kOptions), std::end(kOptions));
-  for (const vtx::inspect::Command& command : vtx::inspect::Commands())
-    // Several commands may share a flag (--run-installer): it is one option.
-    if (!command.flag.empty() &&
-        std::none_of(options.begin(), options.end(), [&](const auto& known) { return known.name == command.flag; }))
-      options.push_back({command.flag});
+  const auto add = [&](std::string_view name, const char* value) {
+    // Several commands may share an option (--run-installer): it is one option.
+    if (!name.empty() &&
+        std::none_of(options.begin(), options.end(), [&](const auto& known) { return known.name == name; }))
+      options.push_back({name, value});
+  };
+  for (const vtx::inspect::Command& command : vtx::inspect::Commands()) {
+    add(command.flag, nullptr);
+    add(command.option, command.option_value);
+  }
   return options;
 }
 
@@ -83,8 +137,11 @@ std::vector<vtx::tools::OptionSpec> Options() {
 
 int main(int argc, char** argv) {
   vtx::tools::FailWritesToClosedPipes();
+  g_json = vtx::tools::AsksFor(argc, argv, kJsonOption);
   vtx::tools::CommandLine line;
-  if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, Options(), line)) return Usage(*problem);
+  const auto problem = vtx::tools::ParseCommandLine(argc, argv, Options(), line);
+  if (!line.words.empty() && vtx::inspect::FindCommand(line.words[0]) != nullptr) g_command = line.words[0];
+  if (problem) return Usage(*problem);
   try {
     if (line.help) {
       vtx::tools::WriteText(stdout, UsageText());
@@ -108,11 +165,18 @@ int main(int argc, char** argv) {
     for (const std::string& flag : line.flags)
       if (flag != kJsonOption && flag != kWaitOption && flag != command->flag)
         return Usage(flag + " is no option of " + std::string(command->name));
+    for (const auto& [option, value] : line.values)
+      if (option != vtx::tools::kMachineOption.name && option != command->option)
+        return Usage(option + " is no option of " + std::string(command->name));
     context.flag = !command->flag.empty() && line.Has(command->flag);
+    if (!command->option.empty()) context.value = line.Value(command->option);
     if (context.arguments.size() > command->most_arguments)
       return Usage("unexpected argument " + vtx::tools::QuotedForMessage(context.arguments[command->most_arguments]));
     if (context.arguments.size() < command->least_arguments)
       return Usage(std::string(command->name) + " needs " + std::string(command->arguments));
+    if (command->check) {
+      if (const auto wrong = command->check(context)) return Usage(*wrong);
+    }
 
     // Before anything touches the platform layer, which keeps the machine it first finds.
     const std::string machine = line.Value(vtx::tools::kMachineOption.name);
@@ -122,12 +186,13 @@ int main(int argc, char** argv) {
     vtx::tools::FinishOutput(stdout);
     return status;
   } catch (const vtx::inspect::HeldLock& held) {
-    std::fprintf(stderr, "%s: %s\n", kTool, vtx::inspect::HeldLockMessage(held).c_str());
-    return vtx::inspect::kExitLockHeld;
+    return Fail(g_command, vtx::inspect::kExitLockHeld, "locked", vtx::inspect::HeldLockMessage(held),
+                vtx::to_narrow(held.path));
   } catch (const vtx::tools::ToolError& failure) {
-    std::fprintf(stderr, "%s: %s\n", kTool, failure.what());
+    return Fail(g_command, vtx::tools::kExitFailure, vtx::tools::FailureKindName(failure.kind()), failure.what(),
+                failure.file());
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: failed: %s\n", kTool, vtx::tools::EscapedForMessage(failure.what(), 1000).c_str());
+    return Fail(g_command, vtx::tools::kExitFailure, "failed",
+                "failed: " + vtx::tools::EscapedForMessage(failure.what(), 1000));
   }
-  return vtx::tools::kExitFailure;
 }

@@ -12,6 +12,9 @@ code appends the filler up to the length.
 identity_driver_reply.bin: the identity driver's reply around the example machine's table: total
 size, table offset 31 (counted from byte 12), table length, a 31-byte entry point of SMBIOS 3.2,
 then the table.
+not_utf8.bin: an 'RSMB' answer, SMBIOS 2.8, whose system serial and first memory serial hold
+bytes that are not UTF-8 (what firmware written for an ANSI code page ships), and whose UUID
+counts 00 to FF, so that its text form shows which fields the table stores reversed.
 """
 import pathlib
 import struct
@@ -81,3 +84,18 @@ driver_entry[0:4] = b"_SM_"
 driver_entry[6:8] = bytes([3, 2])
 (here / "identity_driver_reply.bin").write_bytes(
     struct.pack("<III", 12 + 31 + len(example_table), 31, len(example_table)) + bytes(driver_entry) + example_table)
+not_utf8_table = b"".join([
+    structure(1, 0x0100, bytes([1, 2, 0, 3]) + bytes(range(0x00, 0x100, 0x11)) + bytes([6, 0, 0]),
+              ["Fennick", "FX-300", "x"]),
+    structure(17, 0x1100, struct.pack("<HHHHH", 0x1000, 0xFFFE, 64, 64, 8192) + bytes([9, 0, 1, 2, 0x1A])
+              + struct.pack("<HH", 0x80, 2400) + bytes([0, 3, 0, 0]),
+              ["DIMM0", "BANK 0", "x"]),
+    structure(17, 0x1101, struct.pack("<HHHHH", 0x1000, 0xFFFE, 64, 64, 8192) + bytes([9, 0, 1, 2, 0x1A])
+              + struct.pack("<HH", 0x80, 2400) + bytes([0, 3, 0, 0]),
+              ["DIMM1", "BANK 1", "OK7"]),
+    structure(127, 0x7F00, b"", []),
+])
+# The strings "x" stand for the bytes below, which str.encode cannot give.
+not_utf8_table = not_utf8_table.replace(b"FX-300\0x\0", b"FX-300\0SN-\xff\xfe-01\0", 1)
+not_utf8_table = not_utf8_table.replace(b"BANK 0\0x\0", b"BANK 0\0\xc4B12\0", 1)
+(here / "not_utf8.bin").write_bytes(struct.pack("<BBBBI", 0, 2, 8, 0, len(not_utf8_table)) + not_utf8_table)

@@ -181,7 +181,7 @@ ordered_json Explanation(const fingerprint::FingerprintExplanation& e) {
             {"reader", c.vote.winner >= 0 ? ordered_json(fingerprint::kDiskReaders[c.vote.winner].name) : ordered_json()},
             {"votes", c.vote.winner >= 0 ? c.vote.votes[static_cast<std::size_t>(c.vote.winner)] : 0}}},
           {"smbios", Smbios(c)},
-          {"identity", IdentityDocument(c.identity)},
+          {"identity", IdentityDocument(c.identity, c.smbios_steps.major, c.smbios_steps.minor)},
           {"placeholders", PlaceholdersDocument(e.placeholders)}};
 }
 

@@ -2,7 +2,8 @@
 // the identity fields and the firmware digest they give, the SMBIOS version and every
 // structure's type. The file may be GetSystemFirmwareTable('RSMB')'s answer or a dmidecode
 // --dump-bin file, as a support engineer gets them from a customer; it is read from this
-// system, not from the emulated machine.
+// system, not from the emulated machine. With --field NAME it prints that one field alone, as
+// `dmidecode -s NAME` does, for scripts.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command.h"
+#include "checked_output.h"
 #include "exit_status.h"
 #include "fingerprint/smbios_file_report.h"
 #include "identity_fields.h"
@@ -38,7 +40,7 @@ ordered_json Document(const std::string& path, const fingerprint::SmbiosFileRepo
           {"table_length", report.table_length},
           {"structure_count", report.structure_types.size()},
           {"structure_types", std::move(types)},
-          {"identity", IdentityDocument(report.identity)},
+          {"identity", IdentityDocument(report.identity, report.major, report.minor)},
           {"firmware_digest", fingerprint::HexText(report.firmware_digest)},
           {"placeholders", PlaceholdersDocument(report.placeholders)}};
 }
@@ -67,20 +69,43 @@ std::string Table(const ordered_json& document) {
   return table;
 }
 
+constexpr char kFieldOption[] = "--field";
+
+std::optional<std::string> CheckField(const CommandContext& context) {
+  if (context.value.empty()) return std::nullopt;
+  if (context.json) return std::string(kFieldOption) + " prints one field alone, not a JSON document";
+  if (!IdentityMember(context.value).empty()) return std::nullopt;
+  std::string names;
+  for (std::string name : IdentityMembers()) {
+    for (char& c : name)
+      if (c == '_') c = '-';
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  return "unknown field " + tools::QuotedForMessage(context.value) + " (fields: " + names + ")";
+}
+
 int Run(const CommandContext& context) {
   const std::string& path = context.arguments[0];
   tools::InputFile file(path);
   const std::vector<std::uint8_t> bytes = file.ReadAll(platform::portable::kMostFirmwareTableFileBytes);
   std::string error;
   const std::optional<fingerprint::SmbiosFileReport> report = fingerprint::ReadSmbiosFile(bytes, error);
-  if (!report) throw tools::ToolError(file.name() + " " + error);
+  if (!report) throw tools::ToolError(file.name() + " " + error, tools::FailureKind::kInput, file.path());
   const ordered_json document = Document(path, *report);
+  if (!context.value.empty()) {
+    // The field's bytes as the table holds them, as dmidecode -s prints them.
+    const ordered_json& field = document["identity"][IdentityMember(context.value)];
+    tools::WriteText(context.out, field.get<std::string>() + "\n");
+    return tools::kExitOk;
+  }
   WriteAnswer(context, kName, document, Table(document));
   return tools::kExitOk;
 }
 
-const CommandRegistration kRegistration{
-    Command{kName, "FILE", "what the firmware table FILE holds, and the firmware digest it gives", 1, 1, &Run}};
+const CommandRegistration kRegistration{Command{kName, "FILE",
+                                                "what the firmware table FILE holds, and the firmware digest it "
+                                                "gives;\n                    --field: that identity field alone",
+                                                1, 1, &Run, {}, kFieldOption, "a field name", &CheckField}};
 
 }  // namespace
 }  // namespace vtx::inspect
