@@ -363,7 +363,9 @@ int Run(const CommandContext& context) {
 }
 
 const CommandRegistration kRegistration{Command{
-    kName, "", "the hardware fingerprint; --explain: where each part came from", 0, 0, &Run, kExplainFlag}};
+    kName, "", "the hardware fingerprint; --explain: where each part came from (system disk,\n"
+           "                    disk readers and vote, where the firmware table was found, each memory\n"
+           "                    device's strings, digests), placeholder identities marked", 0, 0, &Run, kExplainFlag}};
 
 }  // namespace
 }  // namespace vtx::inspect

@@ -336,7 +336,8 @@ int Run(const CommandContext& context) {
 
 const CommandRegistration kRegistration{Command{
     kName, "", "the setup information the analytics translator collects, every field under its name in\n"
-               "                    the code, or why the collection failed",
+               "                    the code, or why the collection failed; each parameter every hit\n"
+               "                    carries, with the value a hit made now carries and where it came from",
     0, 0, &Run, kRunInstallerFlag}};
 
 }  // namespace
