@@ -303,11 +303,13 @@ std::string Text(const ordered_json& value) {
 
 std::string Number(const ordered_json& value) { return value.dump(); }
 
-std::string Table(const ordered_json& document) {
-  std::string table;
+// The table, one writer per part of the document, in the order of Collect.
+void MachineRows(std::string& table, const ordered_json& document) {
   const ordered_json& machine = document["machine"];
   AppendRow(table, "machine", machine["emulated"].get<bool>() ? Text(machine["folder"]) + " (emulated)" : "this system");
+}
 
+void KnownFolderRows(std::string& table, const ordered_json& document) {
   const ordered_json& folders = document["known_folders"];
   if (folders["error"].is_null()) {
     AppendRow(table, "common app data folder",
@@ -321,7 +323,45 @@ std::string Table(const ordered_json& document) {
     AppendRow(table, "common app data folder",
               "none: " + Text(folders["error"]["message"]) + " (" + ErrorText(folders["error"]["code"]) + ")");
   }
+}
 
+void InstallerRows(std::string& table, const ordered_json& document) {
+  const ordered_json& installer = document["installer"];
+  std::string run = Text(installer["path"]) + ": ";
+  if (installer["run"] == "not_needed") run += "not run (the state file was readable)";
+  else if (installer["run"] == "would_run")
+    run += "not run: the state file cannot be read, so the module would start it once, wait for it to end "
+           "and read the state file again (--run-installer does)";
+  else if (installer["run"] == "ran")
+    run += installer["exit_code"].is_null() ? std::string("run once, exit code unknown")
+                                            : "run once, exit code " + Number(installer["exit_code"]);
+  else run += "could not be started (" + ErrorText(installer["start_error"]) + ")";
+  AppendRow(table, "installer", run);
+}
+
+void StateFileRows(std::string& table, const ordered_json& document) {
+  const ordered_json& file = document["state_file"];
+  std::string read = Text(file["path"]) + ": ";
+  if (file["read"].get<bool>() && file["refused"].is_null()) read += "read";
+  else if (!file["refused"].is_null()) read += "refused: " + file["refused"].get<std::string>();
+  else read += file["error"].is_null() ? std::string("not read") : "unreadable (" + ErrorText(file["error"]) + ")";
+  if (file["error"] == platform::kErrorFileTooLarge && !file["size"].is_null())
+    read += ": it is " + Number(file["size"]) + " bytes; the module reads at most " + Number(file["most_read"]);
+  else if (file["error"] == platform::kErrorNotEnoughMemory && !file["size"].is_null())
+    read += ": it is " + Number(file["size"]) + " bytes, more than the module could hold in memory";
+  AppendRow(table, "state file", read);
+  if (!file["unterminated_last_line"].is_null()) {
+    const std::uint64_t length = file["unterminated_last_line_bytes"].get<std::uint64_t>();
+    const std::string cut = length > kShownLastLineBytes ? "  (" + std::to_string(length) + " bytes, the first " +
+                                                               std::to_string(kShownLastLineBytes) + " shown)"
+                                                         : std::string();
+    AppendRow(table, "state file last line",
+              Text(file["unterminated_last_line"]) + cut +
+                  "  IGNORED: it has no line feed, and the reader drops such a line");
+  }
+}
+
+void InstallationRows(std::string& table, const ordered_json& document) {
   const ordered_json& installation = document["installation"];
   AppendRow(table, "installation", installation["found"].get<bool>() ? "found" : "not found in the registry");
   if (installation["found"].get<bool>()) {
@@ -341,40 +381,12 @@ std::string Table(const ordered_json& document) {
     folder("data folder", installation["data_folder"], "(none: this key records no data folder)");
     folder("setup folder", installation["setup_folder"], "(none)");
     folder("qkb program folder", installation["qkb_program_folder"], "(not recorded)");
-
-    const ordered_json& installer = document["installer"];
-    std::string run = Text(installer["path"]) + ": ";
-    if (installer["run"] == "not_needed") run += "not run (the state file was readable)";
-    else if (installer["run"] == "would_run")
-      run += "not run: the state file cannot be read, so the module would start it once, wait for it to end "
-             "and read the state file again (--run-installer does)";
-    else if (installer["run"] == "ran")
-      run += installer["exit_code"].is_null() ? std::string("run once, exit code unknown")
-                                              : "run once, exit code " + Number(installer["exit_code"]);
-    else run += "could not be started (" + ErrorText(installer["start_error"]) + ")";
-    AppendRow(table, "installer", run);
-
-    const ordered_json& file = document["state_file"];
-    std::string read = Text(file["path"]) + ": ";
-    if (file["read"].get<bool>() && file["refused"].is_null()) read += "read";
-    else if (!file["refused"].is_null()) read += "refused: " + file["refused"].get<std::string>();
-    else read += file["error"].is_null() ? std::string("not read") : "unreadable (" + ErrorText(file["error"]) + ")";
-    if (file["error"] == platform::kErrorFileTooLarge && !file["size"].is_null())
-      read += ": it is " + Number(file["size"]) + " bytes; the module reads at most " + Number(file["most_read"]);
-    else if (file["error"] == platform::kErrorNotEnoughMemory && !file["size"].is_null())
-      read += ": it is " + Number(file["size"]) + " bytes, more than the module could hold in memory";
-    AppendRow(table, "state file", read);
-    if (!file["unterminated_last_line"].is_null()) {
-      const std::uint64_t length = file["unterminated_last_line_bytes"].get<std::uint64_t>();
-      const std::string cut = length > kShownLastLineBytes ? "  (" + std::to_string(length) + " bytes, the first " +
-                                                                 std::to_string(kShownLastLineBytes) + " shown)"
-                                                           : std::string();
-      AppendRow(table, "state file last line",
-                Text(file["unterminated_last_line"]) + cut +
-                    "  IGNORED: it has no line feed, and the reader drops such a line");
-    }
+    InstallerRows(table, document);
+    StateFileRows(table, document);
   }
+}
 
+void GuidRows(std::string& table, const ordered_json& document) {
   const auto guid_row = [&](const char* row, const char* created_row, const ordered_json& guid) {
     std::string source;
     if (guid["source"] == "state_file") source = "state file";
@@ -387,56 +399,74 @@ std::string Table(const ordered_json& document) {
   };
   guid_row("guid", "guid created", document["guid"]);
   guid_row("persistent guid", "persistent guid created", document["persistent_guid"]);
+}
 
-  const ordered_json& setup = document["setup"];
-  if (!setup.is_null()) {
-    AppendRow(table, "product id", Text(setup["product_id"]));
-    AppendRow(table, "edition", Number(setup["edition"]));
-    AppendRow(table, "new edition", Number(setup["new_edition"]));
-    AppendRow(table, "build id", Text(setup["build_id"]));
-    AppendRow(table, "cookie", Text(setup["cookie"]));
-    AppendRow(table, "debug", setup["debug"].get<bool>() ? "yes" : "no");
-    AppendRow(table, "new directory name", Text(setup["new_directory_name"]));
-    std::string delayed = setup["delayed_installation"]["needed"].get<bool>() ? "needed" : "not needed";
-    std::string components;
-    for (const ordered_json& component : setup["delayed_installation"]["components"])
-      components += (components.empty() ? "" : ", ") + Text(component);
-    if (!components.empty()) delayed += "; components " + components;
-    AppendRow(table, "delayed installation", delayed);
-    for (const char* which : {"current", "latest"}) {
-      const ordered_json& parts = setup["parts"][which];
-      table += std::string(which) + " parts" + (parts.empty() ? " (none)" : "") + "\n";
-      for (const ordered_json& part : parts) {
-        std::string version = Number(part["version"]);
-        if (!part["version_text"].is_null()) version += " (" + part["version_text"].get<std::string>() + ")";
-        AppendRow(table, "  " + part["name"].get<std::string>(),
-                  Text(part["text"]) + ", version " + version + ", time " + Number(part["time"]));
-      }
+// The part lists, groups and products of the state file.
+void PartListRows(std::string& table, const ordered_json& setup) {
+  for (const char* which : {"current", "latest"}) {
+    const ordered_json& parts = setup["parts"][which];
+    table += std::string(which) + " parts" + (parts.empty() ? " (none)" : "") + "\n";
+    for (const ordered_json& part : parts) {
+      std::string version = Number(part["version"]);
+      if (!part["version_text"].is_null()) version += " (" + part["version_text"].get<std::string>() + ")";
+      AppendRow(table, "  " + part["name"].get<std::string>(),
+                Text(part["text"]) + ", version " + version + ", time " + Number(part["time"]));
     }
-    table += std::string("groups") + (setup["groups"].empty() ? " (none)" : "") + "\n";
-    for (const ordered_json& group : setup["groups"])
-      AppendRow(table, "  " + group["name"].get<std::string>(), group["on"].get<bool>() ? "on" : "off");
-    table += std::string("products") + (setup["products"].empty() ? " (none)" : "") + "\n";
-    for (const ordered_json& product : setup["products"]) {
-      if (product["parts"].empty()) AppendRow(table, "  " + product["name"].get<std::string>(), "(no parts)");
-      for (const ordered_json& part : product["parts"]) {
-        std::string groups;
-        for (const ordered_json& group : part["groups"])
-          groups += (groups.empty() ? ", groups " : " ") + group["name"].get<std::string>() + "=" + Number(group["value"]);
-        AppendRow(table, "  " + product["name"].get<std::string>() + "/" + part["name"].get<std::string>(),
-                  "current " + Number(part["current_version"]) + " at " + Number(part["current_time"]) + ", latest " +
-                      Number(part["latest_version"]) + " at " + Number(part["latest_time"]) + groups);
-      }
-    }
-    AppendRow(table, "next installer", Text(document["next_installer"]));
   }
+  table += std::string("groups") + (setup["groups"].empty() ? " (none)" : "") + "\n";
+  for (const ordered_json& group : setup["groups"])
+    AppendRow(table, "  " + group["name"].get<std::string>(), group["on"].get<bool>() ? "on" : "off");
+  table += std::string("products") + (setup["products"].empty() ? " (none)" : "") + "\n";
+  for (const ordered_json& product : setup["products"]) {
+    if (product["parts"].empty()) AppendRow(table, "  " + product["name"].get<std::string>(), "(no parts)");
+    for (const ordered_json& part : product["parts"]) {
+      std::string groups;
+      for (const ordered_json& group : part["groups"])
+        groups += (groups.empty() ? ", groups " : " ") + group["name"].get<std::string>() + "=" + Number(group["value"]);
+      AppendRow(table, "  " + product["name"].get<std::string>() + "/" + part["name"].get<std::string>(),
+                "current " + Number(part["current_version"]) + " at " + Number(part["current_time"]) + ", latest " +
+                    Number(part["latest_version"]) + " at " + Number(part["latest_time"]) + groups);
+    }
+  }
+}
 
+void SetupRows(std::string& table, const ordered_json& document) {
+  const ordered_json& setup = document["setup"];
+  if (setup.is_null()) return;
+  AppendRow(table, "product id", Text(setup["product_id"]));
+  AppendRow(table, "edition", Number(setup["edition"]));
+  AppendRow(table, "new edition", Number(setup["new_edition"]));
+  AppendRow(table, "build id", Text(setup["build_id"]));
+  AppendRow(table, "cookie", Text(setup["cookie"]));
+  AppendRow(table, "debug", setup["debug"].get<bool>() ? "yes" : "no");
+  AppendRow(table, "new directory name", Text(setup["new_directory_name"]));
+  std::string delayed = setup["delayed_installation"]["needed"].get<bool>() ? "needed" : "not needed";
+  std::string components;
+  for (const ordered_json& component : setup["delayed_installation"]["components"])
+    components += (components.empty() ? "" : ", ") + Text(component);
+  if (!components.empty()) delayed += "; components " + components;
+  AppendRow(table, "delayed installation", delayed);
+  PartListRows(table, setup);
+  AppendRow(table, "next installer", Text(document["next_installer"]));
+}
+
+void RunningVersionRows(std::string& table, const ordered_json& document) {
   const ordered_json& running = document["running_version"];
   std::string version = running["text"].get<std::string>();
   if (running["source"] == "registry") version += "  (registry \"RunningVersion\", number " + Number(running["number"]) + ")";
   else if (running["source"] == "unreadable") version += "  (unreadable: no 4-byte \"RunningVersion\" in the registry)";
   else version += "  (the state did not load)";
   AppendRow(table, "running version", version);
+}
+
+std::string Table(const ordered_json& document) {
+  std::string table;
+  MachineRows(table, document);
+  KnownFolderRows(table, document);
+  InstallationRows(table, document);
+  GuidRows(table, document);
+  SetupRows(table, document);
+  RunningVersionRows(table, document);
   return table;
 }
 
