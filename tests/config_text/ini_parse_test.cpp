@@ -136,6 +136,19 @@ TEST(IniParse, LargeTablesOutOfOrderAreOrdered) {
        {u"a", u"p0", u"p1", u"p2", u"x01", u"x02", u"x03", u"x04", u"x05", u"x06", u"x07", u"x08", u"x09"}},
       {{"s12", "s11", "s10", "s9", "s8", "s7", "s6", "s5", "s4", "s3", "s2", "s1", "s0", "S13"},
        {u"s0", u"s1", u"s10", u"s11", u"s12", u"S13", u"s2", u"s3", u"s4", u"s5", u"s6", u"s7", u"s8", u"s9"}},
+      // Eight names the small table takes in place, then the rest mostly last to first, all with a
+      // long first part in common: names that are the start of others, three alike for their next
+      // eight units and in none of their orders, "_" before a capital (which folds above it), a
+      // unit past ASCII.
+      {{"commonprefix~0", "commonprefix~1", "commonprefix~2", "commonprefix~3", "commonprefix~4", "commonprefix~5",
+        "commonprefix~6", "commonprefix~7", "commonprefix\xC3\xA9", "commonprefixZZ", "commonprefixz", "commonprefixb", "commonprefixaaaaaaaaay",
+        "commonprefixaaaaaaaa", "commonprefixaaaaaaaaaz", "commonprefixA", "commonprefix_a", "commonprefix9",
+        "commonprefix10", "commonprefix1", "commonprefix"},
+       {u"commonprefix", u"commonprefix1", u"commonprefix10", u"commonprefix9", u"commonprefix_a", u"commonprefixA",
+        u"commonprefixaaaaaaaa", u"commonprefixaaaaaaaaay", u"commonprefixaaaaaaaaaz", u"commonprefixb",
+        u"commonprefixz", u"commonprefixZZ", u"commonprefix~0", u"commonprefix~1", u"commonprefix~2",
+        u"commonprefix~3", u"commonprefix~4", u"commonprefix~5", u"commonprefix~6", u"commonprefix~7",
+        u"commonprefix\u00E9"}},
   };
   for (const OrderCase& c : cases) {
     std::string text;
@@ -274,6 +287,13 @@ TEST(IniDocument, WholeNameLookupsFollowTheTreeAsItIsNow) {
   document.Section(u"a.C");
   expect_lookups({{u"b.c", u"b.c"}, {u"Y.C.D", u"y.c.d"}, {u"x", u"x"}, {u"A.c", u"-"}}, "after a section in front");
   EXPECT_EQ(read.Section(u"a").SectionNames(), std::vector<std::u16string>{u"C"});
+
+  // One level down: y's sections after the new one moved, the levels above and below did not.
+  document.Section(u"y.B").values.FindOrInsert(u"k") = std::u16string(u"y.b");
+  expect_lookups({{u"y.c", u"y.c"}, {u"Y.c.D", u"y.c.d"}, {u"y.b", u"y.b"}, {u"y.c.b", u"-"}, {u"y.b.c", u"-"}},
+                 "after a section in front one level down");
+  EXPECT_EQ(document.Section(u"y.C.d").GetString(u"k", u"-"), u"y.c.d");
+  EXPECT_EQ(read.Section(u"y").SectionNames(), (std::vector<std::u16string>{u"B", u"c"}));
 
   document.sections.at(u"x") = document.sections.at(u"y");
   document.Section(u"X.c.d").values.at(u"k") = std::u16string(u"copied");
