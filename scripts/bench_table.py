@@ -2,14 +2,22 @@
 import json
 import sys
 
+INI_SIZES = (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216), ("64 MiB", 67108864))
+# The ini benchmarks' input shapes (bench/ini_parse_bench.cpp): the project's state file and the
+# shaped ones.
+INI_SHAPES = ("state", "in_order", "reverse", "shuffled", "few_large_tables")
+
 # job, input, ours, peer, limit (benchmark names, None when there is none), how ratio is read, goal
 ROWS = [
     ("hit encoding, 14 parameters", "typical hit", "BM_EncodeQueryString", "BM_CurlEasyEscape", "BM_MemcpyOfTheHit", "time", ">= 20x faster than curl"),
-    *[("ini parse + 1,000 lookups (own lookup)", size, f"BM_IniOwn/{arg}", f"BM_IniInih/{arg}", f"BM_IniMemcpy/{arg}", "time", ">= 2x faster than inih")
-      for size, arg in (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216))],
-    *[("ini parse + 1,000 lookups (creating lookup)", size, f"BM_IniOwnCreatingLookup/{arg}", f"BM_IniInih/{arg}", f"BM_IniMemcpy/{arg}", "time", "for reference")
-      for size, arg in (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216))],
-    ("ini cost per byte, 16 MiB against 256 KiB", "parse + lookups", "BM_IniOwn/16777216", "BM_IniOwn/262144", None, "per-byte", "<= 1.3x"),
+    # The ini rows run on every shape ({shape} in the names) and show the worst; the peer is the
+    # faster of inih's two maps on that shape ("|" between the names).
+    *[("ini parse + 1,000 lookups (own lookup)", size, f"BM_IniOwn/{{shape}}/{arg}", f"BM_IniInihMap/{{shape}}/{arg}|BM_IniInihUnorderedMap/{{shape}}/{arg}", f"BM_IniMemcpy/{arg}", "time", ">= 2x faster than inih")
+      for size, arg in INI_SIZES],
+    *[("ini parse + 1,000 lookups (creating lookup)", size, f"BM_IniOwnCreatingLookup/{{shape}}/{arg}", f"BM_IniInihMap/{{shape}}/{arg}|BM_IniInihUnorderedMap/{{shape}}/{arg}", f"BM_IniMemcpy/{arg}", "time", ">= 2x faster than inih")
+      for size, arg in INI_SIZES],
+    ("ini cost per byte, 16 MiB against 256 KiB", "parse + lookups", "BM_IniOwn/{shape}/16777216", "BM_IniOwn/{shape}/262144", None, "per-byte", "<= 1.3x"),
+    ("ini cost per byte, 64 MiB against 256 KiB", "parse + lookups", "BM_IniOwn/{shape}/67108864", "BM_IniOwn/{shape}/262144", None, "per-byte", "<= 1.3x"),
     *[("UTF-16 to UTF-8, portable codec", size, f"BM_Utf16ToUtf8Codec/{arg}", f"BM_Utf16ToUtf8Icu/{arg}", f"BM_Utf16ToUtf8Memcpy/{arg}", "time", ">= 1.5x faster than ICU")
       for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
     ("UTF-16 to UTF-8, portable codec", "1 KiB, 64 texts in turn", "BM_Utf16ToUtf8CodecVaried", "BM_Utf16ToUtf8IcuVaried", "BM_Utf16ToUtf8Memcpy/1024", "time", "for reference"),
@@ -51,6 +59,31 @@ def show(nanoseconds):
     return f"{nanoseconds:.3g} ns"
 
 
+def cost(ours, peer, how):
+    """How much worse ours is than the peer on one input: higher is worse, for every kind of row."""
+    if how == "per-byte":
+        return (ns(ours) / ours.get("bytes", 1)) / (ns(peer) / peer.get("bytes", 1))
+    if how == "time":
+        return ns(ours) / ns(peer)
+    return 0
+
+
+def worst_shape(found, ours_name, peer_name, how):
+    """(shape, ours, peer) of the row's worst shape, ("", ours, peer) for a row of one input; the
+    peer the fastest of its alternatives; None when a result is missing."""
+    shapes = INI_SHAPES if "{shape}" in ours_name else ("",)
+    worst = None
+    for shape in shapes:
+        ours = found.get(ours_name.replace("{shape}", shape))
+        peers = [found.get(name.replace("{shape}", shape)) for name in peer_name.split("|")]
+        if ours is None or None in peers:
+            return None
+        peer = min(peers, key=ns)
+        if worst is None or cost(ours, peer, how) > cost(worst[1], worst[2], how):
+            worst = (shape, ours, peer)
+    return worst
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as file:
         run = json.load(file)
@@ -63,11 +96,14 @@ def main():
     print("|---|---|---|---|---|---|---|---|---|")
     missing = []
     for job, label, ours_name, peer_name, limit_name, how, goal in ROWS:
-        ours, peer = found.get(ours_name), found.get(peer_name)
         limit = found.get(limit_name) if limit_name else None
-        if ours is None or peer is None:
-            missing.append(ours_name if ours is None else peer_name)
+        picked = worst_shape(found, ours_name, peer_name, how)
+        if picked is None:
+            missing.append(ours_name.replace("{shape}", "*"))
             continue
+        shape, ours, peer = picked
+        if shape:
+            label = f"{label}, worst: {shape.replace('_', ' ')}"
         ratio = ns(ours) / ns(peer)
         if how == "time":
             reading = f"{1 / ratio:.2f}x faster" if ratio < 1 else f"{ratio:.2f}x the peer's time"

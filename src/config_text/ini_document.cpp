@@ -30,6 +30,8 @@ bool EqualFolded(std::u16string_view left, std::u16string_view right) noexcept {
 // a few thousand lookups of a document of hundreds of thousands of sections never pay back;
 // there the lookups take each level's own index.
 constexpr std::size_t kMostIndexedSections = 16384;
+// A table of at most this many sections is scanned for a section the index knows at another place.
+constexpr std::size_t kMostScannedForMoves = 16;
 
 // The pieces of a dotted section name, top first. Dots nest down to kMaxSectionDepth: the piece
 // at that depth keeps the rest of the name, dots and all. Headers and both lookups split names
@@ -69,25 +71,29 @@ Document* WalkName(Document* section, std::u16string_view name, Step step) {
 }  // namespace
 
 struct IniDocument::SectionIndex {
-  struct Entry {
-    // The section's name as its table holds it: a view into `text`, in the header that first
-    // named it, where the whole dotted name ends at the end of this piece.
+  // One level of a section's path as the parse left it.
+  struct Level {
+    // The level's name as its table holds it: a view into `text`, in the header that first named
+    // the section.
     const char16_t* name;
     std::uint32_t name_size;
-    std::uint32_t key_size;
-    std::uint32_t position;         // in the parent's table
-    std::uint32_t parent_plus_one;  // 0: a top-level section
+    std::uint32_t position;  // in the parent's table
   };
-  struct Slot {
-    std::uint32_t entry_plus_one = 0;  // 0: empty
-    std::uint32_t hash = 0;
+  struct Entry {
+    std::uint32_t key_size;  // of the whole dotted name, which ends where the last level's name does
+    std::uint32_t first_level;
+    std::uint32_t depth;
   };
+  using Slot = SectionMap::Slot;
 
   [[nodiscard]] std::u16string_view KeyOf(const Entry& entry) const {
-    return {entry.name + entry.name_size - entry.key_size, entry.key_size};
+    const Level& last = levels[entry.first_level + entry.depth - 1];
+    return {last.name + last.name_size - entry.key_size, entry.key_size};
   }
 
   std::vector<Entry> entries;
+  // Each entry's levels, top first, one after another.
+  std::vector<Level> levels;
   std::vector<Slot> slots;
 };
 
@@ -97,19 +103,24 @@ struct IniDocument::ParsedText {
   SectionIndex index;
 };
 
-void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
-                             std::uint32_t parent_key_size) {
+template <class Path>
+void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, Path& path, std::uint32_t parent_key_size) {
   std::uint32_t position = 0;
   for (const auto& [name, child] : level) {
     const auto name_size = static_cast<std::uint32_t>(name.size());
-    const std::uint32_t key_size = parent_plus_one == 0 ? name_size : parent_key_size + 1 + name_size;
-    index.entries.push_back(SectionIndex::Entry{name.data(), name_size, key_size, position++, parent_plus_one});
-    IndexLevel(index, child.sections, static_cast<std::uint32_t>(index.entries.size()), key_size);
+    const std::uint32_t key_size = path.empty() ? name_size : parent_key_size + 1 + name_size;
+    path.push_back(SectionIndex::Level{name.data(), name_size, position++});
+    index.entries.push_back(SectionIndex::Entry{key_size, static_cast<std::uint32_t>(index.levels.size()),
+                                                static_cast<std::uint32_t>(path.size())});
+    index.levels.insert(index.levels.end(), path.begin(), path.end());
+    IndexLevel(index, child.sections, path, key_size);
+    path.pop_back();
   }
 }
 
 void IniDocument::BuildIndex(SectionIndex& index) const {
-  IndexLevel(index, sections, 0, 0);
+  std::vector<SectionIndex::Level> path;
+  IndexLevel(index, sections, path, 0);
   if (index.entries.empty()) return;
   index.slots.assign(SectionMap::SlotsFor(index.entries.size(), 0), SectionIndex::Slot{});
   const std::size_t mask = index.slots.size() - 1;
@@ -121,43 +132,51 @@ void IniDocument::BuildIndex(SectionIndex& index) const {
   }
 }
 
+template <class Table>
+auto* IniDocument::Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name) {
+  // A small table is scanned for the very name the parse stored (a section made in front moves
+  // it by one place or a few); a large one finds the piece through its own index.
+  if (table.size() <= kMostScannedForMoves) {
+    for (auto& [child_name, child] : table)
+      if (child_name.data() == parsed_name && child_name.size() == piece.size()) return &child;
+  }
+  const auto found = table.find(piece);
+  return found == table.end() ? nullptr : &found->second;
+}
+
 template <class Document>
 Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
   // A document moved from keeps its flag but not its text.
   if (!document.indexed_ || !document.text_) return nullptr;
-  const SectionIndex* index = &document.text_->index;
-  if (index->slots.empty()) return nullptr;
+  const SectionIndex& index = document.text_->index;
+  if (index.slots.empty()) return nullptr;
   const std::uint32_t hash = SectionMap::HashOf(name);
-  const std::size_t mask = index->slots.size() - 1;
+  const std::size_t mask = index.slots.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const SectionIndex::Slot& at = index->slots[slot];
+    const SectionIndex::Slot& at = index.slots[slot];
     if (at.entry_plus_one == SectionMap::kEmptySlot) return nullptr;
     if (at.hash != hash) continue;
-    const SectionIndex::Entry& entry = index->entries[at.entry_plus_one - 1];
-    if (entry.key_size != name.size() || !EqualFolded(index->KeyOf(entry), name)) continue;
-    // Whole names are unique, so this is the one entry of the name. Its levels, top first.
-    std::uint32_t path[kMaxSectionDepth];
-    std::size_t depth = 0;
-    for (std::uint32_t at_entry = at.entry_plus_one; at_entry != 0; at_entry = index->entries[at_entry - 1].parent_plus_one)
-      path[depth++] = at_entry - 1;
+    const SectionIndex::Entry& entry = index.entries[at.entry_plus_one - 1];
+    if (entry.key_size != name.size() || !EqualFolded(index.KeyOf(entry), name)) continue;
+    // Whole names are unique, so this is the one entry of the name. Its levels, top first, are
+    // checked against the tree as it is now.
     Document* section = &document;
     std::size_t piece_start = 0;
-    while (depth > 0) {
-      const SectionIndex::Entry& level = index->entries[path[--depth]];
+    const SectionIndex::Level* level = &index.levels[entry.first_level];
+    for (const SectionIndex::Level* const end = level + entry.depth; level != end; ++level) {
       auto& table = section->sections;
       Document* child = nullptr;
-      if (level.position < table.size()) {
-        auto& [child_name, at_position] = *(table.begin() + level.position);
-        if (child_name.data() == level.name && child_name.size() == level.name_size) child = &at_position;
+      if (level->position < table.size()) {
+        auto& [child_name, at_position] = *(table.begin() + level->position);
+        if (child_name.data() == level->name && child_name.size() == level->name_size) child = &at_position;
       }
       if (child == nullptr) {
-        // This level changed since the parse (a section made, moved or copied here): its own
-        // table finds the piece, and the levels below go on through the index.
-        const auto found = table.find(name.substr(piece_start, level.name_size));
-        if (found == table.end()) return nullptr;
-        child = &found->second;
+        // This level changed since the parse (a section made, moved or copied here): the name
+        // is looked for elsewhere in its table, and the levels below go on through the index.
+        child = Moved(table, name.substr(piece_start, level->name_size), level->name);
+        if (child == nullptr) return nullptr;
       }
-      piece_start += level.name_size + 1;
+      piece_start += level->name_size + 1;
       section = child;
     }
     return section;

@@ -101,12 +101,17 @@ class IniDocument {
 
   void Order();
   void BuildIndex(SectionIndex& index) const;
-  static void IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
-                         std::uint32_t parent_key_size);
+  // Adds the sections of `level` and below, `path` leading to it.
+  template <class Path>
+  static void IndexLevel(SectionIndex& index, const SectionMap& level, Path& path, std::uint32_t parent_key_size);
   // The section the whole dotted `name` names, through the index; null when the index does not
   // know the name or no longer matches the tree (then the lookup walks the levels).
   template <class Document>
   static Document* Indexed(Document& document, std::u16string_view name);
+  // The section of `table` named `piece` that the index knew at another place (or as another
+  // name, when it was replaced), or null.
+  template <class Table>
+  static auto* Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name);
 
   // The decoded text the borrowed names and values of this section view, and the index of the
   // parse's sections by their whole dotted names. Each index entry remembers the position and
