@@ -149,7 +149,18 @@ const Value& IniTable<Value>::at(std::u16string_view name) const {
 }
 
 template <class Value>
-Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
+Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& unfinished) {
+  if constexpr (std::is_same_v<Value, IniString>) {
+    if (entries_.size() >= kUnindexedEntries) {
+      // Looked up, a large table's names would miss the cache in its index once per line.
+      if (SameName(entries_.back().first, name)) return entries_.back().second;
+      if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + (entries_.size() + 1) / 2);
+      if (ordered_ && Before(name, entries_.back().first)) ordered_ = false;
+      if (!ordered_ || entries_.size() == kUnindexedEntries) unfinished = true;
+      entries_.emplace_back(IniString::Borrowed(name), Value());
+      return entries_.back().second;
+    }
+  }
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
   // Most sections hold a few keys and children, two or three or four: grown by halves,
@@ -166,7 +177,7 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
       return entries_.emplace(place, IniString::Borrowed(name), Value())->second;
     }
     ordered_ = false;
-    disordered = true;
+    unfinished = true;
   }
   entries_.emplace_back(IniString::Borrowed(name), Value());
   if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
@@ -179,7 +190,13 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
 
 template <class Value>
 void IniTable<Value>::Order() {
-  if (ordered_) return;
+  // A table of values the parse filled past the scanned size has no index yet.
+  if (ordered_ && (slots_ || entries_.size() <= kUnindexedEntries)) return;
+  if (ordered_) {
+    KeepOneOfEqualNames();
+    Reindex(SlotCount());
+    return;
+  }
   const auto before = [](const value_type& left, const value_type& right) { return Before(left.first, right.first); };
   // A table out of order is often a few ordered runs: names numbered in order after a few
   // others, or a second block of names. Merging the runs moves each entry a few times; many runs
@@ -199,7 +216,26 @@ void IniTable<Value>::Order() {
                          entries_.begin() + static_cast<std::ptrdiff_t>(run_ends[run + 1]), before);
   }
   ordered_ = true;
+  KeepOneOfEqualNames();
   Reindex(SlotCount());
+}
+
+template <class Value>
+void IniTable<Value>::KeepOneOfEqualNames() {
+  if constexpr (std::is_same_v<Value, IniString>) {
+    // Equal names stand together in the order they came in: the first keeps its spelling and
+    // takes the value of the last.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (kept > 0 && SameName(entries_[kept - 1].first, entries_[i].first)) {
+        entries_[kept - 1].second = std::move(entries_[i].second);
+        continue;
+      }
+      if (kept != i) entries_[kept] = std::move(entries_[i]);
+      ++kept;
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+  }
 }
 
 namespace {
@@ -244,7 +280,8 @@ void IniTable<Value>::SortByKeys() {
   std::sort(keys.begin(), keys.end(), [this](const Key& left, const Key& right) {
     if (left.high != right.high) return left.high < right.high;
     if (left.low != right.low) return left.low < right.low;
-    return Before(entries_[left.entry].first, entries_[right.entry].first);
+    const int order = Compare(entries_[left.entry].first, entries_[right.entry].first);
+    return order != 0 ? order < 0 : left.entry < right.entry;
   });
   std::vector<value_type> sorted;
   sorted.reserve(entries_.size());

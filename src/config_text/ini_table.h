@@ -109,9 +109,13 @@ class IniTable {
   // The entry of `name`, made with an empty value in its place in the order when missing.
   Value& FindOrInsert(std::u16string_view name);
   // The same while a parse fills the table: a missing name goes in its place in a small table,
-  // at the end of a larger one, and Order() puts that in order afterwards; `disordered` is set
-  // when this name took the table out of order. `name` must outlive the table (the decoded text).
-  Value& FindOrAppend(const IniString& name, bool& disordered);
+  // at the end of a larger one, and Order() puts that in order afterwards; `unfinished` is set
+  // when the table waits for Order(): this name took it out of order, or (a table of values)
+  // took it past the size that is scanned. A table of values past that size looks no name up
+  // while the parse fills it: a name spelt as the last one takes its entry, any other is
+  // appended, and Order() keeps one entry of equal names, the first spelling with the last
+  // value, then indexes the table once. `name` must outlive the table (the decoded text).
+  Value& FindOrAppend(const IniString& name, bool& unfinished);
   void Order();
   // Asks the memory for the table's block ahead of its use.
   void Prefetch() const noexcept { __builtin_prefetch(entries_.data()); }
@@ -129,23 +133,26 @@ class IniTable {
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
   }
 
-  // Whether `left` comes before `right` in the order of nocase::less, four units a word.
-  static bool Before(std::u16string_view left, std::u16string_view right) noexcept {
+  // The order of nocase::less, four units a word: negative when `left` comes first, 0 for the
+  // same name.
+  static int Compare(std::u16string_view left, std::u16string_view right) noexcept {
     const std::size_t common = left.size() < right.size() ? left.size() : right.size();
     std::size_t i = 0;
     for (; i + 4 <= common; i += 4) {
       const std::uint64_t a = WordAt(left.data() + i);
       const std::uint64_t b = WordAt(right.data() + i);
       if (a == b) continue;
-      if (const std::uint64_t fa = FoldWord(a), fb = FoldWord(b); fa != fb) return FirstUnitBelow(fa, fb);
+      if (const std::uint64_t fa = FoldWord(a), fb = FoldWord(b); fa != fb) return FirstUnitBelow(fa, fb) ? -1 : 1;
     }
     if (i < common) {
       const std::uint64_t fa = FoldWord(PartWordAt(left.data() + i, common - i));
       const std::uint64_t fb = FoldWord(PartWordAt(right.data() + i, common - i));
-      if (fa != fb) return FirstUnitBelow(fa, fb);
+      if (fa != fb) return FirstUnitBelow(fa, fb) ? -1 : 1;
     }
-    return left.size() < right.size();
+    return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
   }
+  // Whether `left` comes before `right` in that order.
+  static bool Before(std::u16string_view left, std::u16string_view right) noexcept { return Compare(left, right) < 0; }
 
   // Whether the names are equal but for the capitals A-Z.
   static bool SameName(std::u16string_view left, std::u16string_view right) noexcept {
@@ -183,8 +190,10 @@ class IniTable {
   // viewing it, which the copy shares.
   IniTable(ShareText, const IniTable& other);
   void CopyIndex(const IniTable& other);
-  // Order() of a table out of order in many places.
+  // Order() of a table out of order in many places; equal names keep the order they came in.
   void SortByKeys();
+  // Order() of a table of values in order: of equal names, which stand together, one entry.
+  void KeepOneOfEqualNames();
 
   // Four units with the capitals A-Z made small, each unit on its own: a unit is a capital when
   // its low fifteen bits lie in 0x41-0x5A (the additions carry into bit 15 alone) and bit 15 is
