@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -86,6 +87,96 @@ std::string StateFileText(int parts, int products, std::size_t target_size) {
       text += section + Format(".groups]\r\ncore=%d\r\nextra=%d\r\n", pick(2), pick(2));
     }
   }
+  return text;
+}
+
+const char* NameOf(IniShape shape) {
+  switch (shape) {
+    case IniShape::kInOrder: return "in order";
+    case IniShape::kReverse: return "reverse";
+    case IniShape::kShuffled: return "shuffled";
+    case IniShape::kFewLargeTables: return "few large tables";
+  }
+  return "?";
+}
+
+namespace {
+
+constexpr const char* kSyllables[] = {"Ba", "ke", "Zo", "ri", "MU", "te", "Ca", "lo", "vi", "Nu", "sha", "PE",
+                                      "dor", "Qui", "xa", "el", "Fen", "go", "ya", "Tor"};
+
+// A name of two or three syllables in mixed letter case and a number that keeps it unique.
+std::string WordName(std::mt19937& random, int number) {
+  std::string name;
+  for (unsigned i = 0, count = 2 + random() % 2; i < count; ++i) name += kSyllables[random() % std::size(kSyllables)];
+  return name + "_" + std::to_string(number);
+}
+
+std::string Folded(std::string text) {
+  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+  return text;
+}
+
+// Puts (name, text) items in the shape's order; the caller hands them in any order.
+void Arrange(std::vector<std::pair<std::string, std::string>>& items, IniShape shape, std::mt19937& random) {
+  if (shape == IniShape::kShuffled || shape == IniShape::kFewLargeTables) {
+    std::shuffle(items.begin(), items.end(), random);
+    return;
+  }
+  std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return Folded(a.first) < Folded(b.first); });
+  if (shape == IniShape::kReverse) std::reverse(items.begin(), items.end());
+}
+
+}  // namespace
+
+std::string ShapedStateFileText(IniShape shape, std::size_t target_size) {
+  std::mt19937 random(kSeed + 10 + static_cast<std::uint32_t>(shape));
+  auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  std::string text =
+      "[Common]\r\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\r\nGuidCreated=1700000100\r\nEdition=1\r\n"
+      "NewEdition=-1\r\nProductId=VANTOR-FREE\r\nBuildId=2700\r\nCookie=bench\r\nDebug=0\r\n\r\n"
+      "[DelayedInstallation]\r\nIsNeeded=1\r\nDelayedComponents=firewall,sandbox,vpn\r\n\r\n";
+  const double part_share = shape == IniShape::kFewLargeTables ? 0.45 : 0.10;
+  const auto list_bytes = static_cast<std::size_t>(part_share * static_cast<double>(target_size) / 2);
+  // One list's lines; both lists name the same parts, each list in the shape's order.
+  std::vector<std::pair<std::string, std::string>> parts;
+  std::size_t bytes = 0;
+  for (int i = 0; parts.size() < 3 || bytes < list_bytes; ++i) {
+    std::string name = WordName(random, i);
+    std::string line = Format("%s=%s %d,%d,%d\r\n", name.c_str(), kPartNames[pick(10)], i, 1000 + pick(9000),
+                              1700000000 + pick(1000000));
+    bytes += line.size();
+    parts.emplace_back(std::move(name), std::move(line));
+  }
+  for (const char* list : {"current", "latest"}) {
+    Arrange(parts, shape, random);
+    text += std::string("[product.parts.") + list + "]\r\nprogram=Program,2700,1700000200\r\nsetup=Setup,2700,1700000200\r\n"
+            "vps=Definitions,5000,1700000300\r\n";
+    for (const auto& part : parts) text += part.second;
+    text += "\r\n";
+  }
+  text += "[product.groups]\r\n";
+  for (int i = 0; i < 20; ++i) text += Format("group%02d=%d\r\n", i, pick(2));
+  // Products in families, each with its three parts' sections, until the size is reached.
+  std::vector<std::pair<std::string, std::string>> products;
+  bytes = 0;
+  std::vector<std::string> families;
+  for (int i = 0; i < 8; ++i) families.push_back(WordName(random, i));
+  for (int product = 0; product < 8 || text.size() + bytes < target_size; ++product) {
+    const std::string name = families[static_cast<std::size_t>(pick(8))] + "." + WordName(random, product);
+    std::string block = "\r\n[products." + name + "]\r\nState=Installed\r\nGroup=core\r\n" +
+                        Format("Time=%d\r\nDisplayName=Vantor %s Édition\r\n", 1700000000 + pick(1000000), kPartNames[pick(10)]);
+    for (int part = 0; part < 3; ++part) {
+      const std::string section = Format("[products.%s.part%d", name.c_str(), part);
+      block += section + Format(".current]\r\nVersion=%d\r\nTime=%d\r\n", 2000 + pick(900), 1700000000 + pick(1000000));
+      block += section + Format(".latest]\r\nVersion=%d\r\nTime=%d\r\n", 2000 + pick(900), 1700000000 + pick(1000000));
+      block += section + Format(".groups]\r\ncore=%d\r\nextra=%d\r\n", pick(2), pick(2));
+    }
+    bytes += block.size();
+    products.emplace_back(name, std::move(block));
+  }
+  Arrange(products, shape, random);
+  for (const auto& product : products) text += product.second;
   return text;
 }
 

@@ -28,6 +28,24 @@ bool RunChecks();
 // products, and further ones until the text has `target_size` bytes.
 std::string StateFileText(int parts, int products, std::size_t target_size);
 
+// The orders in which ShapedStateFileText writes its names, each from the fixed seed. The ini
+// benchmarks run on every shape and judge the worst, so that no order of names is flattered.
+enum class IniShape {
+  kInOrder,          // products and parts in the reader's own case-blind order
+  kReverse,          // the same names last to first
+  kShuffled,         // the same names in a random order
+  kFewLargeTables,   // shuffled, and the two part lists hold 45 % of the bytes
+};
+inline constexpr IniShape kIniShapes[] = {IniShape::kInOrder, IniShape::kReverse, IniShape::kShuffled,
+                                          IniShape::kFewLargeTables};
+const char* NameOf(IniShape shape);
+
+// A state file of about `target_size` bytes (never less) in `shape`: the common sections, both part
+// lists, the groups and the products with their part sections, as StateFileText writes them, but
+// with names of mixed letter case and varied beginnings (words and numbers), written in the
+// shape's order. The part lists hold a tenth of the bytes, or 45 % for kFewLargeTables.
+std::string ShapedStateFileText(IniShape shape, std::size_t target_size);
+
 // `count` lookups into a state file text: (section, key) pairs that exist, in another letter case
 // now and then, and about one in ten that do not (missing key, missing section).
 std::vector<std::pair<std::string, std::string>> IniLookups(const std::string& text, int count);

@@ -1,7 +1,12 @@
-// The ini reader on installer state files of 4 KiB, 256 KiB and 16 MiB: a parse and 1,000
+// The ini reader on installer state files of 4 KiB to 64 MiB in several shapes: a parse and 1,000
 // lookups, through the reader's own lookups, against inih parsing the same text into
-// case-insensitive maps and answering the same lookups from them; a memcpy of the text is the
-// floor. The lookups are checked to answer alike before anything is timed.
+// case-insensitive maps (std::map and std::unordered_map, the faster judged) and answering the
+// same lookups from them; a memcpy of the text is the floor. The lookups are checked to answer
+// alike before anything is timed.
+//
+// The shapes: the project's state file (StateFileText, its names mostly in order), and the names
+// in order, in reverse, shuffled, and shuffled with the two part lists holding 45 % of the bytes
+// (ShapedStateFileText). Every row is judged on its worst shape.
 
 #include <benchmark/benchmark.h>
 #include <ini.h>
@@ -9,9 +14,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,23 +30,73 @@
 namespace {
 
 constexpr int kLookups = 1000;
-constexpr std::int64_t kSizes[] = {4 << 10, 256 << 10, 16 << 20};
+constexpr std::size_t kSizes[] = {4 << 10, 256 << 10, 16 << 20, 64 << 20};
 
+// The input shapes, by the name their benchmarks carry.
+struct Shape {
+  const char* slug;
+  bool project_file;  // StateFileText rather than ShapedStateFileText
+  bench::IniShape shape;
+};
+constexpr Shape kShapes[] = {
+    {"state", true, bench::IniShape::kInOrder},
+    {"in_order", false, bench::IniShape::kInOrder},
+    {"reverse", false, bench::IniShape::kReverse},
+    {"shuffled", false, bench::IniShape::kShuffled},
+    {"few_large_tables", false, bench::IniShape::kFewLargeTables},
+};
+
+// inih's peer, as its own examples use it: the handler keeps the section it stored into last and
+// looks a section up only when the name changes.
 struct CaseInsensitiveLess {
-  using is_transparent = void;
   bool operator()(const std::string& left, const std::string& right) const {
     return ::strcasecmp(left.c_str(), right.c_str()) < 0;
   }
 };
-using InihSection = std::map<std::string, std::string, CaseInsensitiveLess>;
-using InihDocument = std::map<std::string, InihSection, CaseInsensitiveLess>;
+struct CaseInsensitiveHash {
+  std::size_t operator()(const std::string& text) const noexcept {
+    std::size_t hash = 14695981039346656037u;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c)) * 1099511628211u;
+    return hash;
+  }
+};
+struct CaseInsensitiveEqual {
+  bool operator()(const std::string& left, const std::string& right) const {
+    return left.size() == right.size() && ::strncasecmp(left.data(), right.data(), left.size()) == 0;
+  }
+};
 
-int StoreInih(void* user, const char* section, const char* name, const char* value) {
-  (*static_cast<InihDocument*>(user))[section][name] = value;
-  return 1;
-}
+template <class Section, class Document>
+struct InihReader {
+  Document document;
+  std::string current_name;
+  Section* current = nullptr;
 
-// One size's input: the text, its lookups in both forms.
+  static int Store(void* user, const char* section, const char* name, const char* value) {
+    auto& reader = *static_cast<InihReader*>(user);
+    if (reader.current == nullptr || reader.current_name != section) {
+      reader.current_name = section;
+      reader.current = &reader.document[reader.current_name];
+    }
+    (*reader.current)[name] = value;
+    return 1;
+  }
+
+  [[nodiscard]] const std::string* Find(const std::string& section, const std::string& key) const {
+    const auto found_section = document.find(section);
+    if (found_section == document.end()) return nullptr;
+    const auto found = found_section->second.find(key);
+    return found == found_section->second.end() ? nullptr : &found->second;
+  }
+};
+
+using InihMapSection = std::map<std::string, std::string, CaseInsensitiveLess>;
+using InihMap = InihReader<InihMapSection, std::map<std::string, InihMapSection, CaseInsensitiveLess>>;
+using InihHashSection = std::unordered_map<std::string, std::string, CaseInsensitiveHash, CaseInsensitiveEqual>;
+using InihHash =
+    InihReader<InihHashSection, std::unordered_map<std::string, InihHashSection, CaseInsensitiveHash, CaseInsensitiveEqual>>;
+
+// One shape and size's input: the text, its lookups in both forms.
 struct Input {
   std::string text;
   std::vector<std::pair<std::string, std::string>> lookups;
@@ -49,12 +107,15 @@ struct Input {
   }
 };
 
-const Input& InputOf(std::int64_t size) {
-  static std::map<std::int64_t, Input> inputs;
-  Input& input = inputs[size];
+const Input& InputOf(const Shape& shape, std::size_t size) {
+  static std::map<std::pair<std::string, std::size_t>, Input> inputs;
+  Input& input = inputs[{shape.slug, size}];
   if (input.text.empty()) {
-    // The smallest file is an installation's own; the larger ones hold a long history of products.
-    input.text = size <= 4096 ? bench::StateFileText(8, 2, 4096) : bench::StateFileText(150, 8, static_cast<std::size_t>(size));
+    if (shape.project_file)
+      // The smallest file is an installation's own; the larger ones hold a long history of products.
+      input.text = size <= 4096 ? bench::StateFileText(8, 2, 4096) : bench::StateFileText(150, 8, size);
+    else
+      input.text = bench::ShapedStateFileText(shape.shape, size);
     input.lookups = bench::IniLookups(input.text, kLookups);
     for (const auto& [section, key] : input.lookups) input.wide_lookups.emplace_back(vtx::to_wide(section), vtx::to_wide(key));
   }
@@ -81,37 +142,39 @@ std::vector<std::string> CreatingLookupAnswers(const Input& input) {
   return answers;
 }
 
-const std::string& InihLookup(const InihDocument& document, const std::string& section, const std::string& key) {
-  static const std::string missing = "-";
-  const auto found_section = document.find(section);
-  if (found_section == document.end()) return missing;
-  const auto found = found_section->second.find(key);
-  return found == found_section->second.end() ? missing : found->second;
-}
-
+template <class Reader>
 std::vector<std::string> InihAnswers(const Input& input) {
-  InihDocument document;
-  if (ini_parse_string(input.text.c_str(), StoreInih, &document) != 0) return {};
+  Reader reader;
+  if (ini_parse_string(input.text.c_str(), Reader::Store, &reader) != 0) return {};
   std::vector<std::string> answers;
-  for (const auto& [section, key] : input.lookups) answers.push_back(InihLookup(document, section, key));
+  for (const auto& [section, key] : input.lookups) {
+    const std::string* found = reader.Find(section, key);
+    answers.push_back(found ? *found : "-");
+  }
   return answers;
 }
 
-std::string CheckSize(std::int64_t size) {
-  const Input& input = InputOf(size);
-  const auto inih = InihAnswers(input);
-  if (inih.size() != input.lookups.size()) return "inih did not parse the text";
+std::string CheckInput(const Shape& shape, std::size_t size) {
+  const Input& input = InputOf(shape, size);
+  const auto inih = InihAnswers<InihMap>(input);
+  if (inih.size() != input.lookups.size()) return std::string("inih did not parse the text of ") + shape.slug;
+  if (InihAnswers<InihHash>(input) != inih) return std::string("inih's two maps differ on ") + shape.slug;
   for (const auto& ours : {OwnAnswers(input), CreatingLookupAnswers(input)})
     for (std::size_t i = 0; i < inih.size(); ++i)
       if (ours[i] != inih[i])
-        return "[" + input.lookups[i].first + "] " + input.lookups[i].second + ": \"" + ours[i] + "\" against inih's \"" +
-               inih[i] + "\"";
+        return std::string(shape.slug) + " [" + input.lookups[i].first + "] " + input.lookups[i].second + ": \"" +
+               ours[i] + "\" against inih's \"" + inih[i] + "\"";
   return {};
 }
 
+// Every shape up to 16 MiB; at 64 MiB the project's file and the shape of the large tables, which
+// hold what the other shapes hold at 16 MiB, so that the checks stay within seconds.
 const bool checked = bench::AddCheck("ini lookups", [] {
-  for (const std::int64_t size : kSizes)
-    if (std::string difference = CheckSize(size); !difference.empty()) return difference;
+  for (const Shape& shape : kShapes)
+    for (const std::size_t size : kSizes) {
+      if (size > (16 << 20) && !shape.project_file && shape.shape != bench::IniShape::kFewLargeTables) continue;
+      if (std::string difference = CheckInput(shape, size); !difference.empty()) return difference;
+    }
   return std::string();
 });
 
@@ -121,8 +184,7 @@ void SetBytes(benchmark::State& state, const Input& input) {
 }
 
 // The reader's own lookups on a document taken as constant: no section is made, no value copied.
-void BM_IniOwn(benchmark::State& state) {
-  const Input& input = InputOf(state.range(0));
+void IniOwn(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
     vtx::IniDocument document;
     document.Parse(input.bytes());
@@ -136,8 +198,7 @@ void BM_IniOwn(benchmark::State& state) {
 
 // The same through Section(...).GetString(...) of a document that may grow: a missing section is
 // made, every answer copied.
-void BM_IniOwnCreatingLookup(benchmark::State& state) {
-  const Input& input = InputOf(state.range(0));
+void IniOwnCreatingLookup(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
     vtx::IniDocument document;
     document.Parse(input.bytes());
@@ -148,8 +209,7 @@ void BM_IniOwnCreatingLookup(benchmark::State& state) {
   SetBytes(state, input);
 }
 
-void BM_IniParseOnly(benchmark::State& state) {
-  const Input& input = InputOf(state.range(0));
+void IniParseOnly(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
     vtx::IniDocument document;
     document.Parse(input.bytes());
@@ -158,20 +218,23 @@ void BM_IniParseOnly(benchmark::State& state) {
   SetBytes(state, input);
 }
 
-void BM_IniInih(benchmark::State& state) {
-  const Input& input = InputOf(state.range(0));
+template <class Reader>
+void IniInih(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
-    InihDocument document;
-    ini_parse_string(input.text.c_str(), StoreInih, &document);
+    Reader reader;
+    ini_parse_string(input.text.c_str(), Reader::Store, &reader);
     std::size_t answered = 0;
-    for (const auto& [section, key] : input.lookups) answered += InihLookup(document, section, key).size();
+    for (const auto& [section, key] : input.lookups) {
+      const std::string* found = reader.Find(section, key);
+      answered += found ? found->size() : 0;
+    }
     benchmark::DoNotOptimize(answered);
   }
   SetBytes(state, input);
 }
 
-void BM_IniMemcpy(benchmark::State& state) {
-  const Input& input = InputOf(state.range(0));
+void IniMemcpy(benchmark::State& state, std::size_t size) {
+  const Input& input = InputOf(kShapes[0], size);
   std::string copy(input.text.size(), '\0');
   for (auto _ : state) {
     std::memcpy(copy.data(), input.text.data(), input.text.size());
@@ -180,10 +243,27 @@ void BM_IniMemcpy(benchmark::State& state) {
   SetBytes(state, input);
 }
 
-BENCHMARK(BM_IniOwn)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IniOwnCreatingLookup)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IniParseOnly)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IniInih)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IniMemcpy)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
+// BM_IniOwn/shuffled/16777216 and the like; the inputs are made when a benchmark first runs.
+const bool registered = [] {
+  using Body = void (*)(benchmark::State&, const Input&);
+  const std::pair<const char*, Body> bodies[] = {
+      {"BM_IniOwn", IniOwn},
+      {"BM_IniOwnCreatingLookup", IniOwnCreatingLookup},
+      {"BM_IniParseOnly", IniParseOnly},
+      {"BM_IniInihMap", IniInih<InihMap>},
+      {"BM_IniInihUnorderedMap", IniInih<InihHash>},
+  };
+  for (const auto& [name, body] : bodies)
+    for (const Shape& shape : kShapes)
+      for (const std::size_t size : kSizes)
+        benchmark::RegisterBenchmark((std::string(name) + "/" + shape.slug + "/" + std::to_string(size)).c_str(),
+                                     [body, &shape, size](benchmark::State& state) { body(state, InputOf(shape, size)); })
+            ->Unit(benchmark::kMicrosecond);
+  for (const std::size_t size : kSizes)
+    benchmark::RegisterBenchmark(("BM_IniMemcpy/" + std::to_string(size)).c_str(),
+                                 [size](benchmark::State& state) { IniMemcpy(state, size); })
+        ->Unit(benchmark::kMicrosecond);
+  return true;
+}();
 
 }  // namespace

@@ -31,6 +31,20 @@ def text_shapes(size, arg, ours, peer):
              f"BM_Utf16ToUtf8{peer}Shaped/bytes:{arg}/shape:{number}") for shape, number in TEXT_SHAPES]
 
 
+# The ini benchmarks' sizes and input shapes (bench/ini_parse_bench.cpp): the project's state file
+# and the shaped ones. The peer is the faster of inih's two maps on each shape; a per-byte row
+# compares each shape with the same shape at 256 KiB.
+INI_SIZES = (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216), ("64 MiB", 67108864))
+INI_SHAPES = ("state", "in_order", "reverse", "shuffled", "few_large_tables")
+INIH_PEERS = ("BM_IniInihMap", "BM_IniInihUnorderedMap")
+
+
+def ini_shapes(size, arg, ours, peers):
+    return [(f"{size}, {shape.replace('_', ' ')}", f"{ours}/{shape}/{arg}",
+             tuple(f"{peer}/{shape}/{arg}" for peer in peers) if peers else f"{ours}/{shape}/262144")
+            for shape in INI_SHAPES]
+
+
 # OpenSSL's MD5 call forms; a row takes the fastest of them.
 MD5_FORMS = ("BM_Md5OpenSslMD5", "BM_Md5OpenSslInitUpdateFinal", "BM_Md5OpenSslEvpDigest", "BM_Md5OpenSslEvpReused")
 # Per-thread rows over every thread count of the run past one.
@@ -39,11 +53,12 @@ PER_THREAD = "every thread count"
 # job, input, ours, peer, limit (benchmark names, None when there is none), how ratio is read, goal
 ROWS = [
     ("hit encoding, 14 parameters", HIT_SHAPES, None, None, None, "time", ">= 20x faster than curl"),
-    *[("ini parse + 1,000 lookups (own lookup)", size, f"BM_IniOwn/{arg}", f"BM_IniInih/{arg}", f"BM_IniMemcpy/{arg}", "time", ">= 2x faster than inih")
-      for size, arg in (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216))],
-    *[("ini parse + 1,000 lookups (creating lookup)", size, f"BM_IniOwnCreatingLookup/{arg}", f"BM_IniInih/{arg}", f"BM_IniMemcpy/{arg}", "time", "for reference")
-      for size, arg in (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216))],
-    ("ini cost per byte, 16 MiB against 256 KiB", "parse + lookups", "BM_IniOwn/16777216", "BM_IniOwn/262144", None, "per-byte", "<= 1.3x"),
+    *[("ini parse + 1,000 lookups (own lookup)", ini_shapes(size, arg, "BM_IniOwn", INIH_PEERS), None, None, f"BM_IniMemcpy/{arg}", "time", ">= 2x faster than inih")
+      for size, arg in INI_SIZES],
+    *[("ini parse + 1,000 lookups (creating lookup)", ini_shapes(size, arg, "BM_IniOwnCreatingLookup", INIH_PEERS), None, None, f"BM_IniMemcpy/{arg}", "time", ">= 2x faster than inih")
+      for size, arg in INI_SIZES],
+    *[(f"ini cost per byte, {size} against 256 KiB", ini_shapes(size, arg, "BM_IniOwn", None), None, None, None, "per-byte", "<= 1.3x")
+      for size, arg in INI_SIZES[2:]],
     *[("UTF-16 to UTF-8, portable codec", text_shapes(size, arg, "Codec", "Icu"), None, None, None, "time", ">= 1.5x faster than ICU")
       for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
     ("UTF-16 to UTF-8, portable codec", "1 KiB, 64 texts in turn", "BM_Utf16ToUtf8CodecVaried", "BM_Utf16ToUtf8IcuVaried", "BM_Utf16ToUtf8Memcpy/1024", "time", "for reference"),

@@ -1,32 +1,16 @@
+// The document: the parse, the lookups by dotted names and the index of whole section names.
+
 #include "config_text/ini_document.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstdlib>
-#include <iterator>
+#include <cstddef>
 #include <memory>
-#include <new>
-#include <stdexcept>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "config_text/ini_text.h"
-#include "config_text/lock_wait.h"
 #include "config_text/number_conversion.h"
-#include "platform/backends.h"
-#include "platform/last_error.h"
-#include "platform/unique_file.h"
 
 namespace vtx {
 namespace {
-
-constexpr std::uint32_t kShareAll = platform::kFileShareRead | platform::kFileShareWrite | platform::kFileShareDelete;
-// The shared lock covers the first 4 GiB, as every product process that writes these files locks
-// them.
-constexpr std::uint64_t kLockOffset = 0;
-constexpr std::uint32_t kLockLengthLow = 0xFFFFFFFF;
-constexpr std::uint32_t kLockLengthHigh = 0;
 
 template <class Table>
 std::vector<std::u16string> NamesOf(const Table& table) {
@@ -40,310 +24,76 @@ bool EqualFolded(std::u16string_view left, std::u16string_view right) noexcept {
   return IniDocument::SectionMap::SameName(left, right);
 }
 
-constexpr std::uint32_t kNoEntry = 0;
 // The index of whole section names is built for documents of at most this many sections (an
 // installation's state file holds a few dozen, a long history some thousands). Building it
 // touches every section once and writes its slots all over a block of 16 bytes per section, which
 // a few thousand lookups of a document of hundreds of thousands of sections never pay back;
 // there the lookups take each level's own index.
 constexpr std::size_t kMostIndexedSections = 16384;
-// Slots per entry at least: half full at most, so that a probe ends soon.
-constexpr std::size_t kSlotsPerEntry = 2;
-constexpr std::size_t kFewestSlots = 8;
-// Tables of at most this many names go without an index: a scan of a few names costs no more
-// than a probe, and most sections hold only a few keys and children, so that a large document
-// saves a block (its allocation, its cache lines, its release) per table.
-constexpr std::size_t kUnindexedEntries = 8;
-// A table out of order in at most this many places is put in order by merging its ordered runs.
-constexpr std::size_t kMostMergedRuns = 8;
-// A table's first block while a parse fills it. Three rather than two, though most sections
-// hold two keys: the heap keeps blocks as small as two keys' aside when they are freed and joins
-// them up later in a pass of their own, long after they left the cache, which cost a large
-// document's release more than the unused third entry costs its parse.
-constexpr std::size_t kFirstCapacity = 3;
+// A table of at most this many sections is scanned for a section the index knows at another place.
+constexpr std::size_t kMostScannedForMoves = 16;
 
-// A power of two of at least kSlotsPerEntry slots per entry, growing from `slots`.
-std::size_t SlotsFor(std::size_t entries, std::size_t slots) {
-  while (entries * kSlotsPerEntry > slots) slots = std::max(kFewestSlots, slots * 2);
-  return slots;
-}
+// The pieces of a dotted section name, top first. Dots nest down to kMaxSectionDepth: the piece
+// at that depth keeps the rest of the name, dots and all. Headers and both lookups split names
+// here alone.
+class NamePieces {
+ public:
+  explicit NamePieces(std::u16string_view name) noexcept : rest_(name) {}
 
-struct FreeBuffer {
-  void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  // The next piece into `piece`; false once the last one was given.
+  bool Next(std::u16string_view& piece) noexcept {
+    if (done_) return false;
+    ++depth_;
+    const std::size_t dot = depth_ < IniDocument::kMaxSectionDepth ? rest_.find(u'.') : std::u16string_view::npos;
+    piece = rest_.substr(0, dot);
+    done_ = dot == std::u16string_view::npos;
+    if (!done_) rest_.remove_prefix(dot + 1);
+    return true;
+  }
+  // The depth of the last piece given, 1 for the top.
+  [[nodiscard]] std::size_t depth() const noexcept { return depth_; }
+
+ private:
+  std::u16string_view rest_;
+  std::size_t depth_ = 0;
+  bool done_ = false;
 };
-// The file's bytes, zero-filled by the allocator: a large block comes as untouched zero pages, so
-// only the read writes them, and pages it does not reach are never touched.
-using ReadBuffer = std::unique_ptr<std::uint8_t[], FreeBuffer>;
 
-// Reads the locked file and parses it into `document`.
-platform::Status ReadLocked(platform::FilesPort& files, platform::FileHandle file, IniDocument& document) {
-  std::uint64_t size = 0;
-  if (const platform::Status status = files.GetFileSizeEx(file, size); status != platform::kErrorSuccess)
-    return status;
-  if (size > kMaxIniFileSize) return platform::kErrorFileTooLarge;
-  ReadBuffer buffer;
-  std::uint32_t read = 0;
-  if (size > 0) {
-    // A 32-bit process cannot hold a block of nearly 4 GiB: the allocation fails.
-    buffer.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
-    if (!buffer) return platform::kErrorNotEnoughMemory;
-    const platform::Status status = files.ReadFile(file, buffer.get(), static_cast<std::uint32_t>(size), read);
-    if (status != platform::kErrorSuccess) return status;
-  }
-  try {
-    IniDocument parsed;
-    parsed.Parse(std::span<const std::uint8_t>(buffer.get(), std::min<std::uint64_t>(read, size)));
-    document = std::move(parsed);
-  } catch (const std::bad_alloc&) {
-    return platform::kErrorNotEnoughMemory;
-  } catch (const std::length_error&) {
-    return platform::kErrorNotEnoughMemory;
-  }
-  return platform::kErrorSuccess;
-}
-
-// The shared lock, waiting while another handle holds a conflicting one. With an observer the
-// lock is first tried without waiting, and the observer hears of a conflict before the wait.
-platform::Status LockShared(platform::FilesPort& files, platform::FileHandle handle, const std::u16string& path) {
-  LockWaitObserver* const observer = CurrentLockWaitObserver();
-  if (observer != nullptr) {
-    const platform::Status tried =
-        files.LockFileEx(handle, platform::kLockfileFailImmediately, kLockOffset, kLockLengthLow, kLockLengthHigh);
-    if (tried != platform::kErrorLockViolation) return tried;
-    observer->BeforeWait(path);
-  }
-  return files.LockFileEx(handle, 0, kLockOffset, kLockLengthLow, kLockLengthHigh);
-}
-
-platform::Status LoadFile(const std::u16string& path, IniDocument& document) {
-  platform::FilesPort& files = *platform::Current().files;
-  platform::FileHandle handle = nullptr;
-  platform::Status status = files.CreateFileW(path.c_str(), platform::kFileReadData, kShareAll, platform::kOpenExisting,
-                                              platform::kFileFlagSequentialScan, handle);
-  if (status != platform::kErrorSuccess) return status;
-  const platform::UniqueFile file(platform::OpenFile{&files, handle});
-
-  status = LockShared(files, handle, path);
-  if (status != platform::kErrorSuccess) return status;
-  const platform::UniqueFileLock lock(platform::FileLock{&files, handle, kLockOffset, kLockLengthLow, kLockLengthHigh});
-
-  return ReadLocked(files, handle, document);
+// The section `name` names below `section`: `step(section, piece)` answers the child a piece
+// names, or null for none, which ends the walk with null.
+template <class Document, class Step>
+Document* WalkName(Document* section, std::u16string_view name, Step step) {
+  NamePieces pieces(name);
+  for (std::u16string_view piece; section != nullptr && pieces.Next(piece);) section = step(*section, piece);
+  return section;
 }
 
 }  // namespace
 
-IniString& IniString::operator=(const IniString& other) {
-  if (this == &other) return *this;
-  if (other.empty()) {
-    own_.reset();
-    view() = std::u16string_view();
-    return *this;
-  }
-  // A text of its own already takes the copy in its block.
-  if (own_) {
-    own_->assign(other.view());
-    view() = *own_;
-    return *this;
-  }
-  return *this = std::u16string(other.view());
-}
-
-IniString IniString::Shared(const IniString& other) {
-  if (other.own_) return other;
-  return Borrowed(other.view());
-}
-
-IniString& IniString::operator=(std::u16string text) {
-  own_ = std::make_unique<std::u16string>(std::move(text));
-  view() = *own_;
-  return *this;
-}
-
-std::u16string operator+(const std::u16string& left, const IniString& right) {
-  std::u16string joined;
-  joined.reserve(left.size() + right.size());
-  joined.append(left).append(right);
-  return joined;
-}
-
-std::u16string operator+(std::u16string&& left, const IniString& right) { return std::move(left.append(right)); }
-
-template <class Value>
-IniTable<Value>::IniTable(const IniTable& other)
-    : entries_(other.entries_), slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
-  CopyIndex(other);
-}
-
-template <class Value>
-IniTable<Value>::IniTable(ShareText, const IniTable& other) : slot_bits_(other.slot_bits_), ordered_(other.ordered_) {
-  entries_.reserve(other.entries_.size());
-  for (const value_type& entry : other.entries_) {
-    if constexpr (std::is_same_v<Value, IniString>)
-      entries_.emplace_back(IniString::Shared(entry.first), IniString::Shared(entry.second));
-    else
-      entries_.emplace_back(IniString::Shared(entry.first), entry.second);  // a section's copy shares its text itself
-  }
-  CopyIndex(other);
-}
-
-template <class Value>
-void IniTable<Value>::CopyIndex(const IniTable& other) {
-  if (!other.slots_) return;
-  slots_ = std::make_unique_for_overwrite<Slot[]>(other.SlotCount());
-  std::copy_n(other.slots_.get(), other.SlotCount(), slots_.get());
-}
-
-template <class Value>
-IniTable<Value>& IniTable<Value>::operator=(const IniTable& other) {
-  if (this != &other) *this = IniTable(other);
-  return *this;
-}
-
-template <class Value>
-std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
-  if (!slots_) {
-    for (std::size_t entry = 0; entry < entries_.size(); ++entry)
-      if (entries_[entry].first.size() == name.size() && EqualFolded(entries_[entry].first, name)) return entry;
-    return entries_.size();
-  }
-  const std::size_t mask = SlotCount() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const Slot& at = slots_[slot];
-    if (at.entry_plus_one == kNoEntry) return entries_.size();
-    if (at.hash == hash && EqualFolded(entries_[at.entry_plus_one - 1].first, name)) return at.entry_plus_one - 1;
-  }
-}
-
-template <class Value>
-void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
-  const std::size_t mask = SlotCount() - 1;
-  std::size_t slot = hash & mask;
-  while (slots_[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
-  slots_[slot] = Slot{static_cast<std::uint32_t>(entry + 1), hash};
-}
-
-template <class Value>
-void IniTable<Value>::Reindex(std::size_t slot_count) {
-  if (entries_.size() <= kUnindexedEntries) {
-    slots_.reset();
-    slot_bits_ = 0;
-    return;
-  }
-  slot_count = SlotsFor(entries_.size(), slot_count);
-  // Zero-filled: every slot empty.
-  slots_ = std::make_unique<Slot[]>(slot_count);
-  slot_bits_ = static_cast<std::uint8_t>(std::countr_zero(slot_count));
-  for (std::size_t entry = 0; entry < entries_.size(); ++entry) IndexEntry(entry, HashOf(entries_[entry].first));
-}
-
-template <class Value>
-Value& IniTable<Value>::at(std::u16string_view name) {
-  const auto found = find(name);
-  if (found == end()) throw std::out_of_range("IniTable::at");
-  return found->second;
-}
-
-template <class Value>
-const Value& IniTable<Value>::at(std::u16string_view name) const {
-  const auto found = find(name);
-  if (found == end()) throw std::out_of_range("IniTable::at");
-  return found->second;
-}
-
-template <class Value>
-Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& disordered) {
-  const std::uint32_t hash = HashFor(name);
-  if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
-  // Most sections hold a few keys and children, two or three or four: grown by halves,
-  // their blocks fit them about exactly, where doubling would leave a quarter of a large
-  // document's tree unused, and every unused entry is memory the parse and the release pass by.
-  if (entries_.size() == entries_.capacity())
-    entries_.reserve(entries_.empty() ? kFirstCapacity : entries_.size() + (entries_.size() + 1) / 2);
-  if (ordered_ && !entries_.empty() && !nocase::less{}(entries_.back().first, name)) {
-    if (entries_.size() < kUnindexedEntries) {
-      // A small table takes the name in its place at once: the shift costs a few moves now,
-      // while the table is in the cache, where ordering it after the parse would visit it again.
-      auto place = entries_.end() - 1;
-      while (place != entries_.begin() && nocase::less{}(name, (place - 1)->first)) --place;
-      return entries_.emplace(place, IniString::Borrowed(name), Value())->second;
-    }
-    ordered_ = false;
-    disordered = true;
-  }
-  entries_.emplace_back(IniString::Borrowed(name), Value());
-  if (entries_.size() <= kUnindexedEntries) return entries_.back().second;
-  if (entries_.size() * kSlotsPerEntry > SlotCount())
-    Reindex(SlotsFor(entries_.size(), SlotCount()));
-  else
-    IndexEntry(entries_.size() - 1, hash);
-  return entries_.back().second;
-}
-
-template <class Value>
-void IniTable<Value>::Order() {
-  if (ordered_) return;
-  const auto before = [](const value_type& left, const value_type& right) {
-    return nocase::less{}(left.first, right.first);
-  };
-  // A table out of order is mostly a few ordered runs: names numbered in order after a few
-  // others, or a second block of names. Merging the runs moves each entry a few times, where a
-  // sort of the whole table would move it about log n times; many runs take the sort.
-  std::vector<std::size_t> run_ends;
-  for (std::size_t i = 1; i < entries_.size(); ++i)
-    if (before(entries_[i], entries_[i - 1])) {
-      run_ends.push_back(i);
-      if (run_ends.size() > kMostMergedRuns) break;
-    }
-  if (run_ends.size() > kMostMergedRuns) {
-    std::sort(entries_.begin(), entries_.end(), before);
-  } else {
-    run_ends.push_back(entries_.size());
-    for (std::size_t run = 0; run + 1 < run_ends.size(); ++run)
-      std::inplace_merge(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(run_ends[run]),
-                         entries_.begin() + static_cast<std::ptrdiff_t>(run_ends[run + 1]), before);
-  }
-  ordered_ = true;
-  Reindex(SlotCount());
-}
-
-template <class Value>
-Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
-  const std::uint32_t hash = HashFor(name);
-  if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
-  // A name of the caller's: the table keeps a copy.
-  const auto place = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                      [](const value_type& entry, std::u16string_view wanted) {
-                                        return nocase::less{}(entry.first, wanted);
-                                      });
-  const auto inserted = entries_.emplace(place, IniString(std::u16string(name)), Value());
-  const std::size_t entry = static_cast<std::size_t>(inserted - entries_.begin());
-  Reindex(SlotsFor(entries_.size(), SlotCount()));
-  return entries_[entry].second;
-}
-
-template class IniTable<IniDocument>;
-template class IniTable<IniString>;
-
 struct IniDocument::SectionIndex {
-  struct Entry {
-    // The section's name as its table holds it: a view into `text`, in the header that first
-    // named it, where the whole dotted name ends at the end of this piece.
+  // One level of a section's path as the parse left it.
+  struct Level {
+    // The level's name as its table holds it: a view into `text`, in the header that first named
+    // the section.
     const char16_t* name;
     std::uint32_t name_size;
-    std::uint32_t key_size;
-    std::uint32_t position;         // in the parent's table
-    std::uint32_t parent_plus_one;  // 0: a top-level section
+    std::uint32_t position;  // in the parent's table
   };
-  struct Slot {
-    std::uint32_t entry_plus_one = 0;  // 0: empty
-    std::uint32_t hash = 0;
+  struct Entry {
+    std::uint32_t key_size;  // of the whole dotted name, which ends where the last level's name does
+    std::uint32_t first_level;
+    std::uint32_t depth;
   };
+  using Slot = SectionMap::Slot;
 
   [[nodiscard]] std::u16string_view KeyOf(const Entry& entry) const {
-    return {entry.name + entry.name_size - entry.key_size, entry.key_size};
+    const Level& last = levels[entry.first_level + entry.depth - 1];
+    return {last.name + last.name_size - entry.key_size, entry.key_size};
   }
 
   std::vector<Entry> entries;
+  // Each entry's levels, top first, one after another.
+  std::vector<Level> levels;
   std::vector<Slot> slots;
 };
 
@@ -353,56 +103,81 @@ struct IniDocument::ParsedText {
   SectionIndex index;
 };
 
-void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
-                             std::uint32_t parent_key_size) {
+template <class Path>
+void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, Path& path, std::uint32_t parent_key_size) {
   std::uint32_t position = 0;
   for (const auto& [name, child] : level) {
     const auto name_size = static_cast<std::uint32_t>(name.size());
-    const std::uint32_t key_size = parent_plus_one == 0 ? name_size : parent_key_size + 1 + name_size;
-    index.entries.push_back(SectionIndex::Entry{name.data(), name_size, key_size, position++, parent_plus_one});
-    IndexLevel(index, child.sections, static_cast<std::uint32_t>(index.entries.size()), key_size);
+    const std::uint32_t key_size = path.empty() ? name_size : parent_key_size + 1 + name_size;
+    path.push_back(SectionIndex::Level{name.data(), name_size, position++});
+    index.entries.push_back(SectionIndex::Entry{key_size, static_cast<std::uint32_t>(index.levels.size()),
+                                                static_cast<std::uint32_t>(path.size())});
+    index.levels.insert(index.levels.end(), path.begin(), path.end());
+    IndexLevel(index, child.sections, path, key_size);
+    path.pop_back();
   }
 }
 
 void IniDocument::BuildIndex(SectionIndex& index) const {
-  IndexLevel(index, sections, 0, 0);
+  std::vector<SectionIndex::Level> path;
+  IndexLevel(index, sections, path, 0);
   if (index.entries.empty()) return;
-  index.slots.assign(SlotsFor(index.entries.size(), 0), SectionIndex::Slot{});
+  index.slots.assign(SectionMap::SlotsFor(index.entries.size(), 0), SectionIndex::Slot{});
   const std::size_t mask = index.slots.size() - 1;
   for (std::size_t entry = 0; entry < index.entries.size(); ++entry) {
     const std::uint32_t hash = SectionMap::HashOf(index.KeyOf(index.entries[entry]));
     std::size_t slot = hash & mask;
-    while (index.slots[slot].entry_plus_one != kNoEntry) slot = (slot + 1) & mask;
+    while (index.slots[slot].entry_plus_one != SectionMap::kEmptySlot) slot = (slot + 1) & mask;
     index.slots[slot] = SectionIndex::Slot{static_cast<std::uint32_t>(entry + 1), hash};
   }
+}
+
+template <class Table>
+auto* IniDocument::Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name) {
+  // A small table is scanned for the very name the parse stored (a section made in front moves
+  // it by one place or a few); a large one finds the piece through its own index.
+  if (table.size() <= kMostScannedForMoves) {
+    for (auto& [child_name, child] : table)
+      if (child_name.data() == parsed_name && child_name.size() == piece.size()) return &child;
+  }
+  const auto found = table.find(piece);
+  return found == table.end() ? nullptr : &found->second;
 }
 
 template <class Document>
 Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
   // A document moved from keeps its flag but not its text.
   if (!document.indexed_ || !document.text_) return nullptr;
-  const SectionIndex* index = &document.text_->index;
-  if (index->slots.empty()) return nullptr;
+  const SectionIndex& index = document.text_->index;
+  if (index.slots.empty()) return nullptr;
   const std::uint32_t hash = SectionMap::HashOf(name);
-  const std::size_t mask = index->slots.size() - 1;
+  const std::size_t mask = index.slots.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const SectionIndex::Slot& at = index->slots[slot];
-    if (at.entry_plus_one == kNoEntry) return nullptr;
+    const SectionIndex::Slot& at = index.slots[slot];
+    if (at.entry_plus_one == SectionMap::kEmptySlot) return nullptr;
     if (at.hash != hash) continue;
-    const SectionIndex::Entry& entry = index->entries[at.entry_plus_one - 1];
-    if (entry.key_size != name.size() || !EqualFolded(index->KeyOf(entry), name)) continue;
-    // Whole names are unique, so this is the one entry of the name. Its levels, top first.
-    std::uint32_t path[kMaxSectionDepth];
-    std::size_t depth = 0;
-    for (std::uint32_t at_entry = at.entry_plus_one; at_entry != 0; at_entry = index->entries[at_entry - 1].parent_plus_one)
-      path[depth++] = at_entry - 1;
+    const SectionIndex::Entry& entry = index.entries[at.entry_plus_one - 1];
+    if (entry.key_size != name.size() || !EqualFolded(index.KeyOf(entry), name)) continue;
+    // Whole names are unique, so this is the one entry of the name. Its levels, top first, are
+    // checked against the tree as it is now.
     Document* section = &document;
-    while (depth > 0) {
-      const SectionIndex::Entry& level = index->entries[path[--depth]];
-      if (level.position >= section->sections.size()) return nullptr;
-      auto& [child_name, child] = *(section->sections.begin() + level.position);
-      if (child_name.data() != level.name || child_name.size() != level.name_size) return nullptr;
-      section = &child;
+    std::size_t piece_start = 0;
+    const SectionIndex::Level* level = &index.levels[entry.first_level];
+    for (const SectionIndex::Level* const end = level + entry.depth; level != end; ++level) {
+      auto& table = section->sections;
+      Document* child = nullptr;
+      if (level->position < table.size()) {
+        auto& [child_name, at_position] = *(table.begin() + level->position);
+        if (child_name.data() == level->name && child_name.size() == level->name_size) child = &at_position;
+      }
+      if (child == nullptr) {
+        // This level changed since the parse (a section made, moved or copied here): the name
+        // is looked for elsewhere in its table, and the levels below go on through the index.
+        child = Moved(table, name.substr(piece_start, level->name_size), level->name);
+        if (child == nullptr) return nullptr;
+      }
+      piece_start += level->name_size + 1;
+      section = child;
     }
     return section;
   }
@@ -430,11 +205,70 @@ IniDocument::~IniDocument() {
   }
 }
 
-bool IniDocument::Load(const std::u16string& path) {
-  const platform::Status status = LoadFile(path, *this);
-  platform::SetLastError(status);
-  return status == platform::kErrorSuccess;
-}
+// One parse: the document it fills and the path of the open section.
+class IniDocument::Parser {
+ public:
+  explicit Parser(IniDocument& document) : document_(document) {}
+
+  // One line, its line feed taken off.
+  void Line(std::u16string_view line) {
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == u';' || line.front() == u'#') return;
+    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') return Header(line.substr(1, line.size() - 2));
+    const std::size_t equals = line.find(u'=');
+    if (equals == std::u16string_view::npos || path_size_ == 0) return;
+    bool disordered = false;
+    path_[path_size_ - 1]->values.FindOrAppend(IniString::Borrowed(line.substr(0, equals)), disordered) =
+        IniString::Borrowed(line.substr(equals + 1));
+    if (disordered) MarkPath();
+  }
+
+  [[nodiscard]] std::size_t section_count() const { return section_count_; }
+
+ private:
+  // Opens the section `name` names, making the missing ones on the way.
+  void Header(std::u16string_view name) {
+    // Headers in a row mostly share their first pieces ("[products.x.part0.current]" after
+    // "[products.x]"): pieces spelt as the last header's were take its sections again without a
+    // lookup, which in a large document would miss the cache in its largest tables. Pointers into
+    // the tables stay good until the next header: only headers add sections.
+    const std::size_t previous_size = path_size_ == 0 ? 0 : path_size_ - 1;
+    bool as_before = true;
+    path_[0] = &document_;
+    path_size_ = 1;
+    NamePieces pieces(name);
+    for (std::u16string_view piece; pieces.Next(piece);) {
+      const std::size_t depth = pieces.depth();
+      as_before = as_before && depth <= previous_size && piece == previous_pieces_[depth - 1];
+      if (!as_before) {
+        bool disordered = false;
+        IniDocument& child = path_[depth - 1]->sections.FindOrAppend(IniString::Borrowed(piece), disordered);
+        if (disordered) MarkPath();
+        if (!child.text_) {
+          child.text_ = document_.text_;
+          ++section_count_;
+        }
+        path_[depth] = &child;
+        previous_pieces_[depth - 1] = piece;
+      }
+      path_size_ = depth + 1;
+    }
+  }
+
+  // Marks the open path as holding a table that waits for Order(), bottom up: a marked
+  // section's whole path is marked already.
+  void MarkPath() {
+    for (std::size_t at = path_size_; at > 0 && !path_[at - 1]->order_below_; --at) path_[at - 1]->order_below_ = true;
+  }
+
+  IniDocument& document_;
+  // The open section's path from the top.
+  IniDocument* path_[kMaxSectionDepth + 1] = {};
+  std::size_t path_size_ = 0;
+  // The open section's path as the last header spelt it, a piece per level.
+  std::u16string_view previous_pieces_[kMaxSectionDepth];
+  std::size_t section_count_ = 0;
+};
 
 void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   // Built aside and moved in, so that running out of memory leaves the old content whole.
@@ -442,67 +276,14 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   const auto store = std::make_shared<ParsedText>();
   store->text = DecodeIniText(bytes);
   parsed.text_ = store;
-  const std::u16string_view rest_of_text(store->text);
-  // The open section's path from the top, to mark where a table went out of order. Pointers
-  // into the tables stay good until the next header: only headers add sections.
-  IniDocument* path[kMaxSectionDepth + 1];
-  std::size_t path_size = 0;
-  // The open section's path as the last header spelt it, a piece per level.
-  std::u16string_view previous_pieces[kMaxSectionDepth];
-  const auto mark_path = [&path, &path_size] {
-    // Bottom up: a marked section's whole path is marked already.
-    for (std::size_t at = path_size; at > 0 && !path[at - 1]->order_below_; --at) path[at - 1]->order_below_ = true;
-  };
-  std::size_t section_count = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t line_feed = rest_of_text.find(u'\n', start);
-    if (line_feed == std::u16string_view::npos) break;
-    std::u16string_view line = rest_of_text.substr(start, line_feed - start);
-    start = line_feed + 1;
-
-    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
-    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      std::u16string_view name = line.substr(1, line.size() - 2);
-      // Headers in a row mostly share their first pieces ("[products.x.part0.current]" after
-      // "[products.x]"): pieces spelt as the last header's were take its sections again without
-      // a lookup, which in a large document would miss the cache in its largest tables.
-      const std::size_t previous_size = path_size == 0 ? 0 : path_size - 1;
-      bool as_before = true;
-      path[0] = &parsed;
-      path_size = 1;
-      for (std::size_t depth = 1;; ++depth) {
-        const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
-        const std::u16string_view piece = name.substr(0, dot);
-        as_before = as_before && depth <= previous_size && piece == previous_pieces[depth - 1];
-        if (!as_before) {
-          bool disordered = false;
-          IniDocument& child = path[path_size - 1]->sections.FindOrAppend(IniString::Borrowed(piece), disordered);
-          if (disordered) mark_path();
-          if (!child.text_) {
-            child.text_ = parsed.text_;
-            ++section_count;
-          }
-          path[depth] = &child;
-          previous_pieces[depth - 1] = piece;
-        }
-        path_size = depth + 1;
-        if (dot == std::u16string_view::npos) break;
-        name.remove_prefix(dot + 1);
-      }
-      continue;
-    }
-    const std::size_t equals = line.find(u'=');
-    if (equals == std::u16string_view::npos || path_size == 0) continue;
-    const std::u16string_view key = line.substr(0, equals);
-    bool disordered = false;
-    path[path_size - 1]->values.FindOrAppend(IniString::Borrowed(key), disordered) =
-        IniString::Borrowed(line.substr(equals + 1));
-    if (disordered) mark_path();
-  }
+  Parser parser(parsed);
+  // A last line without a line feed is not read.
+  const std::u16string_view text(store->text);
+  for (std::size_t start = 0, line_feed; (line_feed = text.find(u'\n', start)) != std::u16string_view::npos;
+       start = line_feed + 1)
+    parser.Line(text.substr(start, line_feed - start));
   parsed.Order();
-  if (section_count <= kMostIndexedSections) {
+  if (parser.section_count() <= kMostIndexedSections) {
     parsed.BuildIndex(store->index);
     parsed.indexed_ = true;
   }
@@ -522,34 +303,22 @@ IniDocument& IniDocument::Section(std::u16string_view name) {
     if (!found->text_) found->text_ = text_;
     return *found;
   }
-  IniDocument* section = this;
-  for (std::size_t depth = 1;; ++depth) {
-    const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
-    const std::size_t known = section->sections.size();
-    IniDocument& child = section->sections.FindOrInsert(name.substr(0, dot));
-    // A section made here moves the ones after it, which the index would then only send the
-    // long way after checking them.
-    if (section->sections.size() != known) indexed_ = false;
-    if (!child.text_) child.text_ = section->text_;
-    section = &child;
-    if (dot == std::u16string_view::npos) return *section;
-    name.remove_prefix(dot + 1);
-  }
+  return *WalkName(this, name, [](IniDocument& section, std::u16string_view piece) {
+    IniDocument& child = section.sections.FindOrInsert(piece);
+    if (!child.text_) child.text_ = section.text_;
+    return &child;
+  });
 }
 
 const IniDocument& IniDocument::Section(std::u16string_view name) const {
   static const IniDocument kEmpty;
   if (const IniDocument* found = Indexed(*this, name)) return *found;
-  const IniDocument* section = this;
-  for (std::size_t depth = 1;; ++depth) {
-    const std::size_t dot = depth < kMaxSectionDepth ? name.find(u'.') : std::u16string_view::npos;
-    const std::u16string_view piece = name.substr(0, dot);
-    const auto found = section->sections.find(piece);
-    if (found == section->sections.end()) return kEmpty;
-    section = &found->second;
-    if (dot == std::u16string_view::npos) return *section;
-    name.remove_prefix(dot + 1);
-  }
+  const IniDocument* found =
+      WalkName(this, name, [](const IniDocument& section, std::u16string_view piece) -> const IniDocument* {
+        const auto child = section.sections.find(piece);
+        return child == section.sections.end() ? nullptr : &child->second;
+      });
+  return found != nullptr ? *found : kEmpty;
 }
 
 std::u16string_view IniDocument::GetStringView(std::u16string_view key, std::u16string_view fallback) const {

@@ -1,206 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "config_text/nocase.h"
+#include "config_text/ini_table.h"
 
 namespace vtx {
 
 // The largest ini file the reader reads (the range its shared lock covers); a larger one is
 // refused with 223 before any of it is read.
 inline constexpr std::uint64_t kMaxIniFileSize = 0xFFFFFFFF;
-
-class IniDocument;
-template <class Value>
-class IniTable;
-
-// A name or value of a document: a view into the document's decoded text, which every section
-// shares, or a text of its own once something is assigned to it. Parsing copies no name and no
-// value; the shared text is never changed, so copies of a document stay independent values.
-// A name or value copied on its own cannot keep that text alive, so the copy holds its own text;
-// only the copy of a whole section (which shares the text with its source) keeps viewing it. A
-// move takes over the text as it is, viewed or owned: a name or value moved out of a document
-// still views the document's text.
-class IniString : public std::u16string_view {
- public:
-  IniString() = default;
-  // Takes `text` to hold its own copy of.
-  IniString(std::u16string text) { *this = std::move(text); }  // NOLINT(google-explicit-constructor)
-  IniString(const IniString& other) : std::u16string_view() { *this = other; }
-  IniString(IniString&& other) noexcept = default;
-  IniString& operator=(const IniString& other);
-  IniString& operator=(IniString&& other) noexcept = default;
-  IniString& operator=(std::u16string text);
-
-  // A view of text that outlives this name (the document's decoded text).
-  static IniString Borrowed(std::u16string_view text) {
-    IniString borrowed;
-    borrowed.view() = text;
-    return borrowed;
-  }
-
-  [[nodiscard]] std::u16string str() const { return std::u16string(view()); }
-
- private:
-  template <class Value>
-  friend class IniTable;
-
-  std::u16string_view& view() { return *this; }
-  [[nodiscard]] std::u16string_view view() const { return *this; }
-  // The copy inside a section's copy, which keeps the text alive: a view stays a view of it.
-  static IniString Shared(const IniString& other);
-
-  // Heap-held, so that moving the name leaves the view pointing at the same characters.
-  std::unique_ptr<std::u16string> own_;
-};
-
-std::u16string operator+(const std::u16string& left, const IniString& right);
-std::u16string operator+(std::u16string&& left, const IniString& right);
-
-// The names of one level of a document, in the order of nocase::less, in one block, with an
-// open-addressed index of the names folded to small letters for the lookups once it holds more
-// than a few names. A copy of a table on its own holds its own names and values, as IniString's
-// copy does; a move takes over the entries as they are.
-template <class Value>
-class IniTable {
- public:
-  using value_type = std::pair<IniString, Value>;
-  using iterator = typename std::vector<value_type>::iterator;
-  using const_iterator = typename std::vector<value_type>::const_iterator;
-
-  IniTable() = default;
-  IniTable(const IniTable& other);
-  IniTable(IniTable&& other) noexcept = default;
-  IniTable& operator=(const IniTable& other);
-  IniTable& operator=(IniTable&& other) noexcept {
-    if (this == &other) return *this;
-    // `other` may lie in one of this table's values, which the entries' assignment destroys: the
-    // rest of it is taken before.
-    std::unique_ptr<Slot[]> slots = std::move(other.slots_);
-    const std::uint8_t slot_bits = other.slot_bits_;
-    const bool ordered = other.ordered_;
-    entries_ = std::move(other.entries_);
-    slots_ = std::move(slots);
-    slot_bits_ = slot_bits;
-    ordered_ = ordered;
-    return *this;
-  }
-  ~IniTable() = default;
-
-  [[nodiscard]] bool empty() const { return entries_.empty(); }
-  [[nodiscard]] std::size_t size() const { return entries_.size(); }
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
-  [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
-  [[nodiscard]] const_iterator end() const { return entries_.end(); }
-
-  iterator find(std::u16string_view name) { return begin() + Find(name, HashFor(name)); }
-  // find with the name's HashOf already known.
-  [[nodiscard]] const_iterator find(std::u16string_view name, std::uint32_t hash) const {
-    return begin() + Find(name, hash);
-  }
-  [[nodiscard]] const_iterator find(std::u16string_view name) const { return begin() + Find(name, HashFor(name)); }
-  // Throws std::out_of_range when the name is missing.
-  Value& at(std::u16string_view name);
-  [[nodiscard]] const Value& at(std::u16string_view name) const;
-
-  // The entry of `name`, made with an empty value in its place in the order when missing.
-  Value& FindOrInsert(std::u16string_view name);
-  // The same while a parse fills the table: a missing name goes in its place in a small table,
-  // at the end of a larger one, and Order() puts that in order afterwards; `disordered` is set
-  // when this name took the table out of order. `name` must outlive the table (the decoded text).
-  Value& FindOrAppend(const IniString& name, bool& disordered);
-  void Order();
-  // Asks the memory for the table's block ahead of its use.
-  void Prefetch() const noexcept { __builtin_prefetch(entries_.data()); }
-
-  // A hash of the name folded to small letters, four units a word. Each word is multiplied on
-  // its own and only a rotation and an exclusive or join them, so that the words do not wait on
-  // each other's multiply: the state file's names are thirty units long.
-  static std::uint32_t HashOf(std::u16string_view name) noexcept {
-    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ name.size();
-    const char16_t* units = name.data();
-    std::size_t left = name.size();
-    for (; left >= 4; left -= 4, units += 4) hash = Mix(hash, FoldWord(WordAt(units)));
-    if (left > 0) hash = Mix(hash, FoldWord(PartWordAt(units, left)));
-    hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9u;
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-  }
-
-  // Whether the names are equal but for the capitals A-Z.
-  static bool SameName(std::u16string_view left, std::u16string_view right) noexcept {
-    if (left.size() != right.size()) return false;
-    std::size_t i = 0;
-    for (; i + 4 <= left.size(); i += 4) {
-      const std::uint64_t a = WordAt(left.data() + i);
-      const std::uint64_t b = WordAt(right.data() + i);
-      if (a != b && FoldWord(a) != FoldWord(b)) return false;
-    }
-    if (i == left.size()) return true;
-    const std::uint64_t a = PartWordAt(left.data() + i, left.size() - i);
-    const std::uint64_t b = PartWordAt(right.data() + i, left.size() - i);
-    return a == b || FoldWord(a) == FoldWord(b);
-  }
-
- private:
-  friend class IniDocument;
-  struct Slot {
-    std::uint32_t entry_plus_one = 0;  // 0: empty
-    std::uint32_t hash = 0;
-  };
-  struct ShareText {};
-  // The copy inside a section's copy: names and values that view the section's text keep
-  // viewing it, which the copy shares.
-  IniTable(ShareText, const IniTable& other);
-  void CopyIndex(const IniTable& other);
-
-  // Four units with the capitals A-Z made small, each unit on its own: a unit is a capital when
-  // its low fifteen bits lie in 0x41-0x5A (the additions carry into bit 15 alone) and bit 15 is
-  // clear.
-  static std::uint64_t FoldWord(std::uint64_t units) noexcept {
-    constexpr std::uint64_t kTop = 0x8000800080008000u;
-    const std::uint64_t low = units & ~kTop;
-    const std::uint64_t from_a = low + 0x7FBF7FBF7FBF7FBFu;   // bit 15 set from 0x41 on
-    const std::uint64_t past_z = low + 0x7FA57FA57FA57FA5u;   // bit 15 set from 0x5B on
-    const std::uint64_t capitals = from_a & ~past_z & ~units & kTop;
-    return units | (capitals >> 10);
-  }
-  static std::uint64_t WordAt(const char16_t* units) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, units, sizeof word);
-    return word;
-  }
-  // The first `count` (1-3) units, the rest zero.
-  static std::uint64_t PartWordAt(const char16_t* units, std::size_t count) noexcept {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < count; ++i) word |= static_cast<std::uint64_t>(units[i]) << (16 * i);
-    return word;
-  }
-  static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) noexcept {
-    return ((hash << 23) | (hash >> 41)) ^ (word * 0x9E3779B97F4A7C15u);
-  }
-  // HashOf, where the table has an index to probe; a small table is scanned without it.
-  [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_ ? HashOf(name) : 0; }
-  [[nodiscard]] std::size_t SlotCount() const noexcept { return slots_ ? std::size_t{1} << slot_bits_ : 0; }
-  [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
-  void IndexEntry(std::size_t entry, std::uint32_t hash);
-  void Reindex(std::size_t slot_count);
-
-  std::vector<value_type> entries_;
-  // A power of two of slots (1 << slot_bits_), or none: a pointer and a byte rather than a
-  // vector, as every section holds two tables and a large document hundreds of thousands of
-  // sections.
-  std::unique_ptr<Slot[]> slots_;
-  std::uint8_t slot_bits_ = 0;
-  bool ordered_ = true;
-};
 
 // One section of an ini file read into memory; the document itself is the unnamed top-level
 // section. Section and key names compare without regard to ASCII letter case, and a name keeps
@@ -284,15 +97,21 @@ class IniDocument {
  private:
   struct SectionIndex;
   struct ParsedText;
+  class Parser;
 
   void Order();
   void BuildIndex(SectionIndex& index) const;
-  static void IndexLevel(SectionIndex& index, const SectionMap& level, std::uint32_t parent_plus_one,
-                         std::uint32_t parent_key_size);
+  // Adds the sections of `level` and below, `path` leading to it.
+  template <class Path>
+  static void IndexLevel(SectionIndex& index, const SectionMap& level, Path& path, std::uint32_t parent_key_size);
   // The section the whole dotted `name` names, through the index; null when the index does not
   // know the name or no longer matches the tree (then the lookup walks the levels).
   template <class Document>
   static Document* Indexed(Document& document, std::u16string_view name);
+  // The section of `table` named `piece` that the index knew at another place (or as another
+  // name, when it was replaced), or null.
+  template <class Table>
+  static auto* Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name);
 
   // The decoded text the borrowed names and values of this section view, and the index of the
   // parse's sections by their whole dotted names. Each index entry remembers the position and
@@ -301,16 +120,12 @@ class IniDocument {
   // send the lookup the long way. Never changed once built: copies and every section share it.
   // One pointer for both, as every section holds it.
   std::shared_ptr<const ParsedText> text_;
-  // Whether lookups here may take the index: this is the parsed document or a copy of it, and
-  // no lookup has made a section since (which moves the ones after it).
+  // Whether lookups here may take the index: this is the parsed document or a copy of it.
   bool indexed_ = false;
   // Whether a table here or below waits for Order(), while a parse fills the tree.
   bool order_below_ = false;
 };
 
-}  // namespace vtx
-
-namespace vtx {
 extern template class IniTable<IniDocument>;
-extern template class IniTable<IniString>;
+
 }  // namespace vtx

@@ -136,6 +136,19 @@ TEST(IniParse, LargeTablesOutOfOrderAreOrdered) {
        {u"a", u"p0", u"p1", u"p2", u"x01", u"x02", u"x03", u"x04", u"x05", u"x06", u"x07", u"x08", u"x09"}},
       {{"s12", "s11", "s10", "s9", "s8", "s7", "s6", "s5", "s4", "s3", "s2", "s1", "s0", "S13"},
        {u"s0", u"s1", u"s10", u"s11", u"s12", u"S13", u"s2", u"s3", u"s4", u"s5", u"s6", u"s7", u"s8", u"s9"}},
+      // Eight names the small table takes in place, then the rest mostly last to first, all with a
+      // long first part in common: names that are the start of others, three alike for their next
+      // eight units and in none of their orders, "_" before a capital (which folds above it), a
+      // unit past ASCII.
+      {{"commonprefix~0", "commonprefix~1", "commonprefix~2", "commonprefix~3", "commonprefix~4", "commonprefix~5",
+        "commonprefix~6", "commonprefix~7", "commonprefix\xC3\xA9", "commonprefixZZ", "commonprefixz", "commonprefixb", "commonprefixaaaaaaaaay",
+        "commonprefixaaaaaaaa", "commonprefixaaaaaaaaaz", "commonprefixA", "commonprefix_a", "commonprefix9",
+        "commonprefix10", "commonprefix1", "commonprefix"},
+       {u"commonprefix", u"commonprefix1", u"commonprefix10", u"commonprefix9", u"commonprefix_a", u"commonprefixA",
+        u"commonprefixaaaaaaaa", u"commonprefixaaaaaaaaay", u"commonprefixaaaaaaaaaz", u"commonprefixb",
+        u"commonprefixz", u"commonprefixZZ", u"commonprefix~0", u"commonprefix~1", u"commonprefix~2",
+        u"commonprefix~3", u"commonprefix~4", u"commonprefix~5", u"commonprefix~6", u"commonprefix~7",
+        u"commonprefix\u00E9"}},
   };
   for (const OrderCase& c : cases) {
     std::string text;
@@ -146,6 +159,39 @@ TEST(IniParse, LargeTablesOutOfOrderAreOrdered) {
     EXPECT_EQ(read.Section(u"t").SectionNames(), c.expected) << text;
     for (const std::string& name : c.names)
       EXPECT_EQ(to_narrow(read.Section(u"T").Section(to_wide(name)).GetString(u"k", u"-")), name) << name;
+  }
+}
+
+// A table of values past the size that is scanned is filled without lookups and put right after
+// the parse: of names equal but for case, one entry with the first spelling and the last value,
+// wherever the later ones came; every name found in any case.
+TEST(IniParse, LargeTablesOfValuesKeepOneEntryPerName) {
+  struct ValuesCase {
+    std::string lines;
+    std::vector<std::u16string> key_names;
+    std::vector<std::pair<std::u16string, std::u16string>> lookups;  // key, value ("-" for none)
+  };
+  const ValuesCase cases[] = {
+      {"k05=a\nK03=b\nk10=c\nk01=d\nk07=e\nk02=f\nk09=g\nk04=h\nk06=i\nk08=j\nK05=last5\nk01=again\nk11=x\n"
+       "K03=third\nk03=fourth\n",
+       {u"k01", u"k02", u"K03", u"k04", u"k05", u"k06", u"k07", u"k08", u"k09", u"k10", u"k11"},
+       {{u"K05", u"last5"}, {u"k01", u"again"}, {u"k03", u"fourth"}, {u"K02", u"f"}, {u"k11", u"x"}, {u"k10", u"c"},
+        {u"k12", u"-"}}},
+      {"a01=1\na02=2\na03=3\na04=4\na05=5\na06=6\na07=7\na08=8\na09=9\na10=10\nA10=ten\na11=11\n",
+       {u"a01", u"a02", u"a03", u"a04", u"a05", u"a06", u"a07", u"a08", u"a09", u"a10", u"a11"},
+       {{u"A01", u"1"}, {u"a09", u"9"}, {u"a10", u"ten"}, {u"a11", u"11"}, {u"a1", u"-"}, {u"a12", u"-"}}},
+      // Out of order everywhere, each name three times in other spellings.
+      {"m9=1\nm8=1\nm7=1\nm6=1\nm5=1\nm4=1\nm3=1\nm2=1\nm1=1\nm0=1\nM9=2\nM8=2\nM7=2\nM6=2\nM5=2\nM4=2\nM3=2\n"
+       "M2=2\nM1=2\nM0=2\nm9=3\nm7=3\nm5=3\nm3=3\nm1=3\n",
+       {u"m0", u"m1", u"m2", u"m3", u"m4", u"m5", u"m6", u"m7", u"m8", u"m9"},
+       {{u"M0", u"2"}, {u"m1", u"3"}, {u"m2", u"2"}, {u"M3", u"3"}, {u"m8", u"2"}, {u"m9", u"3"}}},
+  };
+  for (const ValuesCase& c : cases) {
+    IniDocument document;
+    document.Parse(Bytes("[s]\n" + c.lines));
+    const IniDocument& s = std::as_const(document).Section(u"S");
+    EXPECT_EQ(s.KeyNames(), c.key_names) << c.lines;
+    for (const auto& [key, value] : c.lookups) EXPECT_EQ(s.GetString(key, u"-"), value) << to_narrow(key);
   }
 }
 
@@ -274,6 +320,13 @@ TEST(IniDocument, WholeNameLookupsFollowTheTreeAsItIsNow) {
   document.Section(u"a.C");
   expect_lookups({{u"b.c", u"b.c"}, {u"Y.C.D", u"y.c.d"}, {u"x", u"x"}, {u"A.c", u"-"}}, "after a section in front");
   EXPECT_EQ(read.Section(u"a").SectionNames(), std::vector<std::u16string>{u"C"});
+
+  // One level down: y's sections after the new one moved, the levels above and below did not.
+  document.Section(u"y.B").values.FindOrInsert(u"k") = std::u16string(u"y.b");
+  expect_lookups({{u"y.c", u"y.c"}, {u"Y.c.D", u"y.c.d"}, {u"y.b", u"y.b"}, {u"y.c.b", u"-"}, {u"y.b.c", u"-"}},
+                 "after a section in front one level down");
+  EXPECT_EQ(document.Section(u"y.C.d").GetString(u"k", u"-"), u"y.c.d");
+  EXPECT_EQ(read.Section(u"y").SectionNames(), (std::vector<std::u16string>{u"B", u"c"}));
 
   document.sections.at(u"x") = document.sections.at(u"y");
   document.Section(u"X.c.d").values.at(u"k") = std::u16string(u"copied");
