@@ -17,7 +17,7 @@ platform::Backends RecordingBackends::Wrapped(RecordingBackends& self) {
 RecordingBackends::RecordingBackends(Recording& recording)
     : inner_(platform::Current()),
       registry_(*inner_.registry, recording),
-      files_(*inner_.files, recording),
+      files_(*inner_.files, *inner_.shell, recording),
       shell_(*inner_.shell, *inner_.files, recording),
       devices_(*inner_.devices, recording),
       firmware_(*inner_.firmware, recording),

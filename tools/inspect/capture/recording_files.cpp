@@ -53,14 +53,36 @@ void RecordFile(platform::FilesPort& files, Recording& recording, const char16_t
   recording.drives[index] = std::move(entry);
 }
 
-RecordingFiles::RecordingFiles(platform::FilesPort& inner, Recording& recording) : inner_(inner), recording_(recording) {}
+void RecordMissing(platform::ShellPort& shell, Recording& recording, const char16_t* path, platform::Status status) {
+  std::optional<DrivePath> parsed = ParseDrivePath(path);
+  if (!parsed) return;
+  if (status == platform::kErrorAccessDenied) {
+    std::uint32_t attributes = 0;
+    if (shell.GetFileAttributesW(path, attributes) != platform::kErrorSuccess ||
+        (attributes & platform::kFileAttributeDirectory) == 0)
+      return;
+  } else if (status != platform::kErrorFileNotFound) {
+    return;
+  } else if (parsed->components.empty()) {
+    return;
+  } else {
+    parsed->components.pop_back();
+  }
+  const std::u16string folder = DrivePathText(*parsed);
+  recording.drives.try_emplace(LowerAscii(folder), DriveEntry{folder, true, {}});
+}
+
+RecordingFiles::RecordingFiles(platform::FilesPort& inner, platform::ShellPort& shell, Recording& recording)
+    : inner_(inner), shell_(shell), recording_(recording) {}
 
 platform::Status RecordingFiles::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                                              std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
                                              platform::FileHandle& file) {
   const platform::Status status =
       inner_.CreateFileW(path, access, share_mode, creation_disposition, flags_and_attributes, file);
-  if (status == platform::kErrorSuccess && path != nullptr) RecordFile(inner_, recording_, path, false);
+  if (path == nullptr) return status;
+  if (status == platform::kErrorSuccess) RecordFile(inner_, recording_, path, false);
+  else RecordMissing(shell_, recording_, path, status);
   return status;
 }
 
@@ -123,8 +145,11 @@ platform::Status RecordingShell::ExpandEnvironmentStringsW(const char16_t* sourc
 
 platform::Status RecordingShell::GetFileAttributesW(const char16_t* path, std::uint32_t& attributes) {
   const platform::Status status = inner_.GetFileAttributesW(path, attributes);
-  if (status == platform::kErrorSuccess && path != nullptr)
+  if (path == nullptr) return status;
+  if (status == platform::kErrorSuccess)
     RecordFile(files_, recording_, path, (attributes & platform::kFileAttributeDirectory) != 0);
+  else
+    RecordMissing(inner_, recording_, path, status);
   return status;
 }
 

@@ -11,11 +11,16 @@ namespace vtx::inspect::capture {
 // copied is noted.
 void RecordFile(platform::FilesPort& files, Recording& recording, const char16_t* path, bool folder);
 
+// What a failed look at `path` tells of the drive: "file not found" (2) says that the folder
+// holding it exists; "access denied" (5) on what is a folder says that folder exists.
+void RecordMissing(platform::ShellPort& shell, Recording& recording, const char16_t* path, platform::Status status);
+
 // The files port of the module's code while a capture runs: every call goes to `inner`
-// unchanged; every file that opens is copied into the recording.
+// unchanged; every file that opens is copied into the recording, and a file that does not open
+// leaves what the failure tells (RecordMissing).
 class RecordingFiles final : public platform::FilesPort {
  public:
-  RecordingFiles(platform::FilesPort& inner, Recording& recording);
+  RecordingFiles(platform::FilesPort& inner, platform::ShellPort& shell, Recording& recording);
 
   platform::Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                                std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
@@ -30,6 +35,7 @@ class RecordingFiles final : public platform::FilesPort {
 
  private:
   platform::FilesPort& inner_;
+  platform::ShellPort& shell_;
   Recording& recording_;
 };
 

@@ -1,0 +1,195 @@
+# capture DIR, then --machine DIR: a capture of each machine below, replayed, gives the same
+# hits, setup-info, state and fingerprint --explain (the JSON answers whole, but for the
+# "machine" member that names the folder) as the machine it was taken from, with the same exit
+# statuses; the machine captured is left byte for byte as it was, and the installer is not run.
+# Then the folders a capture refuses to write into.
+#   cmake -DHOST=... -DINSPECT=... -DPROVO=... -DEMULATOR=... -DSOURCE=... -DWORK=... -P capture_replay.cmake
+
+cmake_policy(VERSION 3.25)
+include(${SOURCE}/tests/host/tool_runs.cmake)
+set(setup "drives/c/Program Files/Vantor/setup")
+set(events ${SOURCE}/examples/events.jsonl)
+set(ran 0)
+set(failures 0)
+
+function(fail message)
+  message(SEND_ERROR "${message}")
+  math(EXPR failed_now "${failures} + 1")
+  set(failures ${failed_now} PARENT_SCOPE)
+endfunction()
+
+# Every file and folder below `folder` with each file's SHA-256, one a line, sorted.
+function(listing out folder)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${folder} "${folder}/*")
+  list(SORT entries)
+  set(text "")
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${folder}/${entry}")
+      string(APPEND text "folder ${entry}\n")
+    else()
+      file(SHA256 "${folder}/${entry}" digest)
+      string(APPEND text "file ${entry} ${digest}\n")
+    endif()
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# answer(OUT STATUS program ARGS...): standard output (the "machine" member of a JSON answer
+# removed, and a random GUID) and exit status of one run.
+function(answer out status_out program)
+  tool_command(command ${program} ${ARGN})
+  execute_process(COMMAND ${command} OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 300)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  if(text MATCHES "^{")
+    string(JSON text ERROR_VARIABLE missing REMOVE "${text}" machine)
+    # A GUID made at random for want of a state file is new on every run.
+    string(JSON source ERROR_VARIABLE missing GET "${text}" guid source)
+    if(source MATCHES "^random")
+      string(JSON text REMOVE "${text}" guid value)
+      string(JSON text REMOVE "${text}" guid created)
+    endif()
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+  set(${status_out} "${status}" PARENT_SCOPE)
+endfunction()
+
+# run(name exit stderr-pattern stdout-pattern ARGS...): one run of the support tool, judged as the
+# other tool tables judge theirs (an empty stdout-pattern checks nothing of standard output).
+function(run name exit pattern expected_stdout)
+  if(expected_stdout STREQUAL "")
+    unset(expected_stdout)
+  endif()
+  tool_command(command inspect ${ARGN})
+  execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 300)
+  tool_verdict()
+endfunction()
+
+# The machines, each a copy of the example machine changed by one of the steps below.
+function(make_machine name)
+  set(folder ${WORK}/${name})
+  file(MAKE_DIRECTORY ${folder})
+  file(COPY ${example}/ DESTINATION ${folder})
+  if(name STREQUAL "no_state_file")
+    # The module would run the installer; the capture must not.
+    file(REMOVE "${folder}/${setup}/setup.ini")
+    file(COPY ${PROVO} DESTINATION "${folder}/${setup}")
+    get_filename_component(built ${PROVO} NAME)
+    if(NOT built STREQUAL "provo.exe")
+      file(RENAME "${folder}/${setup}/${built}" "${folder}/${setup}/provo.exe")
+    endif()
+  elseif(name STREQUAL "not_administrator")
+    # The disk opens that ask for rights are refused (5), the plain one succeeds.
+    file(READ ${folder}/system.txt system)
+    string(REPLACE "Administrator=yes" "Administrator=no" system "${system}")
+    file(WRITE ${folder}/system.txt "${system}")
+  elseif(name STREQUAL "device_errors")
+    # A storage query that fails, a SCSI port that does not open, a volume without its number.
+    file(WRITE ${folder}/devices/PhysicalDrive0/2D1400.error "50\n")
+    file(WRITE ${folder}/devices/Scsi0/open.error "21\n")
+    file(WRITE "${folder}/devices/Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}/2D1080.error" "1117\n")
+  elseif(name STREQUAL "windows_xp_identity_driver")
+    # Windows XP without physical memory; the identity driver is installed but its probe fails.
+    file(READ ${folder}/system.txt system)
+    string(REPLACE "10.0.19045" "5.1.2600" system "${system}")
+    file(WRITE ${folder}/system.txt "${system}")
+    file(WRITE ${folder}/identity-driver/service.txt "Service=installed\nStart=1056\nProbe=31\n")
+  elseif(name STREQUAL "windows_2000")
+    # No GetSystemFirmwareTable at all, no disks, no settings store, no reboot marker.
+    file(WRITE ${folder}/system.txt "WindowsVersion=5.0.2195\nAdministrator=yes\n")
+    file(REMOVE_RECURSE ${folder}/disks)
+    file(REMOVE ${folder}/settings.txt "${folder}/${setup}/FwReboot.txt")
+  endif()
+endfunction()
+
+foreach(name example no_state_file not_administrator device_errors windows_xp_identity_driver windows_2000)
+  make_machine(${name})
+  set(machine ${WORK}/${name})
+  set(capture ${WORK}/${name}.capture)
+  listing(before ${machine})
+
+  run("${name}: capture" 0 "^$" "^captured into " --machine ${machine} capture ${capture})
+  listing(after ${machine})
+  if(NOT after STREQUAL before)
+    fail("${name}: the capture changed the machine\n--- before:\n${before}--- after:\n${after}")
+  endif()
+
+  set(runs "inspect|--json|setup-info" "inspect|--json|state" "inspect|--json|fingerprint|--explain")
+  # The module runs the installer where the state file is missing, and the capture holds no
+  # installer: there only the tool, which runs none, is compared.
+  if(NOT name STREQUAL "no_state_file")
+    list(APPEND runs "host|translate|--hits-only|${events}")
+  endif()
+  foreach(run IN LISTS runs)
+    string(REPLACE "|" ";" run "${run}")
+    list(POP_FRONT run program)
+    answer(original original_status ${program} --machine ${machine} ${run})
+    answer(replayed replayed_status ${program} --machine ${capture} ${run})
+    math(EXPR ran "${ran} + 1")
+    if(original STREQUAL "")
+      fail("${name}: ${program} ${run} answered nothing (exit status ${original_status})")
+    elseif(NOT original STREQUAL replayed OR NOT original_status STREQUAL replayed_status)
+      fail("${name}: ${program} ${run} differs on the capture\n--- machine (${original_status}):\n${original}\n--- capture (${replayed_status}):\n${replayed}")
+    endif()
+  endforeach()
+  listing(after ${machine})
+  if(NOT after STREQUAL before)
+    fail("${name}: the replay changed the machine\n--- before:\n${before}--- after:\n${after}")
+  endif()
+endforeach()
+
+# What the captures hold where the machines differ from the example.
+file(READ ${WORK}/not_administrator.capture/system.txt system)
+if(NOT system MATCHES "Administrator=no")
+  fail("not_administrator: the capture's system.txt does not say so:\n${system}")
+endif()
+file(READ ${WORK}/device_errors.capture/devices/Scsi0/open.error scsi_error)
+if(NOT scsi_error STREQUAL "21\n")
+  fail("device_errors: devices/Scsi0/open.error holds \"${scsi_error}\"")
+endif()
+if(EXISTS "${WORK}/no_state_file.capture/${setup}/setup.ini" OR EXISTS "${WORK}/no_state_file.capture/${setup}/provo.exe")
+  fail("no_state_file: the capture holds a state file or the installer")
+endif()
+
+# Folders a capture does not write into; none is changed.
+file(MAKE_DIRECTORY ${WORK}/full)
+file(WRITE ${WORK}/full/kept.txt "kept\n")
+file(WRITE ${WORK}/a_file "a file\n")
+file(MAKE_DIRECTORY ${WORK}/empty)
+set(machine ${WORK}/example)
+listing(before ${machine})
+foreach(row
+    "1|exists and is not empty|--machine;${machine};capture;${WORK}/full"
+    "1|exists and is no folder|--machine;${machine};capture;${WORK}/a_file"
+    "1|lies inside the machine being captured|--machine;${machine};capture;${machine}/capture"
+    "1|exists and is not empty|--machine;${machine};capture;${machine}"
+    "2|capture needs DIR|--machine;${machine};capture"
+    "2|unexpected argument|--machine;${machine};capture;${WORK}/one;${WORK}/two"
+    "2|--explain is no option of capture|--machine;${machine};capture;--explain;${WORK}/three"
+    "0|^$|--machine;${machine};--json;capture;${WORK}/empty")
+  string(REPLACE "|" ";" fields "${row}")
+  list(POP_FRONT fields exit pattern)
+  run("capture ${fields}" ${exit} "${pattern}" "" ${fields})
+endforeach()
+listing(after ${machine})
+if(NOT after STREQUAL before)
+  fail("the refused captures changed the machine\n--- before:\n${before}--- after:\n${after}")
+endif()
+listing(kept ${WORK}/full)
+if(NOT kept MATCHES "^file kept.txt [0-9a-f]+\n$")
+  fail("the refused capture changed the full folder:\n${kept}")
+endif()
+foreach(made one two three)
+  if(EXISTS ${WORK}/${made})
+    fail("a refused capture made ${WORK}/${made}")
+  endif()
+endforeach()
+# --json answers the folder and its files as one document.
+file(GLOB written RELATIVE ${WORK}/empty ${WORK}/empty/*)
+if(NOT "registry.reg" IN_LIST written)
+  fail("the capture into the empty folder holds no registry.reg: ${written}")
+endif()
+
+message(STATUS "${ran} runs, ${failures} failed")
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} of ${ran} runs failed")
+endif()
