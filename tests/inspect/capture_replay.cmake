@@ -101,7 +101,14 @@ function(make_machine name)
   endif()
 endfunction()
 
-foreach(name example no_state_file not_administrator device_errors windows_xp_identity_driver windows_2000)
+# Under Wine, where every run costs seconds, the example and the machine without a state file
+# (the Windows processes port withholding the installer); the other machines differ only in
+# what the emulated machine answers, which is the same code on both systems.
+set(names example no_state_file)
+if(posix)
+  list(APPEND names not_administrator device_errors windows_xp_identity_driver windows_2000)
+endif()
+foreach(name IN LISTS names)
   make_machine(${name})
   set(machine ${WORK}/${name})
   set(capture ${WORK}/${name}.capture)
@@ -138,13 +145,15 @@ foreach(name example no_state_file not_administrator device_errors windows_xp_id
 endforeach()
 
 # What the captures hold where the machines differ from the example.
-file(READ ${WORK}/not_administrator.capture/system.txt system)
-if(NOT system MATCHES "Administrator=no")
-  fail("not_administrator: the capture's system.txt does not say so:\n${system}")
-endif()
-file(READ ${WORK}/device_errors.capture/devices/Scsi0/open.error scsi_error)
-if(NOT scsi_error STREQUAL "21\n")
-  fail("device_errors: devices/Scsi0/open.error holds \"${scsi_error}\"")
+if(posix)
+  file(READ ${WORK}/not_administrator.capture/system.txt system)
+  if(NOT system MATCHES "Administrator=no")
+    fail("not_administrator: the capture's system.txt does not say so:\n${system}")
+  endif()
+  file(READ ${WORK}/device_errors.capture/devices/Scsi0/open.error scsi_error)
+  if(NOT scsi_error STREQUAL "21\n")
+    fail("device_errors: devices/Scsi0/open.error holds \"${scsi_error}\"")
+  endif()
 endif()
 if(EXISTS "${WORK}/no_state_file.capture/${setup}/setup.ini" OR EXISTS "${WORK}/no_state_file.capture/${setup}/provo.exe")
   fail("no_state_file: the capture holds a state file or the installer")
@@ -160,6 +169,7 @@ listing(before ${machine})
 foreach(row
     "1|exists and is not empty|--machine;${machine};capture;${WORK}/full"
     "1|exists and is no folder|--machine;${machine};capture;${WORK}/a_file"
+    "1|cannot make the capture folder|--machine;${machine};capture;${WORK}/a_file/below"
     "1|lies inside the machine being captured|--machine;${machine};capture;${machine}/capture"
     "1|exists and is not empty|--machine;${machine};capture;${machine}"
     "2|capture needs DIR|--machine;${machine};capture"

@@ -59,7 +59,8 @@ std::string UsageText() {
       "Each option may be given once.\n"
       "\n"
       "exit status: 0 done, 1 what the command shows could not be had (state: the installation\n"
-      "state did not load), or the machine could not be used, or the output not written,\n"
+      "state did not load; capture: DIR is not new or empty, or cannot be written), or the\n"
+      "machine could not be used, or the output not written,\n"
       "2 a bad command line, 3 a file the module reads is locked by another process, where the\n"
       "module would wait (not with --wait)\n";
   return text;
