@@ -144,6 +144,51 @@ foreach(name IN LISTS names)
   endif()
 endforeach()
 
+# The example's capture holds what the module reads and nothing else: not the installer's own
+# files, not the variables nor the registry key it does not use (the shell answers the common
+# application data folder); the files it read, byte for byte.
+set(captured ${WORK}/example.capture)
+file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE ${captured} "${captured}/*")
+list(SORT held)
+string(REPLACE ";" "\n" held "${held}")
+set(expected_files [[
+devices/PhysicalDrive0/74080.bin
+disks/0/descriptor.bin
+disks/0/identify.bin
+drives/c/Program Files/Vantor/defs/vtxdefs.ini
+drives/c/Program Files/Vantor/setup/FwReboot.txt
+drives/c/Program Files/Vantor/setup/Stats.ini
+drives/c/Program Files/Vantor/setup/servers.def
+drives/c/Program Files/Vantor/setup/setup.ini
+environment.txt
+firmware/smbios.bin
+registry.reg
+settings.txt
+system.txt]])
+if(NOT held STREQUAL expected_files)
+  fail("example: the capture holds\n${held}\nexpected\n${expected_files}")
+endif()
+file(READ ${captured}/environment.txt environment)
+if(NOT environment STREQUAL "ProgramData=C:\\ProgramData\n")
+  fail("example: the capture's environment.txt holds\n${environment}")
+endif()
+file(READ ${captured}/settings.txt settings)
+if(NOT settings STREQUAL "vantorcfg://vantor5/Languages/Engine=1031\n")
+  fail("example: the capture's settings.txt holds\n${settings}")
+endif()
+file(READ ${captured}/registry.reg registry HEX)
+# "Shell Folders" in UTF-16: the key is read only when the shell gives no folder.
+if(registry MATCHES "5300680065006c006c00200046006f006c006400650072007300")
+  fail("example: the capture's registry.reg holds the Shell Folders key")
+endif()
+foreach(copied "${setup}/setup.ini" "${setup}/Stats.ini" disks/0/identify.bin firmware/smbios.bin)
+  file(SHA256 "${example}/${copied}" original)
+  file(SHA256 "${captured}/${copied}" copy)
+  if(NOT copy STREQUAL original)
+    fail("example: ${copied} differs from the machine's")
+  endif()
+endforeach()
+
 # What the captures hold where the machines differ from the example.
 if(posix)
   file(READ ${WORK}/not_administrator.capture/system.txt system)
