@@ -105,8 +105,8 @@ int Run(const CommandContext& context) {
 }
 
 const CommandRegistration kRegistration{Command{
-    kName, "DIR", "writes what the module reads here into the new machine folder DIR, for --machine DIR\n"
-                  "                    on any system; it identifies the machine (serials, GUIDs)",
+    kName, "DIR", "writes what the module reads here into DIR, a new machine folder for --machine DIR\n"
+                  "                    anywhere; it identifies the machine (serial numbers, GUIDs)",
     1, 1, &Run, {}}};
 
 }  // namespace
