@@ -57,7 +57,7 @@ struct IdentityService {
 };
 
 // Everything the module's code read through the platform layer while the capture ran, as the
-// system answered it.
+// system answered it. The recorders fill it from the one thread that runs the readers.
 struct Recording {
   std::map<std::u16string, RegistryKey> registry;  // by path in ASCII lower case
   std::map<std::u16string, DriveEntry> drives;     // by path in ASCII lower case
