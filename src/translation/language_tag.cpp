@@ -12,7 +12,6 @@ namespace vtx::event_manager::google_analytics {
 namespace {
 
 constexpr std::int32_t kEnglishUnitedStates = 1033;
-constexpr char16_t kEngineLanguageProperty[] = u"vantorcfg://vantor5/Languages/Engine";
 constexpr int kLocaleNameBufferSize = 100;
 
 // The settings library is loaded on first use; until it can be loaded, each call tries again.
@@ -29,7 +28,7 @@ std::int32_t EngineLanguage(LanguageTagTrace& trace) {
   platform::Status status = platform::kErrorSuccess;
   if (const auto get_property = GetPropertyImport().ResolveAs<settings::GetPropertyFunction>(status)) {
     trace.library_loaded = true;
-    trace.property_status = get_property(kEngineLanguageProperty, &locale_id);
+    trace.property_status = get_property(settings::kEngineLanguageProperty, &locale_id);
   } else {
     trace.load_status = status;
   }

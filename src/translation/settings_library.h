@@ -19,6 +19,9 @@ namespace vtx::settings {
 
 inline constexpr char16_t kLibraryName[] = u"vtxProperty.dll";
 
+// The property that holds the engine language, a Windows locale id.
+inline constexpr char16_t kEngineLanguageProperty[] = u"vantorcfg://vantor5/Languages/Engine";
+
 // GetProperty's exported name, decorated as the Itanium C++ ABI decorates the declaration below
 // (both toolchains of this project use it).
 inline constexpr char kGetPropertySymbol[] = "_ZN3vtx8settings11GetPropertyEPKDsPi";

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace vtx::inspect::capture {
+
+// Sends what this process writes to standard error to the null device for its life, for the
+// commands a capture runs only for what they read; their own account of the machine is not the
+// capture's. Should the null device not open, standard error stays as it is.
+class QuietStandardError {
+ public:
+  QuietStandardError();
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+  ~QuietStandardError();
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace vtx::inspect::capture

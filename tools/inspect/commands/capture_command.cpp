@@ -1,0 +1,113 @@
+// capture DIR: writes a machine folder (docs/machine.md) that holds what the module reads on
+// this system, or on the emulated machine, and nothing else. The recorders sit around the ports
+// while the tool's own readers run as they do for setup-info, state and fingerprint --explain,
+// so that the capture holds exactly what those readers took; the folder is written from the
+// recording. Replayed with --machine DIR, the readers and the module find the same answers.
+// Nothing is written into the machine being captured, and the installer is never run.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "capture/engine_language.h"
+#include "capture/machine_files.h"
+#include "capture/machine_folder.h"
+#include "capture/quiet_standard_error.h"
+#include "capture/recording.h"
+#include "capture/recording_backends.h"
+#include "command.h"
+#include "exit_status.h"
+#include "quoted_text.h"
+#include "tool_error.h"
+
+#if GAMIFICATION_EMULATION
+#include "platform/emulated/emulated_machine.h"
+#endif
+
+namespace vtx::inspect {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr char kName[] = "capture";
+#if defined(_WIN32)
+constexpr char kNullDevice[] = "NUL";
+#else
+constexpr char kNullDevice[] = "/dev/null";
+#endif
+
+// The readers whose reads make up the capture: each command, with its own flag or not.
+struct Reader {
+  const char* command;
+  bool flag;
+};
+constexpr Reader kReaders[] = {{"setup-info", false}, {"state", false}, {"fingerprint", true}};
+
+std::string MachineFolder() {
+#if GAMIFICATION_EMULATION
+  const char* machine = std::getenv(platform::emulated::kMachineSetting);
+  if (machine != nullptr) return machine;
+#endif
+  return {};
+}
+
+struct ClosedFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void Record(capture::Recording& recording) {
+  const std::unique_ptr<std::FILE, ClosedFile> discard(std::fopen(kNullDevice, "w"));
+  if (!discard) throw tools::ToolError(std::string("cannot open ") + kNullDevice);
+  const capture::RecordingBackends recorders(recording);
+  for (const Reader& reader : kReaders) {
+    const Command* command = FindCommand(reader.command);
+    if (command == nullptr) throw tools::ToolError(std::string("no command ") + reader.command + " to read with");
+    CommandContext context;
+    context.json = true;
+    context.flag = reader.flag;  // never --run-installer: the installer is not run
+    context.out = discard.get();
+    const capture::QuietStandardError quiet;
+    static_cast<void>(command->run(context));
+  }
+  recording.engine_language = capture::ReadEngineLanguage();
+}
+
+std::string Table(const ordered_json& document) {
+  std::string table = "captured into " + tools::Quoted(document["folder"].get<std::string>()) + "\n";
+  for (const ordered_json& file : document["files"]) table += "  " + file.get<std::string>() + "\n";
+  for (const ordered_json& note : document["notes"]) table += "note: " + note.get<std::string>() + "\n";
+  table +=
+      "The capture identifies this machine: it holds its disk and firmware serial numbers, its\n"
+      "installation GUIDs and the installation's files (docs/inspect.md, \"capture\").\n";
+  return table;
+}
+
+int Run(const CommandContext& context) {
+  const std::filesystem::path folder = capture::CheckCaptureFolder(context.arguments[0], MachineFolder());
+  capture::Recording recording;
+  Record(recording);
+  std::vector<std::string> notes = recording.notes;
+  const std::vector<capture::MachineFile> files = capture::MachineFiles(recording, notes);
+  capture::WriteMachineFolder(folder, files);
+
+  const std::u8string shown = folder.u8string();
+  ordered_json document{{"folder", std::string(reinterpret_cast<const char*>(shown.data()), shown.size())},
+                        {"files", ordered_json::array()},
+                        {"notes", ordered_json::array()}};
+  for (const capture::MachineFile& file : files)
+    if (!file.folder) document["files"].push_back(file.path);
+  for (const std::string& note : notes) document["notes"].push_back(note);
+  WriteAnswer(context, kName, document, Table(document));
+  return tools::kExitOk;
+}
+
+const CommandRegistration kRegistration{Command{
+    kName, "DIR", "writes what the module reads here into DIR, a new machine folder for --machine DIR\n"
+                  "                    anywhere; it identifies the machine (serial numbers, GUIDs)",
+    1, 1, &Run, {}}};
+
+}  // namespace
+}  // namespace vtx::inspect
