@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fingerprint/identity_driver_names.h"
 #include "fingerprint/reader_buffer.h"
 #include "platform/backends.h"
 #include "platform/device_control_codes.h"
@@ -31,8 +32,6 @@ constexpr std::size_t kRsmbMajor = 1, kRsmbMinor = 2, kRsmbLength = 4, kRsmbTabl
 constexpr std::uint32_t kDriverProbeSize = 12;
 constexpr std::size_t kDriverTotalSize = 0, kDriverTableOffset = 4, kDriverTableLength = 8, kDriverEntryPoint = 12;
 constexpr std::size_t kDriverMajor = kDriverEntryPoint + 6, kDriverMinor = kDriverEntryPoint + 7;
-constexpr char16_t kDriverService[] = u"vtxHWID";
-constexpr char16_t kDriverDevice[] = u"\\\\.\\VtxHWID";
 constexpr std::size_t kDriverReplySlack = 1024;
 
 // Physical memory, Windows XP only.
@@ -170,14 +169,14 @@ Status ReadIdentityDriverSource(RawSmbiosTable& table, DriverReplyTrace* trace) 
   if (const Status status = ports.services->OpenSCManagerW(platform::kScManagerConnect, handle)) return status;
   const platform::OwnedService manager(handle);
   handle = nullptr;
-  if (const Status status = ports.services->OpenServiceW(manager.get(), kDriverService, platform::kServiceStart, handle))
+  if (const Status status = ports.services->OpenServiceW(manager.get(), kIdentityDriverService, platform::kServiceStart, handle))
     return status;
   const platform::OwnedService service(handle);
   // It may run already; the device answers either way or not at all.
   static_cast<void>(ports.services->StartServiceW(service.get()));
 
   platform::DeviceHandle opened = nullptr;
-  if (const Status status = ports.devices->CreateFileW(kDriverDevice, platform::kGenericRead,
+  if (const Status status = ports.devices->CreateFileW(kIdentityDriverDevice, platform::kGenericRead,
                                                        platform::kFileShareRead | platform::kFileShareWrite,
                                                        platform::kOpenExisting, 0, opened))
     return status;

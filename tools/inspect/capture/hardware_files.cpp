@@ -148,7 +148,7 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
   }
 
   // The identity driver.
-  const std::u16string driver(kIdentityDeviceLower);
+  const std::u16string driver = IdentityDeviceLower();
   if (recording.identity_service && recording.identity_service->open == platform::kErrorSuccess) {
     std::string service = "Service=installed\n";
     service += "Start=" + std::to_string(recording.identity_service->start.value_or(0)) + "\n";

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <string_view>
+#include <string>
+
+#include "recording.h"
+#include "fingerprint/identity_driver_names.h"
 
 namespace vtx::inspect::capture {
 
 // The product's identity driver as the fingerprint reaches it: its service and its device's
 // name in a machine folder, in ASCII lower case for comparison.
-inline constexpr std::u16string_view kIdentityServiceLower = u"vtxhwid";
-inline constexpr std::u16string_view kIdentityDeviceLower = u"vtxhwid";
+inline std::u16string IdentityServiceLower() { return LowerAscii(fingerprint::kIdentityDriverService); }
+inline std::u16string IdentityDeviceLower() { return LowerAscii(fingerprint::kIdentityDriverDeviceName); }
 
 }  // namespace vtx::inspect::capture
