@@ -233,7 +233,7 @@ std::u16string MixedScriptText(std::size_t units) {
       } else if (script < 14) {
         text += static_cast<char16_t>(0x4E00 + random() % 0x5000);  // CJK
       } else if (text.size() + 2 <= units) {
-        const char32_t code_point = 0x1F300 + random() % 0x300;  // pictographs, beyond the BMP
+        const char32_t code_point = static_cast<char32_t>(0x1F300 + random() % 0x300);  // pictographs, beyond the BMP
         text += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
         text += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
         ++i;

@@ -179,7 +179,7 @@ const bool checked = bench::AddCheck("ini lookups", [] {
 });
 
 void SetBytes(benchmark::State& state, const Input& input) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.text.size()));
   state.counters["bytes"] = static_cast<double>(input.text.size());
 }
 

@@ -193,7 +193,7 @@ void AddCharacter(std::u16string& text, unsigned script, std::mt19937& random, s
   if (script < 6) {
     if (text.size() < units) text += static_cast<char16_t>(kFirst[script] + random() % kCount[script]);
   } else if (text.size() + 2 <= units) {
-    const char32_t code_point = 0x1F300 + random() % 0x300;
+    const char32_t code_point = static_cast<char32_t>(0x1F300 + random() % 0x300);
     text += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
     text += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
   } else if (text.size() < units) {
@@ -215,7 +215,7 @@ std::u16string ShapedText(TextShape shape, std::size_t units) {
       const unsigned other = kOthers[random() % 4];
       for (std::size_t i = 2 + random() % 5; i > 0; --i) AddCharacter(text, other, random, units);
     } else {
-      script = (script + 1 + random() % 6) % 7;  // never the last word's script
+      script = static_cast<unsigned>((script + 1 + random() % 6) % 7);  // never the last word's script
       for (std::size_t i = 2 + random() % 7; i > 0; --i) AddCharacter(text, script, random, units);
     }
     if (text.size() < units) text += u' ';

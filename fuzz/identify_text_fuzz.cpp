@@ -16,7 +16,7 @@ std::string AsWords(const emulated::IdentifyBlock& block) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text = "/dev/sdz:\n";
   for (std::size_t word = 0; word < emulated::kIdentifyBlockSize / 2; ++word) {
-    const unsigned value = block[2 * word] | block[2 * word + 1] << 8;
+    const auto value = static_cast<unsigned>(block[2 * word] | block[2 * word + 1] << 8);
     for (int shift = 12; shift >= 0; shift -= 4) text += kHex[(value >> shift) & 0xF];
     text += word % 8 == 7 ? '\n' : ' ';
   }

@@ -14,7 +14,8 @@ namespace ga = vtx::event_manager::google_analytics;
 std::string Reference(std::string_view text) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : text) {
+  for (const char character : text) {
+    const auto c = static_cast<unsigned char>(character);
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                        c == '.' || c == '_' || c == '~';
     if (plain) {

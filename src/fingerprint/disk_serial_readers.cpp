@@ -143,7 +143,7 @@ Status ReadSerialByStorageQueryTraced(std::uint32_t disk, std::string& text, Sto
   if (offset == 0 || offset >= returned) return platform::kErrorInvalidData;
   // The extra zero byte behind the area ends a text that the reply does not end.
   const auto* start = reinterpret_cast<const char*>(descriptor.data() + offset);
-  std::string_view source(start, std::find(start, start + (returned - offset), '\0') - start);
+  std::string_view source(start, static_cast<std::size_t>(std::find(start, start + (returned - offset), '\0') - start));
   std::string serial;
   const bool plain = major > kPlainSerialMajor || (major == kPlainSerialMajor && minor >= kPlainSerialMinor);
   if (plain) {

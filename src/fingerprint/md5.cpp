@@ -133,13 +133,13 @@ void CompressLast(std::uint32_t (&state)[4], const std::uint8_t* rest, std::size
   if (rest_size > 0) std::memcpy(tail, rest, rest_size);
   tail[rest_size] = 0x80;
   const std::uint64_t bits = length * 8;
-  for (int i = 0; i < 8; ++i) tail[size - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t i = 0; i < 8; ++i) tail[size - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
   Compress(state, tail, size / 64);
 }
 
 Md5Digest DigestOf(const std::uint32_t (&state)[4]) noexcept {
   Md5Digest digest;
-  for (int i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (8 * (i % 4)));
+  for (std::size_t i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (8 * (i % 4)));
   return digest;
 }
 

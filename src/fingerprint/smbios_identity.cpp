@@ -116,11 +116,11 @@ Status ReadSmbiosIdentity(SmbiosIdentity& identity, SmbiosSourceSteps* steps) {
   const SmbiosSource first = xp ? SmbiosSource::kPhysicalMemory : SmbiosSource::kFirmwareTable;
   Status status = xp ? ReadPhysicalMemorySource(table, &s.trace.physical_memory)
                      : ReadFirmwareTableSource(table, &s.trace.firmware_table);
-  s.status[static_cast<int>(first)] = status;
+  s.status[static_cast<std::size_t>(first)] = status;
   SmbiosSource used = first;
   if (status != platform::kErrorSuccess) {
     status = ReadIdentityDriverSource(table, &s.trace.identity_driver);
-    s.status[static_cast<int>(SmbiosSource::kIdentityDriver)] = status;
+    s.status[static_cast<std::size_t>(SmbiosSource::kIdentityDriver)] = status;
     used = SmbiosSource::kIdentityDriver;
   }
   identity.status = status;

@@ -73,7 +73,7 @@ void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view tex
 }
 
 std::u16string_view Limit(std::u16string_view text, int precision) {
-  if (precision >= 0 && static_cast<std::size_t>(precision) < text.size()) return text.substr(0, precision);
+  if (precision >= 0 && static_cast<std::size_t>(precision) < text.size()) return text.substr(0, static_cast<std::size_t>(precision));
   return text;
 }
 

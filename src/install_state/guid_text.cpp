@@ -1,6 +1,7 @@
 #include "install_state/guid_text.h"
 
 #include <array>
+#include <cstddef>
 
 #include "random/random_generator.h"
 
@@ -21,7 +22,7 @@ void AppendHex(std::u16string& text, std::uint32_t value, int digits) {
 
 std::u16string guid_text_from_draws(std::uint64_t first, std::uint64_t second) {
   std::array<std::uint8_t, 16> bytes{};
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     bytes[i] = static_cast<std::uint8_t>(first >> (8 * i));
     bytes[8 + i] = static_cast<std::uint8_t>(second >> (8 * i));
   }

@@ -58,7 +58,7 @@ RecordingDevices::Answer Smart(std::uint8_t device_map, std::string_view field, 
 }
 
 struct Fixture {
-  explicit Fixture(std::uint32_t version = kWindows7) : version(version), scope({.devices = &devices, .system_volume = &this->version}) {}
+  explicit Fixture(std::uint32_t windows_version = kWindows7) : version(windows_version), scope({.devices = &devices, .system_volume = &this->version}) {}
   RecordingDevices devices;
   test::FixedVersion version;
   platform::ScopedBackends scope;

@@ -101,7 +101,7 @@ inline void WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
 inline void WriteText(const std::filesystem::path& file, std::string_view text) { WriteBytes(file, BytesOf(text)); }
 
 inline void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 inline const Bytes kUuid = {0x4C, 0x4C, 0x45, 0x44, 0x00, 0x4A, 0x10, 0x80, 0x80, 0x35, 0xB4, 0xC0, 0x4F, 0x37, 0x4B, 0x32};

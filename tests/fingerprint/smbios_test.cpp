@@ -268,8 +268,8 @@ Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes
   entry[22] = static_cast<std::uint8_t>(table.size());
   entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
   test::Put32(entry, 24, table_at);
-  std::copy(entry.begin(), entry.end(), memory.begin() + entry_at);
-  if (table_at + table.size() <= memory.size()) std::copy(table.begin(), table.end(), memory.begin() + table_at);
+  std::copy(entry.begin(), entry.end(), memory.begin() + static_cast<std::ptrdiff_t>(entry_at));
+  if (table_at + table.size() <= memory.size()) std::copy(table.begin(), table.end(), memory.begin() + static_cast<std::ptrdiff_t>(table_at));
   return memory;
 }
 
@@ -383,7 +383,7 @@ class ChangingFirmware final : public platform::FirmwarePort {
                                           std::uint32_t& answer) override {
     answer = ++calls == 1 ? static_cast<std::uint32_t>(answer_.size()) : fetched_size_;
     if (buffer == nullptr || size < answer) return platform::kErrorInsufficientBuffer;
-    std::copy(answer_.begin(), answer_.begin() + answer, static_cast<std::uint8_t*>(buffer));
+    std::copy(answer_.begin(), answer_.begin() + static_cast<std::ptrdiff_t>(answer), static_cast<std::uint8_t*>(buffer));
     return platform::kErrorSuccess;
   }
   platform::Status NtOpenSection(const char16_t*, std::uint32_t, std::uint32_t, platform::SectionHandle&,

@@ -99,7 +99,7 @@ TEST_F(RegistryTest, ConcurrentRegistrationsWhilePoppingLoseNothing) {
   for (int t = 0; t < kThreads; ++t)
     pushers.emplace_back([&, t] {
       start.arrive_and_wait();
-      for (int i = 0; i < kPerThread; ++i) registry.register_tracker(new Counted((t * 7919u + i * 104729u) % 97, destructions));
+      for (int i = 0; i < kPerThread; ++i) registry.register_tracker(new Counted((static_cast<unsigned>(t) * 7919u + static_cast<unsigned>(i) * 104729u) % 97, destructions));
     });
   start.arrive_and_wait();
   int popped = 0;
@@ -200,7 +200,7 @@ TEST_F(LifetimeObjectTest, RacingFirstCallersBuildOneObjectAndAllReceiveIt) {
   std::vector<int*> answers(kCallers, nullptr);
   std::latch start(kCallers);
   std::vector<std::thread> callers;
-  for (int i = 0; i < kCallers; ++i)
+  for (std::size_t i = 0; i < kCallers; ++i)
     callers.emplace_back([&, i] {
       start.arrive_and_wait();
       answers[i] = object.get_object_ptr();
@@ -219,7 +219,7 @@ TEST_F(LifetimeObjectTest, AFailedBuildReachesTheBuilderAndReleasesEveryWaiter) 
   std::vector<std::string> messages(kCallers);
   std::latch start(kCallers);
   std::vector<std::thread> callers;
-  for (int i = 0; i < kCallers; ++i)
+  for (std::size_t i = 0; i < kCallers; ++i)
     callers.emplace_back([&, i] {
       start.arrive_and_wait();
       try {

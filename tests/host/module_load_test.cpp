@@ -79,7 +79,7 @@ TEST_F(LoadedModule, RacingFirstCallsOfAFreshLoadReceiveOneObject) {
   std::vector<gamification::IModule*> answers(kCallers, nullptr);
   std::latch start(kCallers);
   std::vector<std::thread> callers;
-  for (int i = 0; i < kCallers; ++i)
+  for (std::size_t i = 0; i < kCallers; ++i)
     callers.emplace_back([&, i] {
       start.arrive_and_wait();
       if (i % 2 == 0) {

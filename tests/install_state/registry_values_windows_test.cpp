@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "install_state/known_folders.h"
@@ -42,7 +43,7 @@ class RealKeys {
 
  private:
   static void Remove() {
-    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    for (REGSAM view : std::initializer_list<REGSAM>{KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
       for (const wchar_t* key : {kTestKey, L"SOFTWARE\\VANTOR Software\\Vantor", L"SOFTWARE\\TALVEX Software\\Vantor"})
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, view, 0);
       RegDeleteKeyExW(HKEY_CLASSES_ROOT, L"VantorPersistentStorage", view, 0);

@@ -81,8 +81,8 @@ TEST(EmulatedWindowsAnswers, AStorageDescriptorLargerThanTheOutputIsCutAndSuccee
               kErrorSuccess);
     EXPECT_EQ(returned, c.returned);
     const std::size_t compared = std::min<std::size_t>(c.output_size, head.size());
-    EXPECT_EQ(std::vector<std::uint8_t>(output.begin(), output.begin() + compared),
-              std::vector<std::uint8_t>(head.begin(), head.begin() + compared));
+    EXPECT_EQ(std::vector<std::uint8_t>(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(compared)),
+              std::vector<std::uint8_t>(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(compared)));
   }
   EXPECT_EQ(devices.CloseHandle(device), kErrorSuccess);
 }

@@ -54,19 +54,19 @@ TEST(LocalePort, ConcurrentLookupsAllAnswerTheTable) {
   std::latch start(kThreads);
   std::vector<int> wrong(kThreads, 0);
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
+  for (std::size_t t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       start.arrive_and_wait();
       for (int round = 0; round < kRounds; ++round)
         for (std::size_t i = 0; i < kRows; ++i) {
-          const test::LocaleNamesRow& row = test::kLocaleNames[(i + static_cast<std::size_t>(t) * 7) % kRows];
+          const test::LocaleNamesRow& row = test::kLocaleNames[(i + t * 7) % kRows];
           if (NameOf(row.lcid, kLocaleSIso639LangName) != row.language ||
               NameOf(row.lcid, kLocaleSIso3166CtryName) != row.country)
             ++wrong[t];
         }
     });
   for (std::thread& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+  for (std::size_t t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 TEST(LocalePort, UnknownLocalesAreInvalidParameters) {

@@ -50,8 +50,8 @@ std::string PortableWideToUtf8(const std::u16string& text) {
 std::string Hex(const std::string& bytes) {
   std::string out;
   char cell[4];
-  for (unsigned char byte : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", byte);
+  for (const char byte : bytes) {
+    std::snprintf(cell, sizeof cell, "%02X ", static_cast<unsigned char>(byte));
     out += cell;
   }
   return out;

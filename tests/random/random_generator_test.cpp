@@ -30,7 +30,7 @@ TEST(NextRandom64, ManyThreadsSeedOnceAndShareOneSequence) {
   std::vector<std::vector<std::uint64_t>> drawn(kThreads);
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (std::size_t t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       while (!go.load()) std::this_thread::yield();
       for (int i = 0; i < kDraws; ++i) drawn[t].push_back(NextRandom64());

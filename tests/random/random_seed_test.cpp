@@ -40,7 +40,7 @@ std::uint64_t FirstDraw(std::uint32_t seed) {
 
 std::array<std::uint8_t, 8> LittleEndian(std::uint64_t value) {
   std::array<std::uint8_t, 8> bytes{};
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
   return bytes;
 }
 

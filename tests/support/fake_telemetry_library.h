@@ -19,8 +19,8 @@ namespace vtx::fakes {
 
 class FakeZorbelEvent final : public zorbel_client::IZorbelEvent {
  public:
-  FakeZorbelEvent(std::vector<std::int32_t> path, zorbel_client::EventOrigin origin)
-      : path(std::move(path)), origin(origin) {}
+  FakeZorbelEvent(std::vector<std::int32_t> event_path, zorbel_client::EventOrigin event_origin)
+      : path(std::move(event_path)), origin(event_origin) {}
 
   std::int32_t GetBaseIfcVersion() const override { return base_version; }
   const void* GetModuleAddress() const override { return nullptr; }
@@ -88,22 +88,22 @@ class FakeTelemetryLibrary final : public platform::ModulesPort {
   FakeTelemetryLibrary& operator=(const FakeTelemetryLibrary&) = delete;
 
   platform::Status GetModuleHandleExW(std::uint32_t flags, const void* address,
-                                      platform::ModuleHandle& module) override {
-    return platform::RealBackends().modules->GetModuleHandleExW(flags, address, module);
+                                      platform::ModuleHandle& handle) override {
+    return platform::RealBackends().modules->GetModuleHandleExW(flags, address, handle);
   }
-  platform::Status GetModuleFileNameA(platform::ModuleHandle module, char* buffer, std::uint32_t size,
+  platform::Status GetModuleFileNameA(platform::ModuleHandle handle, char* buffer, std::uint32_t size,
                                       std::uint32_t& length) override {
-    return platform::RealBackends().modules->GetModuleFileNameA(module, buffer, size, length);
+    return platform::RealBackends().modules->GetModuleFileNameA(handle, buffer, size, length);
   }
-  platform::Status LoadLibraryW(const char16_t* name, platform::ModuleHandle& module) override {
+  platform::Status LoadLibraryW(const char16_t* name, platform::ModuleHandle& handle) override {
     requested_names.push_back(name);
     ++loads;
     if (!present) return platform::kErrorModNotFound;
-    module = this;
+    handle = this;
     return platform::kErrorSuccess;
   }
-  platform::Status GetProcAddress(platform::ModuleHandle module, const char* name, void*& address) override {
-    if (module != this || !has_factory || name != std::string(event_manager::zorbel::detail::kCreateModuleSymbol))
+  platform::Status GetProcAddress(platform::ModuleHandle handle, const char* name, void*& address) override {
+    if (handle != this || !has_factory || name != std::string(event_manager::zorbel::detail::kCreateModuleSymbol))
       return platform::kErrorProcNotFound;
     address = reinterpret_cast<void*>(&ServeFactory);
     return platform::kErrorSuccess;

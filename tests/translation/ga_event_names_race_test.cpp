@@ -42,7 +42,7 @@ TEST(EventNames, FirstTranslationsOfManyThreadsAtOnceShareOneCompleteTable) {
   std::vector<const void*> tables(kThreads);
   std::latch start(kThreads);
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
+  for (std::size_t t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       const auto event = std::make_shared<host::HostEvent>(host::HostEventData{1, {1, 1, ids[t % 5]}, u"race", 0, {}});
       start.arrive_and_wait();
@@ -51,7 +51,7 @@ TEST(EventNames, FirstTranslationsOfManyThreadsAtOnceShareOneCompleteTable) {
     });
   for (std::thread& thread : threads) thread.join();
 
-  for (int t = 0; t < kThreads; ++t) {
+  for (std::size_t t = 0; t < kThreads; ++t) {
     EXPECT_EQ(hits[t], (test::ExpectedHit{.tid = "UA-1-1",
                                           .cid = "1b4e28ba-2fa1-41d2-883f-0016d3cca427",
                                           .ul = "en-US",

@@ -365,7 +365,7 @@ TEST_F(GaTranslatorTest, ManyThreadsTranslateOnOneTranslatorAndOnSeveral) {
       start.arrive_and_wait();
       for (int i = 0; i < kEventsPerThread; ++i) {
         auto row = expected.begin();
-        std::advance(row, (t + i) % expected.size());
+        std::advance(row, static_cast<std::size_t>(t + i) % expected.size());
         if (translator->Translate(Event({1, 1, row->first}, update), kTrackingId) != row->second) ++wrong;
       }
     });

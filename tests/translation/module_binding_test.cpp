@@ -74,7 +74,7 @@ TEST_F(ModuleBindingTest, ConcurrentFirstCallsLoadOnce) {
   std::latch start(kThreads);
   std::vector<const event_manager::zorbel::IModule*> answers(kThreads, nullptr);
   std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i)
+  for (std::size_t i = 0; i < kThreads; ++i)
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
       answers[i] = binding.Get().get();

@@ -172,7 +172,7 @@ TEST_F(SettingsLibraryTest, ChangesToASettledStoreShowOnTheNextCallOfEveryThread
   int step = -1;
   int answered = 0;
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
+  for (std::size_t t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < kSteps; ++i) {
         {
@@ -202,8 +202,8 @@ TEST_F(SettingsLibraryTest, ChangesToASettledStoreShowOnTheNextCallOfEveryThread
     turned.wait(held, [&] { return answered == kThreads * (i + 1); });
   }
   for (std::thread& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t)
-    for (int i = 0; i < kSteps; ++i) EXPECT_EQ(seen[t][i], steps[i].expected) << "thread " << t << ": " << steps[i].what;
+  for (std::size_t t = 0; t < kThreads; ++t)
+    for (std::size_t i = 0; i < kSteps; ++i) EXPECT_EQ(seen[t][i], steps[i].expected) << "thread " << t << ": " << steps[i].what;
 }
 
 // Between two looks at the file the library answers what it found at the last one, and the

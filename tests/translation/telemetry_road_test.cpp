@@ -147,11 +147,11 @@ TEST(TelemetryRoad, KnownIdsReachTheTelemetryLibraryWithTheirPaths) {
   };
   for (const Case& c : {Case{4, {1, 1, 4}}, Case{19, {1, 10}}}) {
     SCOPED_TRACE(c.id);
-    const TranslationResult result = translator->Translate(Event({1, 1, c.id}, parameters, 40 + c.id));
+    const TranslationResult result = translator->Translate(Event({1, 1, c.id}, parameters, static_cast<std::uint64_t>(40 + c.id)));
     ASSERT_EQ(result.status, 1);
     ASSERT_TRUE(result.event);
     EXPECT_EQ(result.event->GetPath(), c.path);
-    EXPECT_EQ(result.event->GetOrigin(), (zorbel_client::EventOrigin{1, 1, c.id, 40u + c.id}));
+    EXPECT_EQ(result.event->GetOrigin(), (zorbel_client::EventOrigin{1, 1, c.id, static_cast<std::uint64_t>(40 + c.id)}));
     const zorbel_client::EventFields expected_fields{
         {u"new", {1, u"2.1 \u00e9", 0}}, {u"previous", {2, {}, -5}}, {u"odd", {3, u"x", 9}}};
     EXPECT_EQ(result.event->GetFields(), expected_fields);
@@ -197,12 +197,12 @@ TEST(TelemetryRoad, ManyThreadsTranslateAtOnceOnOneTranslatorAndOnSeveral) {
       std::vector<TranslationResult> kept;  // results outlive their translations
       start.arrive_and_wait();
       for (int i = 0; i < kEventsPerThread; ++i) {
-        const std::int32_t id = ids[(t + i) % std::size(ids)];
+        const std::int32_t id = ids[static_cast<std::size_t>(t + i) % std::size(ids)];
         const std::u16string name = u"event " + std::u16string(1, static_cast<char16_t>(u'A' + t));
         const event_manager::EventParameters parameters{{u"thread", {EventParameter::kNumber, {}, t}},
                                                         {u"index", {EventParameter::kNumber, {}, i}},
                                                         {u"name", {EventParameter::kText, name, 0}}};
-        const std::uint64_t sequence = static_cast<std::uint64_t>(t) * 1000 + i;
+        const std::uint64_t sequence = static_cast<std::uint64_t>(t) * 1000 + static_cast<std::uint64_t>(i);
         TranslationResult result = translator->Translate(Event({1, 1, id}, parameters, sequence));
         const auto path = paths.find(id);
         const bool right =

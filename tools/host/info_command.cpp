@@ -10,6 +10,7 @@
 #include "checked_output.h"
 #include "frame/error_names.h"
 #include "exit_status.h"
+#include "printf_format.h"
 #include "quoted_text.h"
 #include "frame/version_check.h"
 #include "version_command.h"
@@ -19,7 +20,7 @@ namespace {
 
 // printf into `out`, each line checked as it is written: a C runtime that writes at once (the
 // Windows one, into a pipe) has forgotten why by the time the output is finished.
-[[gnu::format(printf, 2, 3)]] void Print(std::FILE* out, const char* format, ...) {
+GAMIFICATION_PRINTF_FORMAT(2, 3) void Print(std::FILE* out, const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
   std::va_list again;

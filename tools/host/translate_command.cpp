@@ -12,6 +12,7 @@
 #include "exit_status.h"
 #include "frame/error_names.h"
 #include "hit_checks.h"
+#include "printf_format.h"
 #include "quoted_text.h"
 
 namespace vtx::host {
@@ -63,7 +64,7 @@ std::shared_ptr<event_manager::google_analytics::IEventTranslator> MakeAnalytics
 
 // "gamification-host: SOURCE:LINE: what", the form of a compiler's message, which editors and
 // grep -n users read.
-[[gnu::format(printf, 4, 5)]] void ReportLine(std::FILE* errors, const std::string& source, std::uint64_t line_number,
+GAMIFICATION_PRINTF_FORMAT(4, 5) void ReportLine(std::FILE* errors, const std::string& source, std::uint64_t line_number,
                                               const char* format, ...) {
   std::fprintf(errors, "gamification-host: %s:%llu: ", source.c_str(), static_cast<unsigned long long>(line_number));
   std::va_list arguments;

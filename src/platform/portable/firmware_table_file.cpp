@@ -1,6 +1,7 @@
 #include "platform/portable/firmware_table_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "platform/portable/little_endian.h"
@@ -35,7 +36,7 @@ std::vector<std::uint8_t> Rsmb(std::uint8_t major, std::uint8_t minor, std::uint
   rsmb[2] = minor;
   rsmb[3] = revision;
   const auto length = static_cast<std::uint32_t>(table.size());
-  for (int i = 0; i < 4; ++i) rsmb[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) rsmb[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
   std::copy(table.begin(), table.end(), rsmb.begin() + kRsmbHeaderSize);
   return rsmb;
 }

@@ -225,7 +225,7 @@ struct GroupShuffle {
 };
 
 constexpr int LaneBytes(unsigned classes, int lane) {
-  return 1 + ((classes >> lane) & 1) + ((classes >> (4 + lane)) & 1);
+  return 1 + static_cast<int>(((classes >> lane) & 1) + ((classes >> (4 + lane)) & 1));
 }
 
 constexpr std::array<GroupShuffle, 256> kGroupShuffles = [] {
