@@ -29,6 +29,8 @@ function(answer out)
   string(REPLACE "\r\n" "\n" text "${text}")
   if(text MATCHES "^{")
     string(JSON text ERROR_VARIABLE missing REMOVE "${text}" machine)
+    # The Windows and the Linux programs are two builds, whose versions may differ.
+    string(JSON text ERROR_VARIABLE missing REMOVE "${text}" tool)
     # The installation has no persistent GUID: each collection makes one at random.
     string(JSON text ERROR_VARIABLE missing REMOVE "${text}" fields persistent_guid)
   endif()

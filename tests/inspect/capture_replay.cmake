@@ -42,6 +42,8 @@ function(answer out status_out program)
   string(REPLACE "\r\n" "\n" text "${text}")
   if(text MATCHES "^{")
     string(JSON text ERROR_VARIABLE missing REMOVE "${text}" machine)
+    # The host and the support tool of other builds may replay a capture.
+    string(JSON text ERROR_VARIABLE missing REMOVE "${text}" tool)
     # A GUID made at random for want of a state file is new on every run.
     string(JSON source ERROR_VARIABLE missing GET "${text}" guid source)
     if(source MATCHES "^random")
