@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "config_text/ini_document.h"
+#include "platform/portable/ascii_case.h"
 
 namespace vtx {
 namespace {
@@ -240,13 +241,13 @@ void IniTable<Value>::KeepOneOfEqualNames() {
 
 namespace {
 
-char16_t FoldUnit(char16_t unit) noexcept { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit; }
+using platform::portable::FoldAscii;
 
 // Four folded units of `name` from `at` on, the first the most significant, missing ones 0: two
 // names' words compare as integers as their units do.
 std::uint64_t OrderWord(std::u16string_view name, std::size_t at) noexcept {
   std::uint64_t word = 0;
-  for (std::size_t i = at; i < at + 4; ++i) word = (word << 16) | (i < name.size() ? FoldUnit(name[i]) : 0u);
+  for (std::size_t i = at; i < at + 4; ++i) word = (word << 16) | (i < name.size() ? FoldAscii(name[i]) : 0u);
   return word;
 }
 
@@ -263,7 +264,7 @@ void IniTable<Value>::SortByKeys() {
   for (const value_type& entry : entries_) {
     const std::u16string_view name = entry.first;
     std::size_t same = 0;
-    while (same < common && same < name.size() && FoldUnit(name[same]) == FoldUnit(first[same])) ++same;
+    while (same < common && same < name.size() && FoldAscii(name[same]) == FoldAscii(first[same])) ++same;
     common = same;
   }
   struct Key {

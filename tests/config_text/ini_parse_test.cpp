@@ -522,5 +522,73 @@ TEST(IniParse, ArbitraryBytesParseSafely) {
   }
 }
 
+// The last line that no line feed ends, which the parse does not read: its length in bytes of the
+// file and its text within a bound, in each encoding, for every section and copy of the document.
+struct DroppedCase {
+  const char* name;
+  std::string bytes;
+  std::uint64_t length;
+  std::u16string text;
+};
+
+TEST(IniParse, ReportsTheLastLineItDidNotRead) {
+  const std::string long_tail(300, 'x');
+  const DroppedCase cases[] = {
+      {"utf-8", "[a]\nk=v\nlate=1", 6, u"late=1"},
+      {"utf-8 ended", "[a]\nk=v\n", 0, u""},
+      {"utf-8 empty", "", 0, u""},
+      {"utf-8 mark alone", "\xEF\xBB\xBF", 0, u""},
+      {"utf-8 mark and one line", "\xEF\xBB\xBFk=\xC3\xA7", 4, u"k=\u00E7"},
+      // A mark after a line feed is text of the line, not a mark.
+      {"utf-8 mark inside", "a\n\xEF\xBB\xBFz", 4, u"\uFEFFz"},
+      {"utf-8 carriage return", "a\r\nb\r", 2, u"b\r"},
+      // A lone lead byte is one replaced character of the line.
+      {"utf-8 broken character", "a\nk=\xE2", 3, u"k=\uFFFD"},
+      // Cut at 256 bytes, and before the character the cut goes through.
+      {"utf-8 long", "\n" + std::string(255, 'y') + "\xC3\xA7" + long_tail, 557, std::u16string(255, u'y')},
+      {"utf-16le", std::string("\xFF\xFE" "a\0\n\0b\0c\0", 10), 4, u"bc"},
+      {"utf-16le ended", std::string("\xFF\xFE" "a\0\n\0", 6), 0, u""},
+      // An odd last byte is dropped, as the decoding drops it.
+      {"utf-16le odd byte", std::string("\xFF\xFE" "a\0\n\0z", 7), 0, u""},
+      // 0A 0A is one unit, no line feed.
+      {"utf-16le no feed in a unit", std::string("\xFF\xFE" "\n\n", 4), 2, u"\u0A0A"},
+      {"utf-16le one line", std::string("\xFF\xFE" "z\0", 4), 2, u"z"},
+      {"utf-16be", std::string("\xFE\xFF" "\0a\0\n\0b", 8), 2, u"b"},
+      // 129 units are 258 bytes: 128 of them are shown.
+      {"utf-16be long", std::string("\xFE\xFF\0\n", 4) + std::string(258, '\0').replace(1, 1, "q"), 258,
+       u"q" + std::u16string(127, u'\0')},
+  };
+  for (const DroppedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniDocument document;
+    document.Parse(Bytes(c.bytes));
+    const IniDocument::DroppedLine dropped = document.DroppedLastLine(256);
+    EXPECT_EQ(dropped.bytes, c.length);
+    EXPECT_EQ(std::u16string(dropped.text), c.text);
+    const IniDocument copy = document;
+    EXPECT_EQ(copy.DroppedLastLine(256).bytes, c.length);
+  }
+}
+
+TEST(IniParse, DroppedLastLineWithinBoundsAndOfSections) {
+  IniDocument document;
+  document.Parse(Bytes("[a.b]\nk=v\nk=\xF0\x9F\x98\x80" "end"));
+  // The surrogate pair of the four-byte character stays whole.
+  const struct {
+    std::size_t most_bytes;
+    std::u16string text;
+  } bounds[] = {{0, u""}, {2, u"k="}, {5, u"k="}, {6, u"k=\U0001F600"}, {100, u"k=\U0001F600end"}};
+  for (const auto& bound : bounds) {
+    SCOPED_TRACE(bound.most_bytes);
+    EXPECT_EQ(std::u16string(document.DroppedLastLine(bound.most_bytes).text), bound.text);
+    EXPECT_EQ(document.DroppedLastLine(bound.most_bytes).bytes, 9u);
+  }
+  EXPECT_EQ(document.Section(u"a.b").DroppedLastLine(100).bytes, 9u);
+  EXPECT_EQ(document.Section(u"a.b").GetString(u"k", u"-"), u"v");
+  const IniDocument never_parsed;
+  EXPECT_EQ(never_parsed.DroppedLastLine(100).bytes, 0u);
+  EXPECT_TRUE(never_parsed.DroppedLastLine(100).text.empty());
+}
+
 }  // namespace
 }  // namespace vtx
