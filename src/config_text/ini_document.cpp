@@ -196,7 +196,7 @@ Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
       auto& table = section->sections;
       Document* child = nullptr;
       if (level->position < table.size()) {
-        auto& [child_name, at_position] = *(table.begin() + level->position);
+        auto& [child_name, at_position] = *(table.begin() + static_cast<std::ptrdiff_t>(level->position));
         if (child_name.data() == level->name && child_name.size() == level->name_size) child = &at_position;
       }
       if (child == nullptr) {

@@ -2,6 +2,7 @@
 
 // The table of one level of an ini document, and the names and values it holds.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -96,12 +97,14 @@ class IniTable {
   [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
   [[nodiscard]] const_iterator end() const { return entries_.end(); }
 
-  iterator find(std::u16string_view name) { return begin() + Find(name, HashFor(name)); }
+  iterator find(std::u16string_view name) { return begin() + Offset(Find(name, HashFor(name))); }
   // find with the name's HashOf already known.
   [[nodiscard]] const_iterator find(std::u16string_view name, std::uint32_t hash) const {
-    return begin() + Find(name, hash);
+    return begin() + Offset(Find(name, hash));
   }
-  [[nodiscard]] const_iterator find(std::u16string_view name) const { return begin() + Find(name, HashFor(name)); }
+  [[nodiscard]] const_iterator find(std::u16string_view name) const {
+    return begin() + Offset(Find(name, HashFor(name)));
+  }
   // Throws std::out_of_range when the name is missing.
   Value& at(std::u16string_view name);
   [[nodiscard]] const Value& at(std::u16string_view name) const;
@@ -225,6 +228,7 @@ class IniTable {
   static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) noexcept {
     return ((hash << 23) | (hash >> 41)) ^ (word * 0x9E3779B97F4A7C15u);
   }
+  static std::ptrdiff_t Offset(std::size_t entry) noexcept { return static_cast<std::ptrdiff_t>(entry); }
   // HashOf, where the table has an index to probe; a small table is scanned without it.
   [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_ ? HashOf(name) : 0; }
   [[nodiscard]] std::size_t SlotCount() const noexcept { return slots_ ? std::size_t{1} << slot_bits_ : 0; }
