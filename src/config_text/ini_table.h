@@ -233,6 +233,9 @@ class IniTable {
   [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_ ? HashOf(name) : 0; }
   [[nodiscard]] std::size_t SlotCount() const noexcept { return slots_ ? std::size_t{1} << slot_bits_ : 0; }
   [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
+  // Whether the table goes without an index though it holds more than a few names: a large
+  // table of values in order, which Find searches by halves.
+  [[nodiscard]] bool SearchedByHalves() const noexcept;
   void IndexEntry(std::size_t entry, std::uint32_t hash);
   void Reindex(std::size_t slot_count);
 

@@ -414,6 +414,50 @@ TEST(IniDocument, TablesOfEverySizeFindTheirNames) {
   }
 }
 
+// A table of tens of thousands of values in any order: in order after the parse, one entry per
+// name, every name found in any case (in a copy too), missing ones not, and a name added in place.
+TEST(IniDocument, VeryLargeTablesOfValuesFindTheirNames) {
+  constexpr int kKeys = 20000;
+  // Five digits: "Key00042".
+  const auto padded = [](const char* prefix, int number) {
+    std::string digits = std::to_string(number);
+    return std::string(prefix).append(5 - digits.size(), '0').append(digits);
+  };
+  std::string text = "[big]\n";
+  // 7919 and 20000 have no common factor: every number once, scattered.
+  for (int i = 0; i < kKeys; ++i) {
+    const int key = (i * 7919) % kKeys;
+    text += padded("Key", key) + "=" + std::to_string(key) + "\n";
+    if (key % 2 == 0) text += padded("KEY", key) + "=last\n";
+  }
+  IniDocument document;
+  document.Parse(Bytes(text));
+  const IniDocument& big = std::as_const(document).Section(u"BIG");
+  const std::vector<std::u16string> names = big.KeyNames();
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kKeys));
+  EXPECT_EQ(names.front(), u"Key00000");
+  EXPECT_EQ(names[12345], u"Key12345");
+  EXPECT_EQ(names.back(), u"Key19999");
+  const IniDocument copy = document;
+  const std::pair<std::u16string, std::u16string> lookups[] = {
+      {u"key00000", u"last"}, {u"KEY00001", u"1"}, {u"Key12344", u"last"}, {u"kEy12345", u"12345"},
+      {u"key19999", u"19999"}, {u"key20000", u"-"}, {u"key0000", u"-"}, {u"key000000", u"-"},
+      {u"a", u"-"}, {u"zzz", u"-"}, {u"", u"-"}};
+  for (const auto& [key, value] : lookups) {
+    EXPECT_EQ(big.GetString(key, u"-"), value) << to_narrow(key);
+    EXPECT_EQ(std::as_const(copy).Section(u"big").GetString(key, u"-"), value) << to_narrow(key);
+  }
+
+  IniDocument& grown = document.Section(u"big");
+  EXPECT_EQ(std::u16string(grown.values.FindOrInsert(u"KEY00002")), u"last");
+  grown.values.FindOrInsert(u"key10000a") = IniString(std::u16string(u"new"));
+  const std::vector<std::u16string> grown_names = grown.KeyNames();
+  ASSERT_EQ(grown_names.size(), static_cast<std::size_t>(kKeys + 1));
+  EXPECT_EQ(grown_names[10001], u"key10000a");
+  EXPECT_EQ(grown.GetString(u"Key10000A", u"-"), u"new");
+  EXPECT_EQ(grown.GetString(u"key10001", u"-"), u"10001");
+}
+
 // Names and values view the parsed text, which a copy, or a section taken out, keeps alive.
 TEST(IniDocument, CopiesAndSectionsTakenOutOutliveTheirDocument) {
   IniDocument copy;
