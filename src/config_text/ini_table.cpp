@@ -269,8 +269,9 @@ namespace {
 using platform::portable::FoldAscii;
 
 constexpr std::size_t kUnitsPerWord = 4;
-// The words of a name's key in the sort by keys: twelve units decide all but a few comparisons of
-// names of two or three syllables and a number, where eight left one in eight to the names.
+// The words of a name's key in the sort by keys: names of two or three syllables and a number
+// often tie on their first eight units, and then the names are read again from all over the text;
+// twelve units set nearly all of them apart.
 constexpr std::size_t kKeyWords = 3;
 
 // Four folded units of `name` from `at` on, the first the most significant, missing ones 0: two
@@ -285,7 +286,7 @@ std::uint64_t OrderWord(std::u16string_view name, std::size_t at) noexcept {
 
 template <class Value>
 void IniTable<Value>::SortByKeys() {
-  // The units every name begins with are passed over: the next eight of each name, folded, in two
+  // The units every name begins with are passed over: the next twelve of each name, folded, in three
   // integers beside its place, decide most comparisons without reading the names again; a sort of
   // the entries themselves would compare names unit by unit from their first and move entries of
   // three words each. Equal keys fall back to the names.

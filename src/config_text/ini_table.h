@@ -62,7 +62,8 @@ std::u16string operator+(std::u16string&& left, const IniString& right);
 
 // The names of one level of a document, in the order of nocase::less, in one block, with an
 // open-addressed index of the names folded to small letters for the lookups once it holds more
-// than a few names. A copy of a table on its own holds its own names and values, as IniString's
+// than a few names; a table of tens of thousands of values goes without it and is searched by
+// halves. A copy of a table on its own holds its own names and values, as IniString's
 // copy does; a move takes over the entries as they are.
 template <class Value>
 class IniTable {
