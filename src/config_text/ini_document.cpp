@@ -12,6 +12,9 @@
 namespace vtx {
 namespace {
 
+// A unit's bytes in a UTF-16 file.
+constexpr std::size_t kUtf16UnitBytes = sizeof(char16_t);
+
 template <class Table>
 std::vector<std::u16string> NamesOf(const Table& table) {
   std::vector<std::u16string> names;
@@ -22,6 +25,27 @@ std::vector<std::u16string> NamesOf(const Table& table) {
 
 bool EqualFolded(std::u16string_view left, std::u16string_view right) noexcept {
   return IniDocument::SectionMap::SameName(left, right);
+}
+
+// How many units of `line` fit in `most_bytes` of the file's encoding, a surrogate pair kept
+// whole.
+std::size_t UnitsWithin(std::u16string_view line, IniEncoding encoding, std::size_t most_bytes) noexcept {
+  std::size_t used = 0;
+  std::size_t units = 0;
+  while (units < line.size()) {
+    const char16_t unit = line[units];
+    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && units + 1 < line.size() && line[units + 1] >= 0xDC00 &&
+                      line[units + 1] <= 0xDFFF;
+    std::size_t cost = 0;
+    if (encoding != IniEncoding::kUtf8)
+      cost = pair ? 2 * kUtf16UnitBytes : kUtf16UnitBytes;
+    else
+      cost = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    if (used + cost > most_bytes) break;
+    used += cost;
+    units += pair ? 2 : 1;
+  }
+  return units;
 }
 
 // The index of whole section names is built for documents of at most this many sections (an
@@ -99,6 +123,11 @@ struct IniDocument::SectionIndex {
 
 struct IniDocument::ParsedText {
   std::u16string text;
+  IniEncoding encoding = IniEncoding::kUtf8;
+  // The line after the last line feed, which the parse does not read: where it starts in `text`
+  // and its length in bytes of the file (0: none).
+  std::size_t dropped_start = 0;
+  std::uint64_t dropped_bytes = 0;
   // The names of its entries view `text`: while the index lives, no other name can sit there.
   SectionIndex index;
 };
@@ -167,7 +196,7 @@ Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
       auto& table = section->sections;
       Document* child = nullptr;
       if (level->position < table.size()) {
-        auto& [child_name, at_position] = *(table.begin() + level->position);
+        auto& [child_name, at_position] = *(table.begin() + static_cast<std::ptrdiff_t>(level->position));
         if (child_name.data() == level->name && child_name.size() == level->name_size) child = &at_position;
       }
       if (child == nullptr) {
@@ -275,13 +304,16 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   IniDocument parsed;
   const auto store = std::make_shared<ParsedText>();
   store->text = DecodeIniText(bytes);
+  store->encoding = IniTextEncoding(bytes);
   parsed.text_ = store;
   Parser parser(parsed);
   // A last line without a line feed is not read.
   const std::u16string_view text(store->text);
-  for (std::size_t start = 0, line_feed; (line_feed = text.find(u'\n', start)) != std::u16string_view::npos;
-       start = line_feed + 1)
+  std::size_t start = 0;
+  for (std::size_t line_feed; (line_feed = text.find(u'\n', start)) != std::u16string_view::npos; start = line_feed + 1)
     parser.Line(text.substr(start, line_feed - start));
+  store->dropped_start = start;
+  store->dropped_bytes = start < text.size() ? IniBytesAfterLastLineFeed(bytes) : 0;
   parsed.Order();
   if (parser.section_count() <= kMostIndexedSections) {
     parsed.BuildIndex(store->index);
@@ -337,6 +369,12 @@ std::int32_t IniDocument::GetInt(std::u16string_view key, std::int32_t fallback)
 std::int64_t IniDocument::GetInt64(std::u16string_view key) const {
   const auto found = values.find(key);
   return found == values.end() ? 0 : Int64Or(found->second, 0);
+}
+
+IniDocument::DroppedLine IniDocument::DroppedLastLine(std::size_t most_bytes) const {
+  if (!text_ || text_->dropped_bytes == 0) return {};
+  const std::u16string_view line = std::u16string_view(text_->text).substr(text_->dropped_start);
+  return {text_->dropped_bytes, line.substr(0, UnitsWithin(line, text_->encoding, most_bytes))};
 }
 
 std::vector<std::u16string> IniDocument::SectionNames() const { return NamesOf(sections); }

@@ -94,6 +94,17 @@ class IniDocument {
   [[nodiscard]] std::vector<std::u16string> SectionNames() const;
   [[nodiscard]] std::vector<std::u16string> KeyNames() const;
 
+  // The last line of the parsed text when no line feed ends it, the one line the parse does not
+  // read: its length in bytes of the file (0 when a line feed or nothing ends the text), and its
+  // text cut to at most `most_bytes` of those bytes, before a character the cut would go through.
+  // A byte the decoding replaced counts as the replacement's UTF-8 bytes. Every section and copy
+  // of a parsed document answers for that parse; a document never parsed answers 0.
+  struct DroppedLine {
+    std::uint64_t bytes = 0;
+    std::u16string_view text;
+  };
+  [[nodiscard]] DroppedLine DroppedLastLine(std::size_t most_bytes) const;
+
  private:
   struct SectionIndex;
   struct ParsedText;

@@ -48,7 +48,9 @@ platform::Status ReadLocked(platform::FilesPort& files, platform::FileHandle fil
   }
   try {
     IniDocument parsed;
-    parsed.Parse(std::span<const std::uint8_t>(buffer.get(), std::min<std::uint64_t>(read, size)));
+    // Both fit the block that was allocated, so in a size_t.
+    const auto parsed_size = static_cast<std::size_t>(std::min<std::uint64_t>(read, size));
+    parsed.Parse(std::span<const std::uint8_t>(buffer.get(), parsed_size));
     document = std::move(parsed);
   } catch (const std::bad_alloc&) {
     return platform::kErrorNotEnoughMemory;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "config_text/ini_document.h"
+#include "platform/portable/ascii_case.h"
 
 namespace vtx {
 namespace {
@@ -20,6 +21,11 @@ namespace {
 // than a probe, and most sections hold only a few keys and children, so that a large document
 // saves a block (its allocation, its cache lines, its release) per table.
 constexpr std::size_t kUnindexedEntries = 8;
+// A table of values of more than this many names, once in order, is searched by halves rather
+// than indexed: the index of such a table is a block of a few MiB whose slots the indexing writes
+// all over, a cost per name that a file of that size pays for a handful of lookups (the lists of
+// parts are read whole, not looked up).
+constexpr std::size_t kMostIndexedValues = 16384;
 // A table out of order in at most this many places is put in order by merging its ordered runs.
 constexpr std::size_t kMostMergedRuns = 8;
 // A table's first block while a parse fills it. Three rather than two, though most sections
@@ -99,9 +105,24 @@ IniTable<Value>& IniTable<Value>::operator=(const IniTable& other) {
 
 template <class Value>
 std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) const noexcept {
-  if (!slots_) {
+  if (!slots_ && entries_.size() <= kUnindexedEntries) {
     for (std::size_t entry = 0; entry < entries_.size(); ++entry)
       if (entries_[entry].first.size() == name.size() && SameName(entries_[entry].first, name)) return entry;
+    return entries_.size();
+  }
+  if (!slots_) {
+    // A large table of values in order (SearchedByHalves).
+    std::size_t low = 0;
+    std::size_t high = entries_.size();
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      const int order = Compare(entries_[middle].first, name);
+      if (order == 0) return middle;
+      if (order < 0)
+        low = middle + 1;
+      else
+        high = middle;
+    }
     return entries_.size();
   }
   const std::size_t mask = SlotCount() - 1;
@@ -121,8 +142,13 @@ void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
 }
 
 template <class Value>
+bool IniTable<Value>::SearchedByHalves() const noexcept {
+  return std::is_same_v<Value, IniString> && ordered_ && entries_.size() > kMostIndexedValues;
+}
+
+template <class Value>
 void IniTable<Value>::Reindex(std::size_t slot_count) {
-  if (entries_.size() <= kUnindexedEntries) {
+  if (entries_.size() <= kUnindexedEntries || SearchedByHalves()) {
     slots_.reset();
     slot_bits_ = 0;
     return;
@@ -240,13 +266,19 @@ void IniTable<Value>::KeepOneOfEqualNames() {
 
 namespace {
 
-char16_t FoldUnit(char16_t unit) noexcept { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit; }
+using platform::portable::FoldAscii;
+
+constexpr std::size_t kUnitsPerWord = 4;
+// The words of a name's key in the sort by keys: names of two or three syllables and a number
+// often tie on their first eight units, and then the names are read again from all over the text;
+// twelve units set nearly all of them apart.
+constexpr std::size_t kKeyWords = 3;
 
 // Four folded units of `name` from `at` on, the first the most significant, missing ones 0: two
 // names' words compare as integers as their units do.
 std::uint64_t OrderWord(std::u16string_view name, std::size_t at) noexcept {
   std::uint64_t word = 0;
-  for (std::size_t i = at; i < at + 4; ++i) word = (word << 16) | (i < name.size() ? FoldUnit(name[i]) : 0u);
+  for (std::size_t i = at; i < at + kUnitsPerWord; ++i) word = (word << 16) | (i < name.size() ? FoldAscii(name[i]) : 0u);
   return word;
 }
 
@@ -254,7 +286,7 @@ std::uint64_t OrderWord(std::u16string_view name, std::size_t at) noexcept {
 
 template <class Value>
 void IniTable<Value>::SortByKeys() {
-  // The units every name begins with are passed over: the next eight of each name, folded, in two
+  // The units every name begins with are passed over: the next twelve of each name, folded, in three
   // integers beside its place, decide most comparisons without reading the names again; a sort of
   // the entries themselves would compare names unit by unit from their first and move entries of
   // three words each. Equal keys fall back to the names.
@@ -263,23 +295,24 @@ void IniTable<Value>::SortByKeys() {
   for (const value_type& entry : entries_) {
     const std::u16string_view name = entry.first;
     std::size_t same = 0;
-    while (same < common && same < name.size() && FoldUnit(name[same]) == FoldUnit(first[same])) ++same;
+    while (same < common && same < name.size() && FoldAscii(name[same]) == FoldAscii(first[same])) ++same;
     common = same;
   }
   struct Key {
-    std::uint64_t high;
-    std::uint64_t low;
+    std::uint64_t words[kKeyWords];
     std::uint32_t entry;
   };
   std::vector<Key> keys;
   keys.reserve(entries_.size());
   for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
     const std::u16string_view name = entries_[entry].first;
-    keys.push_back(Key{OrderWord(name, common), OrderWord(name, common + 4), static_cast<std::uint32_t>(entry)});
+    Key& key = keys.emplace_back();
+    for (std::size_t word = 0; word < kKeyWords; ++word) key.words[word] = OrderWord(name, common + word * kUnitsPerWord);
+    key.entry = static_cast<std::uint32_t>(entry);
   }
   std::sort(keys.begin(), keys.end(), [this](const Key& left, const Key& right) {
-    if (left.high != right.high) return left.high < right.high;
-    if (left.low != right.low) return left.low < right.low;
+    for (std::size_t word = 0; word < kKeyWords; ++word)
+      if (left.words[word] != right.words[word]) return left.words[word] < right.words[word];
     const int order = Compare(entries_[left.entry].first, entries_[right.entry].first);
     return order != 0 ? order < 0 : left.entry < right.entry;
   });

@@ -2,6 +2,7 @@
 
 // The table of one level of an ini document, and the names and values it holds.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,7 +62,8 @@ std::u16string operator+(std::u16string&& left, const IniString& right);
 
 // The names of one level of a document, in the order of nocase::less, in one block, with an
 // open-addressed index of the names folded to small letters for the lookups once it holds more
-// than a few names. A copy of a table on its own holds its own names and values, as IniString's
+// than a few names; a table of tens of thousands of values goes without it and is searched by
+// halves. A copy of a table on its own holds its own names and values, as IniString's
 // copy does; a move takes over the entries as they are.
 template <class Value>
 class IniTable {
@@ -96,12 +98,14 @@ class IniTable {
   [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
   [[nodiscard]] const_iterator end() const { return entries_.end(); }
 
-  iterator find(std::u16string_view name) { return begin() + Find(name, HashFor(name)); }
+  iterator find(std::u16string_view name) { return begin() + Offset(Find(name, HashFor(name))); }
   // find with the name's HashOf already known.
   [[nodiscard]] const_iterator find(std::u16string_view name, std::uint32_t hash) const {
-    return begin() + Find(name, hash);
+    return begin() + Offset(Find(name, hash));
   }
-  [[nodiscard]] const_iterator find(std::u16string_view name) const { return begin() + Find(name, HashFor(name)); }
+  [[nodiscard]] const_iterator find(std::u16string_view name) const {
+    return begin() + Offset(Find(name, HashFor(name)));
+  }
   // Throws std::out_of_range when the name is missing.
   Value& at(std::u16string_view name);
   [[nodiscard]] const Value& at(std::u16string_view name) const;
@@ -225,10 +229,14 @@ class IniTable {
   static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) noexcept {
     return ((hash << 23) | (hash >> 41)) ^ (word * 0x9E3779B97F4A7C15u);
   }
+  static std::ptrdiff_t Offset(std::size_t entry) noexcept { return static_cast<std::ptrdiff_t>(entry); }
   // HashOf, where the table has an index to probe; a small table is scanned without it.
   [[nodiscard]] std::uint32_t HashFor(std::u16string_view name) const noexcept { return slots_ ? HashOf(name) : 0; }
   [[nodiscard]] std::size_t SlotCount() const noexcept { return slots_ ? std::size_t{1} << slot_bits_ : 0; }
   [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
+  // Whether the table goes without an index though it holds more than a few names: a large
+  // table of values in order, which Find searches by halves.
+  [[nodiscard]] bool SearchedByHalves() const noexcept;
   void IndexEntry(std::size_t entry, std::uint32_t hash);
   void Reindex(std::size_t slot_count);
 

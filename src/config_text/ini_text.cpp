@@ -1,6 +1,7 @@
 #include "config_text/ini_text.h"
 
 #include <cstddef>
+#include <iterator>
 #include <limits>
 
 #include "platform/text_codec.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr std::uint16_t kByteOrderMark = 0xFEFF;
 constexpr std::uint16_t kSwappedByteOrderMark = 0xFFFE;
 constexpr std::uint8_t kUtf8ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+constexpr std::size_t kUtf16UnitBytes = 2;
+constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::size_t kMaxUtf8Piece = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
 std::u16string Utf16(std::span<const std::uint8_t> units, bool big_endian) {
@@ -174,14 +177,45 @@ std::u16string Utf8(std::span<const std::uint8_t> bytes, std::size_t max_piece) 
 
 }  // namespace
 
-std::u16string DecodeIniText(std::span<const std::uint8_t> bytes) {
+IniEncoding IniTextEncoding(std::span<const std::uint8_t> bytes) {
   const std::uint16_t first_unit = bytes.size() >= 2 ? static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
-  if (first_unit == kByteOrderMark) return Utf16(bytes.subspan(2), false);
-  if (first_unit == kSwappedByteOrderMark) return Utf16(bytes.subspan(2), true);
-  if (bytes.size() >= 3 && bytes[0] == kUtf8ByteOrderMark[0] && bytes[1] == kUtf8ByteOrderMark[1] &&
-      bytes[2] == kUtf8ByteOrderMark[2])
-    bytes = bytes.subspan(3);
-  return Utf8(bytes, kMaxUtf8Piece);
+  if (first_unit == kByteOrderMark) return IniEncoding::kUtf16LittleEndian;
+  if (first_unit == kSwappedByteOrderMark) return IniEncoding::kUtf16BigEndian;
+  return IniEncoding::kUtf8;
+}
+
+// The bytes of the text after its byte-order mark.
+std::span<const std::uint8_t> TextBytes(std::span<const std::uint8_t> bytes, IniEncoding encoding) {
+  if (encoding != IniEncoding::kUtf8) return bytes.subspan(kUtf16UnitBytes);
+  if (bytes.size() >= std::size(kUtf8ByteOrderMark) && bytes[0] == kUtf8ByteOrderMark[0] &&
+      bytes[1] == kUtf8ByteOrderMark[1] && bytes[2] == kUtf8ByteOrderMark[2])
+    return bytes.subspan(std::size(kUtf8ByteOrderMark));
+  return bytes;
+}
+
+std::u16string DecodeIniText(std::span<const std::uint8_t> bytes) {
+  const IniEncoding encoding = IniTextEncoding(bytes);
+  if (encoding != IniEncoding::kUtf8) return Utf16(TextBytes(bytes, encoding), encoding == IniEncoding::kUtf16BigEndian);
+  return Utf8(TextBytes(bytes, encoding), kMaxUtf8Piece);
+}
+
+std::uint64_t IniBytesAfterLastLineFeed(std::span<const std::uint8_t> bytes) {
+  const IniEncoding encoding = IniTextEncoding(bytes);
+  const std::span<const std::uint8_t> text = TextBytes(bytes, encoding);
+  if (encoding == IniEncoding::kUtf8) {
+    std::size_t start = text.size();
+    while (start > 0 && text[start - 1] != kLineFeed) --start;
+    return text.size() - start;
+  }
+  const std::size_t low = encoding == IniEncoding::kUtf16LittleEndian ? 0 : 1;
+  const std::size_t units = text.size() / kUtf16UnitBytes;
+  std::size_t after = 0;
+  while (after < units) {
+    const std::size_t at = (units - after - 1) * kUtf16UnitBytes;
+    if (text[at + low] == kLineFeed && text[at + 1 - low] == 0) break;
+    ++after;
+  }
+  return std::uint64_t{after} * kUtf16UnitBytes;
 }
 
 namespace detail {

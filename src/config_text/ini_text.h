@@ -15,6 +15,15 @@ namespace vtx {
 // No other code page is tried.
 std::u16string DecodeIniText(std::span<const std::uint8_t> bytes);
 
+// The encoding DecodeIniText reads the bytes in.
+enum class IniEncoding { kUtf8, kUtf16LittleEndian, kUtf16BigEndian };
+IniEncoding IniTextEncoding(std::span<const std::uint8_t> bytes);
+
+// How many bytes follow the text's last line feed, in that encoding: the UTF-16 units after the
+// last line-feed unit (an odd last byte not counted), or the UTF-8 bytes after the last byte 0A,
+// which the decoding always keeps as a line feed (or after the byte-order mark, if no line feed).
+std::uint64_t IniBytesAfterLastLineFeed(std::span<const std::uint8_t> bytes);
+
 namespace detail {
 
 // The UTF-8 conversion of DecodeIniText, handing the system's conversion at most `max_piece`

@@ -6,11 +6,13 @@
 #include <gamification/exceptions.h>
 
 #include "platform/error_codes.h"
+#include "platform/portable/ascii_case.h"
 
 namespace vtx::nocase {
 namespace {
 
-char16_t FoldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit; }
+// The classic locale's folding, passed as a lambda so that the comparison inlines it.
+constexpr auto kFoldAscii = [](char16_t unit) { return platform::portable::FoldAscii(unit); };
 
 int CompareFolded(const char16_t* left, std::size_t left_length, const char16_t* right, std::size_t right_length,
                   auto fold) {
@@ -45,7 +47,7 @@ int compare(const char16_t* left, int left_length, const char16_t* right, int ri
   const std::size_t left_size = LengthOf(left, left_length);
   const std::size_t right_size = LengthOf(right, right_length);
 
-  if (locale == std::locale::classic()) return CompareFolded(left, left_size, right, right_size, FoldAscii);
+  if (locale == std::locale::classic()) return CompareFolded(left, left_size, right, right_size, kFoldAscii);
 
   // Wide text here is 16-bit on every platform; the locale folds wchar_t, which is 32-bit on
   // Linux. A mapping that leaves the 16-bit range keeps the unit as it is.
@@ -58,7 +60,7 @@ int compare(const char16_t* left, int left_length, const char16_t* right, int ri
 }
 
 bool less::operator()(std::u16string_view left, std::u16string_view right) const noexcept {
-  return CompareFolded(left.data(), left.size(), right.data(), right.size(), FoldAscii) < 0;
+  return CompareFolded(left.data(), left.size(), right.data(), right.size(), kFoldAscii) < 0;
 }
 
 }  // namespace vtx::nocase

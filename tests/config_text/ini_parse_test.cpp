@@ -414,6 +414,50 @@ TEST(IniDocument, TablesOfEverySizeFindTheirNames) {
   }
 }
 
+// A table of tens of thousands of values in any order: in order after the parse, one entry per
+// name, every name found in any case (in a copy too), missing ones not, and a name added in place.
+TEST(IniDocument, VeryLargeTablesOfValuesFindTheirNames) {
+  constexpr int kKeys = 20000;
+  // Five digits: "Key00042".
+  const auto padded = [](const char* prefix, int number) {
+    std::string digits = std::to_string(number);
+    return std::string(prefix).append(5 - digits.size(), '0').append(digits);
+  };
+  std::string text = "[big]\n";
+  // 7919 and 20000 have no common factor: every number once, scattered.
+  for (int i = 0; i < kKeys; ++i) {
+    const int key = (i * 7919) % kKeys;
+    text += padded("Key", key) + "=" + std::to_string(key) + "\n";
+    if (key % 2 == 0) text += padded("KEY", key) + "=last\n";
+  }
+  IniDocument document;
+  document.Parse(Bytes(text));
+  const IniDocument& big = std::as_const(document).Section(u"BIG");
+  const std::vector<std::u16string> names = big.KeyNames();
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kKeys));
+  EXPECT_EQ(names.front(), u"Key00000");
+  EXPECT_EQ(names[12345], u"Key12345");
+  EXPECT_EQ(names.back(), u"Key19999");
+  const IniDocument copy = document;
+  const std::pair<std::u16string, std::u16string> lookups[] = {
+      {u"key00000", u"last"}, {u"KEY00001", u"1"}, {u"Key12344", u"last"}, {u"kEy12345", u"12345"},
+      {u"key19999", u"19999"}, {u"key20000", u"-"}, {u"key0000", u"-"}, {u"key000000", u"-"},
+      {u"a", u"-"}, {u"zzz", u"-"}, {u"", u"-"}};
+  for (const auto& [key, value] : lookups) {
+    EXPECT_EQ(big.GetString(key, u"-"), value) << to_narrow(key);
+    EXPECT_EQ(std::as_const(copy).Section(u"big").GetString(key, u"-"), value) << to_narrow(key);
+  }
+
+  IniDocument& grown = document.Section(u"big");
+  EXPECT_EQ(std::u16string(grown.values.FindOrInsert(u"KEY00002")), u"last");
+  grown.values.FindOrInsert(u"key10000a") = IniString(std::u16string(u"new"));
+  const std::vector<std::u16string> grown_names = grown.KeyNames();
+  ASSERT_EQ(grown_names.size(), static_cast<std::size_t>(kKeys + 1));
+  EXPECT_EQ(grown_names[10001], u"key10000a");
+  EXPECT_EQ(grown.GetString(u"Key10000A", u"-"), u"new");
+  EXPECT_EQ(grown.GetString(u"key10001", u"-"), u"10001");
+}
+
 // Names and values view the parsed text, which a copy, or a section taken out, keeps alive.
 TEST(IniDocument, CopiesAndSectionsTakenOutOutliveTheirDocument) {
   IniDocument copy;
@@ -520,6 +564,74 @@ TEST(IniParse, ArbitraryBytesParseSafely) {
     document.Parse(Bytes(bytes));
     ExpectWellFormed(document);
   }
+}
+
+// The last line that no line feed ends, which the parse does not read: its length in bytes of the
+// file and its text within a bound, in each encoding, for every section and copy of the document.
+struct DroppedCase {
+  const char* name;
+  std::string bytes;
+  std::uint64_t length;
+  std::u16string text;
+};
+
+TEST(IniParse, ReportsTheLastLineItDidNotRead) {
+  const std::string long_tail(300, 'x');
+  const DroppedCase cases[] = {
+      {"utf-8", "[a]\nk=v\nlate=1", 6, u"late=1"},
+      {"utf-8 ended", "[a]\nk=v\n", 0, u""},
+      {"utf-8 empty", "", 0, u""},
+      {"utf-8 mark alone", "\xEF\xBB\xBF", 0, u""},
+      {"utf-8 mark and one line", "\xEF\xBB\xBFk=\xC3\xA7", 4, u"k=\u00E7"},
+      // A mark after a line feed is text of the line, not a mark.
+      {"utf-8 mark inside", "a\n\xEF\xBB\xBFz", 4, u"\uFEFFz"},
+      {"utf-8 carriage return", "a\r\nb\r", 2, u"b\r"},
+      // A lone lead byte is one replaced character of the line.
+      {"utf-8 broken character", "a\nk=\xE2", 3, u"k=\uFFFD"},
+      // Cut at 256 bytes, and before the character the cut goes through.
+      {"utf-8 long", "\n" + std::string(255, 'y') + "\xC3\xA7" + long_tail, 557, std::u16string(255, u'y')},
+      {"utf-16le", std::string("\xFF\xFE" "a\0\n\0b\0c\0", 10), 4, u"bc"},
+      {"utf-16le ended", std::string("\xFF\xFE" "a\0\n\0", 6), 0, u""},
+      // An odd last byte is dropped, as the decoding drops it.
+      {"utf-16le odd byte", std::string("\xFF\xFE" "a\0\n\0z", 7), 0, u""},
+      // 0A 0A is one unit, no line feed.
+      {"utf-16le no feed in a unit", std::string("\xFF\xFE" "\n\n", 4), 2, u"\u0A0A"},
+      {"utf-16le one line", std::string("\xFF\xFE" "z\0", 4), 2, u"z"},
+      {"utf-16be", std::string("\xFE\xFF" "\0a\0\n\0b", 8), 2, u"b"},
+      // 129 units are 258 bytes: 128 of them are shown.
+      {"utf-16be long", std::string("\xFE\xFF\0\n", 4) + std::string(258, '\0').replace(1, 1, "q"), 258,
+       u"q" + std::u16string(127, u'\0')},
+  };
+  for (const DroppedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniDocument document;
+    document.Parse(Bytes(c.bytes));
+    const IniDocument::DroppedLine dropped = document.DroppedLastLine(256);
+    EXPECT_EQ(dropped.bytes, c.length);
+    EXPECT_EQ(std::u16string(dropped.text), c.text);
+    const IniDocument copy = document;
+    EXPECT_EQ(copy.DroppedLastLine(256).bytes, c.length);
+  }
+}
+
+TEST(IniParse, DroppedLastLineWithinBoundsAndOfSections) {
+  IniDocument document;
+  document.Parse(Bytes("[a.b]\nk=v\nk=\xF0\x9F\x98\x80" "end"));
+  // The surrogate pair of the four-byte character stays whole.
+  const struct {
+    std::size_t most_bytes;
+    std::u16string text;
+  } bounds[] = {{0, u""}, {2, u"k="}, {5, u"k="}, {6, u"k=\U0001F600"}, {100, u"k=\U0001F600end"}};
+  for (const auto& bound : bounds) {
+    SCOPED_TRACE(bound.most_bytes);
+    EXPECT_EQ(std::u16string(document.DroppedLastLine(bound.most_bytes).text), bound.text);
+    EXPECT_EQ(document.DroppedLastLine(bound.most_bytes).bytes, 9u);
+  }
+  EXPECT_EQ(document.Section(u"a.b").DroppedLastLine(100).bytes, 9u);
+  EXPECT_EQ(document.Section(u"a.b").GetString(u"k", u"-"), u"v");
+  const IniDocument never_parsed;
+  EXPECT_EQ(never_parsed.DroppedLastLine(100).bytes, 0u);
+  EXPECT_TRUE(never_parsed.DroppedLastLine(100).text.empty());
 }
 
 }  // namespace

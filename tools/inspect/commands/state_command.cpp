@@ -9,10 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +25,6 @@
 #include "install_state/running_version.h"
 #include "install_state/state.h"
 #include "installer_guard.h"
-#include "last_line.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
 #include "platform/unique_file.h"
@@ -50,13 +47,11 @@ ordered_json TextOrNull(const char16_t* text) { return text != nullptr ? ordered
 // The most of an unterminated last line the answer shows; a longer one is cut, and its length
 // given.
 constexpr std::size_t kShownLastLineBytes = 256;
-// What the probe reads at a time: the file is never held whole, whatever its size.
-constexpr std::uint32_t kProbeChunkBytes = 64 * 1024;
 
-// What the state file holds, read the way the ini reader opens it: one handle, its size asked of
-// that handle, and no more bytes read than the reader would read (none of a file larger than it
-// reads at all). The reader drops a last line that has no line feed; that text is what
-// `unterminated_last_line` keeps, for the one trap a support engineer would otherwise not see.
+// What the state file holds: its size asked of one handle opened the way the ini reader opens it,
+// and the file read by the ini reader itself (none of a file larger than it reads). The reader
+// drops a last line that has no line feed; that text is what `unterminated_last_line` keeps, for
+// the one trap a support engineer would otherwise not see.
 struct StateFileProbe {
   platform::Status status = platform::kErrorSuccess;
   bool size_known = false;
@@ -69,38 +64,35 @@ struct StateFileProbe {
 // `read_content`: whether to read the file's bytes, done only when the module read them too.
 StateFileProbe ProbeStateFile(const std::u16string& path, bool read_content) {
   StateFileProbe probe;
-  platform::FilesPort& files = *platform::Current().files;
-  platform::FileHandle handle = nullptr;
-  probe.status = files.CreateFileW(path.c_str(), platform::kFileReadData,
-                                   platform::kFileShareRead | platform::kFileShareWrite | platform::kFileShareDelete,
-                                   platform::kOpenExisting, platform::kFileFlagSequentialScan, handle);
-  if (probe.status != platform::kErrorSuccess) return probe;
-  const platform::UniqueFile file(platform::OpenFile{&files, handle});
-  std::uint64_t size = 0;
-  probe.status = files.GetFileSizeEx(handle, size);
-  if (probe.status != platform::kErrorSuccess) return probe;
-  probe.size_known = true;
-  probe.size = size;
-  if (size > kMaxIniFileSize) {
-    probe.status = platform::kErrorFileTooLarge;
-    return probe;
+  {
+    platform::FilesPort& files = *platform::Current().files;
+    platform::FileHandle handle = nullptr;
+    probe.status = files.CreateFileW(path.c_str(), platform::kFileReadData,
+                                     platform::kFileShareRead | platform::kFileShareWrite | platform::kFileShareDelete,
+                                     platform::kOpenExisting, platform::kFileFlagSequentialScan, handle);
+    if (probe.status != platform::kErrorSuccess) return probe;
+    const platform::UniqueFile file(platform::OpenFile{&files, handle});
+    std::uint64_t size = 0;
+    probe.status = files.GetFileSizeEx(handle, size);
+    if (probe.status != platform::kErrorSuccess) return probe;
+    probe.size_known = true;
+    probe.size = size;
+    if (size > kMaxIniFileSize) {
+      probe.status = platform::kErrorFileTooLarge;
+      return probe;
+    }
   }
   if (!read_content) return probe;
-  LastLine last_line(kShownLastLineBytes);
-  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, kProbeChunkBytes)));
-  for (std::uint64_t done = 0; done < size;) {
-    const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - done, kProbeChunkBytes));
-    std::uint32_t read = 0;
-    probe.status = files.ReadFile(handle, chunk.data(), want, read);
-    if (probe.status != platform::kErrorSuccess) return probe;
-    if (read == 0) break;  // shorter than it said: the reader takes what there is
-    last_line.Take(std::span<const std::uint8_t>(chunk.data(), std::min(read, want)));
-    done += read;
+  IniDocument document;
+  if (!document.Load(path)) {
+    probe.status = platform::GetLastError();
+    return probe;
   }
-  probe.has_unterminated_last_line = last_line.unterminated();
+  const IniDocument::DroppedLine dropped = document.DroppedLastLine(kShownLastLineBytes);
+  probe.has_unterminated_last_line = dropped.bytes > 0;
   if (probe.has_unterminated_last_line) {
-    probe.unterminated_last_line = last_line.Text();
-    probe.unterminated_last_line_bytes = last_line.length();
+    probe.unterminated_last_line = std::u16string(dropped.text);
+    probe.unterminated_last_line_bytes = dropped.bytes;
   }
   return probe;
 }
