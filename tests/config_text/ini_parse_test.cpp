@@ -221,7 +221,9 @@ TEST(IniParse, NamesNestNoDeeperThanTheLimit) {
   for (char16_t& unit : too_deep_in_capitals) unit = unit == u's' ? u'S' : unit;
   const IniDocument& read = document;
   EXPECT_EQ(read.Section(too_deep_in_capitals).GetString(u"k", u""), u"too deep");
-  EXPECT_EQ(read.Section(u"S" + deepest.substr(1)).GetString(u"k", u""), u"deepest");
+  std::u16string deepest_capital_first = deepest;
+  deepest_capital_first[0] = u'S';
+  EXPECT_EQ(read.Section(deepest_capital_first).GetString(u"k", u""), u"deepest");
   EXPECT_EQ(read.Section(name_of_depth(IniDocument::kMaxSectionDepth - 1)).SectionNames(),
             (std::vector<std::u16string>{u"s", u"s.s.s"}));
   // One level more than the longer header: at the last level a name with dots of its own.
