@@ -26,9 +26,9 @@ std::string Format(const char* format, auto... values) {
 }
 
 constexpr const char* kPartNames[] = {"Firewall", "Web Shield", "Mail Shield", "Sandbox", "Behaviour Shield",
-                                      "VPN", "Passwörter", "Rescue Disk", "Cleanup", "Update Agent"};
-constexpr const char* kProductNames[] = {"vantor.free", "vantor.premium", "vantor.ultimate", "vantor.business",
-                                         "vantor.cleanup", "vantor.vpn", "vantor.passwords", "vantor.driver"};
+                                      "VPN",      "Passwörter", "Rescue Disk", "Cleanup", "Update Agent"};
+constexpr const char* kProductNames[] = {"vantor.free",    "vantor.premium", "vantor.ultimate",  "vantor.business",
+                                         "vantor.cleanup", "vantor.vpn",     "vantor.passwords", "vantor.driver"};
 
 }  // namespace
 
@@ -64,8 +64,9 @@ std::string StateFileText(int parts, int products, std::size_t target_size) {
       "ProgramFolder=C:\\Program Files\\Vantor\r\n; written by the installer\r\n\r\n"
       "[DelayedInstallation]\r\nIsNeeded=1\r\nDelayedComponents=firewall,sandbox,vpn\r\n\r\n";
   for (const char* list : {"current", "latest"}) {
-    text += std::string("[product.parts.") + list +
-            "]\r\nprogram=Program,2700,1700000200\r\nsetup=Setup,2700,1700000200\r\nvps=Definitions,5000,1700000300\r\n";
+    text +=
+        std::string("[product.parts.") + list +
+        "]\r\nprogram=Program,2700,1700000200\r\nsetup=Setup,2700,1700000200\r\nvps=Definitions,5000,1700000300\r\n";
     for (int i = 0; i < parts; ++i)
       text += Format("component%03d=%s %d,%d,%d\r\n", i, kPartNames[pick(10)], i, 1000 + pick(9000),
                      1700000000 + pick(1000000));
@@ -102,8 +103,8 @@ const char* NameOf(IniShape shape) {
 
 namespace {
 
-constexpr const char* kSyllables[] = {"Ba", "ke", "Zo", "ri", "MU", "te", "Ca", "lo", "vi", "Nu", "sha", "PE",
-                                      "dor", "Qui", "xa", "el", "Fen", "go", "ya", "Tor"};
+constexpr const char* kSyllables[] = {"Ba",  "ke", "Zo",  "ri",  "MU", "te", "Ca",  "lo", "vi", "Nu",
+                                      "sha", "PE", "dor", "Qui", "xa", "el", "Fen", "go", "ya", "Tor"};
 
 // A name of two or three syllables in mixed letter case and a number that keeps it unique.
 std::string WordName(std::mt19937& random, int number) {
@@ -150,7 +151,8 @@ std::string ShapedStateFileText(IniShape shape, std::size_t target_size) {
   }
   for (const char* list : {"current", "latest"}) {
     Arrange(parts, shape, random);
-    text += std::string("[product.parts.") + list + "]\r\nprogram=Program,2700,1700000200\r\nsetup=Setup,2700,1700000200\r\n"
+    text += std::string("[product.parts.") + list +
+            "]\r\nprogram=Program,2700,1700000200\r\nsetup=Setup,2700,1700000200\r\n"
             "vps=Definitions,5000,1700000300\r\n";
     for (const auto& part : parts) text += part.second;
     text += "\r\n";
@@ -164,8 +166,9 @@ std::string ShapedStateFileText(IniShape shape, std::size_t target_size) {
   for (int i = 0; i < 8; ++i) families.push_back(WordName(random, i));
   for (int product = 0; product < 8 || text.size() + bytes < target_size; ++product) {
     const std::string name = families[static_cast<std::size_t>(pick(8))] + "." + WordName(random, product);
-    std::string block = "\r\n[products." + name + "]\r\nState=Installed\r\nGroup=core\r\n" +
-                        Format("Time=%d\r\nDisplayName=Vantor %s Édition\r\n", 1700000000 + pick(1000000), kPartNames[pick(10)]);
+    std::string block =
+        "\r\n[products." + name + "]\r\nState=Installed\r\nGroup=core\r\n" +
+        Format("Time=%d\r\nDisplayName=Vantor %s Édition\r\n", 1700000000 + pick(1000000), kPartNames[pick(10)]);
     for (int part = 0; part < 3; ++part) {
       const std::string section = Format("[products.%s.part%d", name.c_str(), part);
       block += section + Format(".current]\r\nVersion=%d\r\nTime=%d\r\n", 2000 + pick(900), 1700000000 + pick(1000000));
@@ -190,8 +193,8 @@ std::vector<std::pair<std::string, std::string>> IniLookups(const std::string& t
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       section = line.substr(1, line.size() - 2);
-    } else if (const auto equals = line.find('='); equals != std::string::npos && !section.empty() &&
-                                                   line.front() != ';' && line.front() != '#') {
+    } else if (const auto equals = line.find('=');
+               equals != std::string::npos && !section.empty() && line.front() != ';' && line.front() != '#') {
       present.emplace_back(section, line.substr(0, equals));
     }
   }
@@ -203,8 +206,12 @@ std::vector<std::pair<std::string, std::string>> IniLookups(const std::string& t
     switch (random() % 20) {
       case 0: key += "Missing"; break;
       case 1: name = "missing." + name; break;
-      case 2: std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); }); break;
-      case 3: std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); }); break;
+      case 2:
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+        break;
+      case 3:
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        break;
       default: break;
     }
     lookups.emplace_back(std::move(name), std::move(key));
@@ -248,8 +255,8 @@ std::u16string MixedScriptText(std::size_t units) {
 
 std::string Difference(const std::string& ours, const std::string& peer) {
   if (ours == peer) return {};
-  const auto at = static_cast<std::size_t>(std::mismatch(ours.begin(), ours.end(), peer.begin(), peer.end()).first -
-                                           ours.begin());
+  const auto at =
+      static_cast<std::size_t>(std::mismatch(ours.begin(), ours.end(), peer.begin(), peer.end()).first - ours.begin());
   return Format("sizes %zu and %zu, first difference at byte %zu", ours.size(), peer.size(), at);
 }
 

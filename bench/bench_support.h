@@ -31,10 +31,10 @@ std::string StateFileText(int parts, int products, std::size_t target_size);
 // The orders in which ShapedStateFileText writes its names, each from the fixed seed. The ini
 // benchmarks run on every shape and judge the worst, so that no order of names is flattered.
 enum class IniShape {
-  kInOrder,          // products and parts in the reader's own case-blind order
-  kReverse,          // the same names last to first
-  kShuffled,         // the same names in a random order
-  kFewLargeTables,   // shuffled, and the two part lists hold 45 % of the bytes
+  kInOrder,         // products and parts in the reader's own case-blind order
+  kReverse,         // the same names last to first
+  kShuffled,        // the same names in a random order
+  kFewLargeTables,  // shuffled, and the two part lists hold 45 % of the bytes
 };
 inline constexpr IniShape kIniShapes[] = {IniShape::kInOrder, IniShape::kReverse, IniShape::kShuffled,
                                           IniShape::kFewLargeTables};

@@ -100,9 +100,10 @@ void Md5EvpReused(const std::vector<std::uint8_t>& message, unsigned char* diges
 }
 
 using OpenSslForm = void (*)(const std::vector<std::uint8_t>&, unsigned char*);
-constexpr std::pair<const char*, OpenSslForm> kOpenSslForms[] = {
-    {"MD5()", Md5OneShot}, {"MD5_Init/Update/Final", Md5InitUpdateFinal}, {"EVP_Digest", Md5EvpDigest},
-    {"EVP_MD_CTX reused", Md5EvpReused}};
+constexpr std::pair<const char*, OpenSslForm> kOpenSslForms[] = {{"MD5()", Md5OneShot},
+                                                                 {"MD5_Init/Update/Final", Md5InitUpdateFinal},
+                                                                 {"EVP_Digest", Md5EvpDigest},
+                                                                 {"EVP_MD_CTX reused", Md5EvpReused}};
 
 const bool md5_checked = bench::AddCheck("MD5", [] {
   for (const std::int64_t size : kMd5Sizes) {

@@ -56,7 +56,8 @@ struct CaseInsensitiveLess {
 struct CaseInsensitiveHash {
   std::size_t operator()(const std::string& text) const noexcept {
     std::size_t hash = 14695981039346656037u;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c)) * 1099511628211u;
+    for (const char c : text)
+      hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c)) * 1099511628211u;
     return hash;
   }
 };
@@ -94,7 +95,8 @@ using InihMapSection = std::map<std::string, std::string, CaseInsensitiveLess>;
 using InihMap = InihReader<InihMapSection, std::map<std::string, InihMapSection, CaseInsensitiveLess>>;
 using InihHashSection = std::unordered_map<std::string, std::string, CaseInsensitiveHash, CaseInsensitiveEqual>;
 using InihHash =
-    InihReader<InihHashSection, std::unordered_map<std::string, InihHashSection, CaseInsensitiveHash, CaseInsensitiveEqual>>;
+    InihReader<InihHashSection,
+               std::unordered_map<std::string, InihHashSection, CaseInsensitiveHash, CaseInsensitiveEqual>>;
 
 // One shape and size's input: the text, its lookups in both forms.
 struct Input {
@@ -117,7 +119,8 @@ const Input& InputOf(const Shape& shape, std::size_t size) {
     else
       input.text = bench::ShapedStateFileText(shape.shape, size);
     input.lookups = bench::IniLookups(input.text, kLookups);
-    for (const auto& [section, key] : input.lookups) input.wide_lookups.emplace_back(vtx::to_wide(section), vtx::to_wide(key));
+    for (const auto& [section, key] : input.lookups)
+      input.wide_lookups.emplace_back(vtx::to_wide(section), vtx::to_wide(key));
   }
   return input;
 }
@@ -190,7 +193,8 @@ void IniOwn(benchmark::State& state, const Input& input) {
     document.Parse(input.bytes());
     const vtx::IniDocument& lookups = document;
     std::size_t answered = 0;
-    for (const auto& [section, key] : input.wide_lookups) answered += lookups.Section(section).GetStringView(key, u"").size();
+    for (const auto& [section, key] : input.wide_lookups)
+      answered += lookups.Section(section).GetStringView(key, u"").size();
     benchmark::DoNotOptimize(answered);
   }
   SetBytes(state, input);
@@ -203,7 +207,8 @@ void IniOwnCreatingLookup(benchmark::State& state, const Input& input) {
     vtx::IniDocument document;
     document.Parse(input.bytes());
     std::size_t answered = 0;
-    for (const auto& [section, key] : input.wide_lookups) answered += document.Section(section).GetString(key, u"").size();
+    for (const auto& [section, key] : input.wide_lookups)
+      answered += document.Section(section).GetString(key, u"").size();
     benchmark::DoNotOptimize(answered);
   }
   SetBytes(state, input);
@@ -256,13 +261,14 @@ const bool registered = [] {
   for (const auto& [name, body] : bodies)
     for (const Shape& shape : kShapes)
       for (const std::size_t size : kSizes)
-        benchmark::RegisterBenchmark((std::string(name) + "/" + shape.slug + "/" + std::to_string(size)).c_str(),
-                                     [body, &shape, size](benchmark::State& state) { body(state, InputOf(shape, size)); })
+        benchmark::RegisterBenchmark(
+            (std::string(name) + "/" + shape.slug + "/" + std::to_string(size)).c_str(),
+            [body, &shape, size](benchmark::State& state) { body(state, InputOf(shape, size)); })
             ->Unit(benchmark::kMicrosecond);
   for (const std::size_t size : kSizes)
-    benchmark::RegisterBenchmark(("BM_IniMemcpy/" + std::to_string(size)).c_str(),
-                                 [size](benchmark::State& state) { IniMemcpy(state, size); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_IniMemcpy/" + std::to_string(size)).c_str(), [size](benchmark::State& state) {
+      IniMemcpy(state, size);
+    })->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

@@ -77,7 +77,8 @@ std::vector<std::string> TranslateArguments(const std::filesystem::path& events,
 // writes one line for each line it reads.
 const bool checked_host = bench::AddCheck("host program on the example events", [] {
   const bench::TemporaryFile output("gamification_bench_hits.txt", "");
-  if (const int status = bench::RunProgram(Host(), TranslateArguments(kExampleEvents, true), "/dev/null", output.path());
+  if (const int status =
+          bench::RunProgram(Host(), TranslateArguments(kExampleEvents, true), "/dev/null", output.path());
       status != 0)
     return "gamification-host ended with status " + std::to_string(status);
   return bench::Difference(FileText(output.path().string()), FileText(kHitsGolden));
@@ -92,7 +93,8 @@ const bool checked_floor = bench::AddCheck("JSON Lines floor program", [] {
   return lines == 11 ? std::string() : "jsonl_floor wrote " + std::to_string(lines) + " lines, not 11";
 });
 
-void RunOrFail(benchmark::State& state, const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+void RunOrFail(benchmark::State& state, const std::filesystem::path& program,
+               const std::vector<std::string>& arguments) {
   if (bench::RunProgram(program, arguments) != 0) state.SkipWithError(("cannot run " + program.string()).c_str());
 }
 
@@ -102,7 +104,13 @@ void BM_HostTranslate(benchmark::State& state) {
   for (auto _ : state) RunOrFail(state, Host(), arguments);
   state.SetItemsProcessed(state.iterations() * kEventLines);
 }
-BENCHMARK(BM_HostTranslate)->ArgName("hits_only")->Arg(0)->Arg(1)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostTranslate)
+    ->ArgName("hits_only")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_JsonLinesFloor(benchmark::State& state) {
   const std::vector<std::string> arguments{Events().path().string()};
@@ -159,6 +167,12 @@ void BM_HostTranslations(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kEventLines);
 }
-BENCHMARK(BM_HostTranslations)->ArgName("hits_only")->Arg(0)->Arg(1)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostTranslations)
+    ->ArgName("hits_only")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

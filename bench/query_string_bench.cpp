@@ -53,8 +53,8 @@ QueryParameters ShapedHit(int escaping_percent, bool utf8) {
   std::mt19937 random(bench::kSeed + 3 + static_cast<unsigned>(escaping_percent) * 2 + (utf8 ? 1 : 0));
   static constexpr char kPassing[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
   static constexpr char kEscapingAscii[] = " !\"#$%&'()*+,/:;<=>?@[\\]^`{|}\t\n\r\x01\x7f";
-  static constexpr const char* kCharacters[] = {"\xC3\xA9", "\xCE\xB1", "\xD0\x96", "\xE4\xB8\xAD", "\xE2\x82\xAC",
-                                                "\xF0\x9F\x98\x80"};
+  static constexpr const char* kCharacters[] = {"\xC3\xA9",     "\xCE\xB1",     "\xD0\x96",
+                                                "\xE4\xB8\xAD", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
   QueryParameters hit;
   for (const auto& [key, typical_value] : TypicalHit()) {
     const std::size_t size = std::max<std::size_t>(2, typical_value.size() + random() % 5) - 2;
@@ -82,7 +82,8 @@ struct HitShape {
   int escaping_percent;
   bool utf8;
 };
-constexpr HitShape kHitShapes[] = {{0, false}, {5, false}, {25, false}, {100, false}, {5, true}, {25, true}, {100, true}};
+constexpr HitShape kHitShapes[] = {{0, false}, {5, false}, {25, false}, {100, false},
+                                   {5, true},  {25, true}, {100, true}};
 
 const QueryParameters& HitOfShape(const benchmark::State& state) {
   static std::vector<QueryParameters> hits = [] {

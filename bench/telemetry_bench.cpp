@@ -45,16 +45,16 @@ struct Libraries {
     telemetry = create_telemetry();
   }
 
-  std::shared_ptr<event_manager::IEvent> event = std::make_shared<host::HostEvent>(host::HostEventData{
-      1,
-      {1, 1, 4},
-      u"bench",
-      0,
-      {{u"channel", {event_manager::EventParameter::kText, u"stable", 0}},
-       {u"new", {event_manager::EventParameter::kText, u"2.1.0", 0}},
-       {u"previous", {event_manager::EventParameter::kNumber, {}, 5}}}});
-  std::shared_ptr<event_manager::IEvent> untranslatable = std::make_shared<host::HostEvent>(
-      host::HostEventData{2, {1, 1, 5}, u"bench", 0, {}});
+  std::shared_ptr<event_manager::IEvent> event = std::make_shared<host::HostEvent>(
+      host::HostEventData{1,
+                          {1, 1, 4},
+                          u"bench",
+                          0,
+                          {{u"channel", {event_manager::EventParameter::kText, u"stable", 0}},
+                           {u"new", {event_manager::EventParameter::kText, u"2.1.0", 0}},
+                           {u"previous", {event_manager::EventParameter::kNumber, {}, 5}}}});
+  std::shared_ptr<event_manager::IEvent> untranslatable =
+      std::make_shared<host::HostEvent>(host::HostEventData{2, {1, 1, 5}, u"bench", 0, {}});
   platform::LoadedLibrary module_library;
   platform::LoadedLibrary telemetry_library;
   std::shared_ptr<gamification::IModule> module;
@@ -193,8 +193,8 @@ BENCHMARK(BM_BindingMutexAlone);
 void BM_SiblingFactoryAlone(benchmark::State& state) {
   Libraries& libraries = Loaded();
   platform::Status status = platform::kErrorSuccess;
-  auto create_telemetry = reinterpret_cast<event_manager::zorbel::detail::CreateModuleFunction>(platform::FindSymbol(
-      libraries.telemetry_library, event_manager::zorbel::detail::kCreateModuleSymbol, status));
+  auto create_telemetry = reinterpret_cast<event_manager::zorbel::detail::CreateModuleFunction>(
+      platform::FindSymbol(libraries.telemetry_library, event_manager::zorbel::detail::kCreateModuleSymbol, status));
   for (auto _ : state) benchmark::DoNotOptimize(create_telemetry());
 }
 BENCHMARK(BM_SiblingFactoryAlone);

@@ -61,7 +61,8 @@ std::string Icu(const std::u16string& text) {
 
 std::string Codec(const std::u16string& text, int capacity) {
   std::string out(static_cast<std::size_t>(capacity), '\0');
-  const int written = vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity);
+  const int written =
+      vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity);
   out.resize(static_cast<std::size_t>(written));
   return out;
 }
@@ -83,7 +84,9 @@ const bool checked = bench::AddCheck("UTF-16 to UTF-8", [] {
   return std::string();
 });
 
-void SetBytes(benchmark::State& state) { state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0)); }
+void SetBytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
 
 // Into a buffer made beforehand, as ICU gets one: the conversion alone.
 void BM_Utf16ToUtf8Codec(benchmark::State& state) {
@@ -91,7 +94,8 @@ void BM_Utf16ToUtf8Codec(benchmark::State& state) {
   const int capacity = static_cast<int>(Icu(text).size());
   std::string out(static_cast<std::size_t>(capacity), '\0');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity));
+    benchmark::DoNotOptimize(
+        vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity));
     benchmark::ClobberMemory();
   }
   SetBytes(state);
@@ -166,8 +170,8 @@ void BM_Utf16ToUtf8IcuVaried(benchmark::State& state) {
   for (auto _ : state) {
     UErrorCode status = U_ZERO_ERROR;
     std::int32_t size = 0;
-    u_strToUTF8(input.outs[i].data(), input.sizes[i], &size, texts[i].data(), static_cast<std::int32_t>(texts[i].size()),
-                &status);
+    u_strToUTF8(input.outs[i].data(), input.sizes[i], &size, texts[i].data(),
+                static_cast<std::int32_t>(texts[i].size()), &status);
     benchmark::DoNotOptimize(size);
     benchmark::ClobberMemory();
     i = (i + 1) % kVariedTexts;
@@ -226,7 +230,8 @@ std::u16string ShapedText(TextShape shape, std::size_t units) {
 const std::u16string& ShapedTextOf(const benchmark::State& state) {
   static std::map<std::pair<std::int64_t, std::int64_t>, std::u16string> texts;
   std::u16string& text = texts[{state.range(0), state.range(1)}];
-  if (text.empty()) text = ShapedText(static_cast<TextShape>(state.range(1)), static_cast<std::size_t>(state.range(0) / 2));
+  if (text.empty())
+    text = ShapedText(static_cast<TextShape>(state.range(1)), static_cast<std::size_t>(state.range(0) / 2));
   return text;
 }
 
@@ -256,7 +261,8 @@ void BM_Utf16ToUtf8CodecShaped(benchmark::State& state) {
   const int capacity = static_cast<int>(Icu(text).size());
   std::string out(static_cast<std::size_t>(capacity), '\0');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity));
+    benchmark::DoNotOptimize(
+        vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity));
     benchmark::ClobberMemory();
   }
   SetBytes(state);

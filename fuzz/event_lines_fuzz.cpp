@@ -24,8 +24,8 @@ std::string LineOf(const vtx::host::HostEvent& event) {
   line["source"] = vtx::to_narrow(event.GetSourceName());
   nlohmann::json parameters = nlohmann::json::object();
   for (const auto& [name, parameter] : event.GetParameters()) {
-    nlohmann::json value = {{"kind", parameter.kind}, {"text", vtx::to_narrow(parameter.text)},
-                            {"number", parameter.number}};
+    nlohmann::json value = {
+        {"kind", parameter.kind}, {"text", vtx::to_narrow(parameter.text)}, {"number", parameter.number}};
     parameters[vtx::to_narrow(name)] = value;
   }
   line["parameters"] = parameters;
@@ -39,7 +39,8 @@ bool HasTwin(std::string_view line) {
   const auto check = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
     if (event == nlohmann::json::parse_event_t::object_start) open.emplace_back();
     if (event == nlohmann::json::parse_event_t::object_end) open.pop_back();
-    if (event == nlohmann::json::parse_event_t::key && !open.back().insert(parsed.get<std::string>()).second) twin = true;
+    if (event == nlohmann::json::parse_event_t::key && !open.back().insert(parsed.get<std::string>()).second)
+      twin = true;
     return true;
   };
   try {

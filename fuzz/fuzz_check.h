@@ -9,19 +9,17 @@
 #include <span>
 #include <string>
 
-#define FUZZ_CHECK(condition)                                                                   \
-  do {                                                                                          \
-    if (!(condition)) {                                                                         \
+#define FUZZ_CHECK(condition)                                                                      \
+  do {                                                                                             \
+    if (!(condition)) {                                                                            \
       std::fprintf(stderr, "%s:%d: property does not hold: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                             \
-    }                                                                                           \
+      std::abort();                                                                                \
+    }                                                                                              \
   } while (false)
 
 namespace vtx::fuzz {
 
-inline std::span<const std::uint8_t> Bytes(const std::uint8_t* data, std::size_t size) {
-  return {data, size};
-}
+inline std::span<const std::uint8_t> Bytes(const std::uint8_t* data, std::size_t size) { return {data, size}; }
 
 // UTF-16 code units as bytes, little- or big-endian, after the byte-order mark.
 inline std::string Utf16Bytes(const std::u16string& text, bool big_endian) {

@@ -33,9 +33,9 @@ std::u16string ParseAndDump(std::span<const std::uint8_t> bytes) {
 // The whole text at once through the portable codec.
 std::u16string Whole(std::span<const std::uint8_t> bytes) {
   std::u16string out(bytes.size(), u'\0');
-  const int units = vtx::platform::portable::Utf8ToWide(reinterpret_cast<const char*>(bytes.data()),
-                                                         static_cast<int>(bytes.size()), out.data(),
-                                                         static_cast<int>(out.size()));
+  const int units =
+      vtx::platform::portable::Utf8ToWide(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                          out.data(), static_cast<int>(out.size()));
   out.resize(static_cast<std::size_t>(units));
   return out;
 }

@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fp::SmbiosIdentity identity;
   fp::ExtractSmbiosIdentity(table, identity);
-  for (const std::string* text : {&identity.system_serial_number, &identity.baseboard_serial_number,
-                                  &identity.chassis_serial_number, &identity.processor_serial_number,
-                                  &identity.battery_serial_number, &identity.power_supply_serial_number}) {
+  for (const std::string* text :
+       {&identity.system_serial_number, &identity.baseboard_serial_number, &identity.chassis_serial_number,
+        &identity.processor_serial_number, &identity.battery_serial_number, &identity.power_supply_serial_number}) {
     std::string trimmed = *text;
     fp::TrimWhiteSpace(trimmed);
     FUZZ_CHECK(trimmed == *text);

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The room is followed by bytes that must stay as they are.
     std::string larger(want.size() + spare + 64, '#');
-    FUZZ_CHECK(portable::WideToUtf8Using(blocks, text.data(), length, larger.data(), need + static_cast<int>(spare)) == need);
+    FUZZ_CHECK(portable::WideToUtf8Using(blocks, text.data(), length, larger.data(), need + static_cast<int>(spare)) ==
+               need);
     FUZZ_CHECK(larger.compare(0, want.size(), want) == 0);
     FUZZ_CHECK(larger.compare(want.size() + spare, 64, std::string(64, '#')) == 0);
   }

@@ -29,8 +29,8 @@ class ModuleLibrary {
   explicit ModuleLibrary(const std::string& file_name) {
 #if defined(_WIN32)
     std::wstring wide(file_name.size() + 1, L'\0');
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, file_name.c_str(), -1, wide.data(),
-                                             static_cast<int>(wide.size()));
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, file_name.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
     if (length > 0) handle_ = ::LoadLibraryW(wide.c_str());
     if (handle_ == nullptr) error_ = "error " + std::to_string(::GetLastError());
 #else
@@ -71,8 +71,7 @@ class ModuleLibrary {
 // The host's event: fixed at construction, as the translators expect.
 class ExampleEvent final : public em::IEvent {
  public:
-  ExampleEvent(em::EventKind kind, em::EventParameters parameters)
-      : kind_(kind), parameters_(std::move(parameters)) {}
+  ExampleEvent(em::EventKind kind, em::EventParameters parameters) : kind_(kind), parameters_(std::move(parameters)) {}
 
   std::int32_t GetBaseIfcVersion() const override { return kBaseIfcVersion; }
   const void* GetModuleAddress() const override { return &kSourceName; }
@@ -128,9 +127,9 @@ int UseModule(const ModuleLibrary& library, const std::string& module_file) {
   }
   std::printf("module: %s\n", module_file.c_str());
 
-  const auto event = std::make_shared<ExampleEvent>(
-      em::EventKind{em::kProductEventGroup, em::kProductEventSubgroup, kClientUpdateId},
-      em::EventParameters{{u"new", Text(u"2.1.0")}, {u"previous", Text(u"2.0.4")}});
+  const auto event =
+      std::make_shared<ExampleEvent>(em::EventKind{em::kProductEventGroup, em::kProductEventSubgroup, kClientUpdateId},
+                                     em::EventParameters{{u"new", Text(u"2.1.0")}, {u"previous", Text(u"2.0.4")}});
 
   const auto analytics = module->CreateGaTranslator();
   const std::string hit = analytics->Translate(event, kTrackingId);

@@ -22,8 +22,8 @@ class IEventTranslator : public InterfaceBase {
   // Whether the translator keeps the event to send it later with others, instead of now.
   virtual bool Accumulate(const std::shared_ptr<IEvent>& event) = 0;  // slot 5
   // The host sent `hit`, or failed to with `status` (a Win32 error code).
-  virtual void OnHitSent(const std::string& hit) = 0;                                // slot 6
-  virtual void OnHitFailed(const std::string& hit, std::int32_t status) = 0;         // slot 7
+  virtual void OnHitSent(const std::string& hit) = 0;                         // slot 6
+  virtual void OnHitFailed(const std::string& hit, std::int32_t status) = 0;  // slot 7
   // The hit text for the event, sent to the analytics property `tracking_id`; empty when the
   // event is not translated.
   virtual std::string Translate(const std::shared_ptr<IEvent>& event, const std::string& tracking_id) = 0;  // slot 8

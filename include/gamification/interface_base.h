@@ -40,8 +40,7 @@ inline constexpr std::int32_t kDebugBuildConfigurationBit = 1;
 // of the product sees the same class.
 class WrongIfcVersion : public std::exception {
  public:
-  explicit WrongIfcVersion(std::string message)
-      : message_(std::make_shared<const std::string>(std::move(message))) {}
+  explicit WrongIfcVersion(std::string message) : message_(std::make_shared<const std::string>(std::move(message))) {}
   [[nodiscard]] const char* what() const noexcept override { return message_->c_str(); }
 
  private:

@@ -41,11 +41,11 @@ class IZorbelEvent : public InterfaceBase {
  public:
   static constexpr std::int32_t kIfcVersion = 1;
 
-  virtual std::int32_t GetIfcVersion() const = 0;              // slot 3
+  virtual std::int32_t GetIfcVersion() const = 0;  // slot 3
   // The client's event path: which telemetry event this is.
   virtual const std::vector<std::int32_t>& GetPath() const = 0;  // slot 4
-  virtual EventOrigin GetOrigin() const = 0;                   // slot 5
-  virtual const EventFields& GetFields() const = 0;            // slot 6
+  virtual EventOrigin GetOrigin() const = 0;                     // slot 5
+  virtual const EventFields& GetFields() const = 0;              // slot 6
 };
 
 }  // namespace vtx::zorbel_client

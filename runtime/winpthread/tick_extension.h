@@ -30,8 +30,7 @@ static inline uint64_t gamification_extend_tick_count(uint64_t* latest, uint32_t
       }
       answer = seen + (uint64_t)(uint32_t)ahead;
     }
-    if (answer == seen ||
-        __atomic_compare_exchange_n(latest, &seen, answer, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    if (answer == seen || __atomic_compare_exchange_n(latest, &seen, answer, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
       return answer;
     }
     /* Another thread answered in between: seen now holds its answer; place the reading again. */

@@ -34,8 +34,7 @@ using ReadBuffer = std::unique_ptr<std::uint8_t[], FreeBuffer>;
 // Reads the locked file and parses it into `document`.
 platform::Status ReadLocked(platform::FilesPort& files, platform::FileHandle file, IniDocument& document) {
   std::uint64_t size = 0;
-  if (const platform::Status status = files.GetFileSizeEx(file, size); status != platform::kErrorSuccess)
-    return status;
+  if (const platform::Status status = files.GetFileSizeEx(file, size); status != platform::kErrorSuccess) return status;
   if (size > kMaxIniFileSize) return platform::kErrorFileTooLarge;
   ReadBuffer buffer;
   std::uint32_t read = 0;

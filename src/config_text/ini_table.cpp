@@ -278,7 +278,8 @@ constexpr std::size_t kKeyWords = 3;
 // names' words compare as integers as their units do.
 std::uint64_t OrderWord(std::u16string_view name, std::size_t at) noexcept {
   std::uint64_t word = 0;
-  for (std::size_t i = at; i < at + kUnitsPerWord; ++i) word = (word << 16) | (i < name.size() ? FoldAscii(name[i]) : 0u);
+  for (std::size_t i = at; i < at + kUnitsPerWord; ++i)
+    word = (word << 16) | (i < name.size() ? FoldAscii(name[i]) : 0u);
   return word;
 }
 
@@ -307,7 +308,8 @@ void IniTable<Value>::SortByKeys() {
   for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
     const std::u16string_view name = entries_[entry].first;
     Key& key = keys.emplace_back();
-    for (std::size_t word = 0; word < kKeyWords; ++word) key.words[word] = OrderWord(name, common + word * kUnitsPerWord);
+    for (std::size_t word = 0; word < kKeyWords; ++word)
+      key.words[word] = OrderWord(name, common + word * kUnitsPerWord);
     key.entry = static_cast<std::uint32_t>(entry);
   }
   std::sort(keys.begin(), keys.end(), [this](const Key& left, const Key& right) {
@@ -327,10 +329,9 @@ Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
   // A name of the caller's: the table keeps a copy.
-  const auto place = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                      [](const value_type& entry, std::u16string_view wanted) {
-                                        return Before(entry.first, wanted);
-                                      });
+  const auto place =
+      std::lower_bound(entries_.begin(), entries_.end(), name,
+                       [](const value_type& entry, std::u16string_view wanted) { return Before(entry.first, wanted); });
   const auto inserted = entries_.emplace(place, IniString(std::u16string(name)), Value());
   const std::size_t entry = static_cast<std::size_t>(inserted - entries_.begin());
   Reindex(SlotsFor(entries_.size(), SlotCount()));

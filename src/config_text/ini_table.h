@@ -205,8 +205,8 @@ class IniTable {
   static std::uint64_t FoldWord(std::uint64_t units) noexcept {
     constexpr std::uint64_t kTop = 0x8000800080008000u;
     const std::uint64_t low = units & ~kTop;
-    const std::uint64_t from_a = low + 0x7FBF7FBF7FBF7FBFu;   // bit 15 set from 0x41 on
-    const std::uint64_t past_z = low + 0x7FA57FA57FA57FA5u;   // bit 15 set from 0x5B on
+    const std::uint64_t from_a = low + 0x7FBF7FBF7FBF7FBFu;  // bit 15 set from 0x41 on
+    const std::uint64_t past_z = low + 0x7FA57FA57FA57FA5u;  // bit 15 set from 0x5B on
     const std::uint64_t capitals = from_a & ~past_z & ~units & kTop;
     return units | (capitals >> 10);
   }

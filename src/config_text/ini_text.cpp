@@ -121,8 +121,7 @@ Piece NextPiece(std::span<const std::uint8_t> bytes, std::size_t limit, bool at_
 // Converts `bytes` (no ASCII among them; the text ends after them when `at_text_end`, an ASCII
 // byte follows them otherwise) at `out`, in pieces of at most `max_piece` bytes; the units
 // written, or -1 when the system cannot convert them.
-std::ptrdiff_t ConvertRun(std::span<const std::uint8_t> bytes, bool at_text_end, char16_t* out,
-                          std::size_t max_piece) {
+std::ptrdiff_t ConvertRun(std::span<const std::uint8_t> bytes, bool at_text_end, char16_t* out, std::size_t max_piece) {
   // No UTF-8 form takes more UTF-16 units than it has bytes, so as many units as bytes suffice.
   auto convert = [&out](std::span<const std::uint8_t> piece) {
     return platform::Utf8ToWide(reinterpret_cast<const char*>(piece.data()), static_cast<int>(piece.size()), out,
@@ -195,7 +194,8 @@ std::span<const std::uint8_t> TextBytes(std::span<const std::uint8_t> bytes, Ini
 
 std::u16string DecodeIniText(std::span<const std::uint8_t> bytes) {
   const IniEncoding encoding = IniTextEncoding(bytes);
-  if (encoding != IniEncoding::kUtf8) return Utf16(TextBytes(bytes, encoding), encoding == IniEncoding::kUtf16BigEndian);
+  if (encoding != IniEncoding::kUtf8)
+    return Utf16(TextBytes(bytes, encoding), encoding == IniEncoding::kUtf16BigEndian);
   return Utf8(TextBytes(bytes, encoding), kMaxUtf8Piece);
 }
 

@@ -37,11 +37,9 @@ std::size_t LengthOf(const char16_t* text, int length) {
 
 }  // namespace
 
-int compare(const char16_t* left, int left_length, const char16_t* right, int right_length,
-            const std::locale& locale) {
+int compare(const char16_t* left, int left_length, const char16_t* right, int right_length, const std::locale& locale) {
   constexpr auto kInvalidParameter = static_cast<std::int32_t>(platform::kErrorInvalidParameter);
-  if (left == nullptr)
-    throw exceptions::fatal(kInvalidParameter, exceptions::as_is, "nocase::compare left nullparam");
+  if (left == nullptr) throw exceptions::fatal(kInvalidParameter, exceptions::as_is, "nocase::compare left nullparam");
   if (right == nullptr)
     throw exceptions::fatal(kInvalidParameter, exceptions::as_is, "nocase::compare right nullparam");
   const std::size_t left_size = LengthOf(left, left_length);

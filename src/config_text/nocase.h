@@ -12,8 +12,7 @@ namespace vtx::nocase {
 //
 // A null text throws exceptions::fatal with code 87 ("nocase::compare left nullparam" or
 // "... right nullparam"), as does a negative length other than -1.
-int compare(const char16_t* left, int left_length, const char16_t* right, int right_length,
-            const std::locale& locale);
+int compare(const char16_t* left, int left_length, const char16_t* right, int right_length, const std::locale& locale);
 
 // The order of names in the ini reader's maps: compare with the classic locale, negative.
 struct less {

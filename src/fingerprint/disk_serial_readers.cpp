@@ -83,8 +83,8 @@ Status Request(const platform::OwnedDevice& device, std::uint32_t code, const st
                std::uint32_t input_size, std::vector<std::uint8_t>& output, std::uint32_t output_size,
                std::uint32_t& returned) {
   returned = 0;
-  return Current().devices->DeviceIoControl(device.get(), code, input != nullptr ? input->data() : nullptr,
-                                            input_size, output.data(), output_size, returned);
+  return Current().devices->DeviceIoControl(device.get(), code, input != nullptr ? input->data() : nullptr, input_size,
+                                            output.data(), output_size, returned);
 }
 
 constexpr std::u16string_view kPhysicalDrive = u"\\\\.\\PhysicalDrive";
@@ -99,8 +99,8 @@ Status SmartVersion(const platform::OwnedDevice& device, std::vector<std::uint8_
 // Opens disk `disk` for the SMART requests, which need read and write access, and asks for its
 // SMART version, which `version` receives.
 Status OpenSmartDisk(std::uint32_t disk, platform::OwnedDevice& device, std::vector<std::uint8_t>& version) {
-  if (const Status status = Open(DevicePath(kPhysicalDrive, disk, u""),
-                                 platform::kGenericRead | platform::kGenericWrite, device))
+  if (const Status status =
+          Open(DevicePath(kPhysicalDrive, disk, u""), platform::kGenericRead | platform::kGenericWrite, device))
     return status;
   return SmartVersion(device, version);
 }
@@ -116,7 +116,6 @@ Status ReceiveIdentify(const platform::OwnedDevice& device, const std::vector<st
   ExtractAtaSerial(std::span<const std::uint8_t>(output).subspan(kSendCmdOutData), text);
   return platform::kErrorSuccess;
 }
-
 
 }  // namespace
 
@@ -138,8 +137,9 @@ Status ReadSerialByStorageQueryTraced(std::uint32_t disk, std::string& text, Sto
                                     descriptor, kDescriptorAreaSize, returned))
     return status;
   returned = std::min(returned, kDescriptorAreaSize);
-  const std::uint32_t offset =
-      returned >= kDescriptorSerialOffset + 4 ? platform::portable::ReadLittleEndian32(descriptor, kDescriptorSerialOffset) : 0;
+  const std::uint32_t offset = returned >= kDescriptorSerialOffset + 4
+                                   ? platform::portable::ReadLittleEndian32(descriptor, kDescriptorSerialOffset)
+                                   : 0;
   if (offset == 0 || offset >= returned) return platform::kErrorInvalidData;
   // The extra zero byte behind the area ends a text that the reply does not end.
   const auto* start = reinterpret_cast<const char*>(descriptor.data() + offset);
@@ -188,8 +188,8 @@ Status ReadSerialBySmartCommand(std::uint32_t disk, std::string& text) {
 
 Status ReadSerialByScsiMiniport(std::uint32_t disk, std::string& text) {
   platform::OwnedDevice device;
-  if (const Status status = Open(DevicePath(kScsiPort, disk, u":"),
-                                 platform::kGenericRead | platform::kGenericWrite, device))
+  if (const Status status =
+          Open(DevicePath(kScsiPort, disk, u":"), platform::kGenericRead | platform::kGenericWrite, device))
     return status;
   std::vector<std::uint8_t> input, output;
   if (!Allocate(input, kMiniportInputSize) || !Allocate(output, kMiniportOutputSize))

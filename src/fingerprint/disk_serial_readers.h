@@ -15,11 +15,11 @@ namespace vtx::fingerprint {
 
 // What the storage query found before it decoded the serial, for the support view.
 struct StorageQueryTrace {
-  bool reached = false;            // the descriptor held a serial offset inside the reply
+  bool reached = false;  // the descriptor held a serial offset inside the reply
   std::uint32_t bytes_returned = 0;
   std::uint32_t serial_offset = 0;
-  std::string raw;                 // the text at the offset, as the descriptor holds it
-  bool decoded = false;            // before Windows 8 (6.2): `raw` went through DecodeSerialText
+  std::string raw;       // the text at the offset, as the descriptor holds it
+  bool decoded = false;  // before Windows 8 (6.2): `raw` went through DecodeSerialText
 };
 
 // "\\.\PhysicalDriveN" opened without access rights, IOCTL_STORAGE_QUERY_PROPERTY: works

@@ -12,11 +12,28 @@ namespace {
 
 // Texts firmware and disk makers leave in place of an identity. A value made only of these
 // (memory fields without their devices concatenate one per device) is a placeholder.
-constexpr std::string_view kPlaceholderTexts[] = {
-    "To Be Filled By O.E.M.", "Default string", "System Serial Number", "Chassis Serial Number",
-    "Base Board Serial Number", "Not Specified", "Not Applicable", "Not Available", "Unknown", "None",
-    "N/A", "O.E.M.", "OEM", "Default", "Serial Number", "Asset Tag", "No Asset Tag", "No Asset Information",
-    "Asset-1234567890", "Invalid", "Empty", "NULL"};
+constexpr std::string_view kPlaceholderTexts[] = {"To Be Filled By O.E.M.",
+                                                  "Default string",
+                                                  "System Serial Number",
+                                                  "Chassis Serial Number",
+                                                  "Base Board Serial Number",
+                                                  "Not Specified",
+                                                  "Not Applicable",
+                                                  "Not Available",
+                                                  "Unknown",
+                                                  "None",
+                                                  "N/A",
+                                                  "O.E.M.",
+                                                  "OEM",
+                                                  "Default",
+                                                  "Serial Number",
+                                                  "Asset Tag",
+                                                  "No Asset Tag",
+                                                  "No Asset Information",
+                                                  "Asset-1234567890",
+                                                  "Invalid",
+                                                  "Empty",
+                                                  "NULL"};
 
 // The words of a fill-by-OEM text, in any order and spelling of "O.E.M.".
 constexpr std::string_view kFillWords[] = {"to", "be", "filled", "by", "the", "oem"};
@@ -25,15 +42,15 @@ constexpr std::string_view kFillWords[] = {"to", "be", "filled", "by", "the", "o
 // the structure ("Type2 - Board Serial Number", "Chassis Asset Tag", "SerNum0"). Compared as
 // the letters and digits alone, in small letters.
 constexpr std::string_view kStructureWords[] = {
-    "system", "chassis", "baseboard", "base", "board", "mainboard", "motherboard", "memory", "dimm",
-    "processor", "cpu", "battery", "powersupply", "power", "supply", "enclosure", "module", "bank"};
-constexpr std::string_view kFieldWords[] = {
-    "serialnumber", "serialnum", "serial", "sernum", "sn", "assettagnumber", "assettagnum", "assettag",
-    "partnumber", "partnum", "modelpartnumber", "uuid"};
+    "system",    "chassis", "baseboard", "base",        "board", "mainboard", "motherboard", "memory", "dimm",
+    "processor", "cpu",     "battery",   "powersupply", "power", "supply",    "enclosure",   "module", "bank"};
+constexpr std::string_view kFieldWords[] = {"serialnumber", "serialnum",      "serial",          "sernum",
+                                            "sn",           "assettagnumber", "assettagnum",     "assettag",
+                                            "partnumber",   "partnum",        "modelpartnumber", "uuid"};
 
 // Numbered OEM templates ("OEM_Define1", "OEM Default string000"), as their letters alone.
-constexpr std::string_view kOemTemplates[] = {"oemdefine", "oemdefaultstring", "oemdefault", "oemstring",
-                                              "oemreserved", "defaultstring"};
+constexpr std::string_view kOemTemplates[] = {"oemdefine", "oemdefaultstring", "oemdefault",
+                                              "oemstring", "oemreserved",      "defaultstring"};
 
 // A run of consecutive digits, up or down ("1234567890", "987654321"), from this length on.
 constexpr std::size_t kShortestDigitRun = 5;
@@ -73,10 +90,11 @@ bool OneOf(std::string_view word, const std::string_view (&words)[N]) {
 // hyphens and underscores gives nothing.
 std::optional<std::vector<std::string>> LetterWords(std::string_view text) {
   std::vector<std::string> words;
-  std::string letters;    // a run of single letters
+  std::string letters;  // a run of single letters
   std::string word;
   auto end_word = [&] {
-    if (word.size() == 1) letters += word;
+    if (word.size() == 1)
+      letters += word;
     else {
       if (!letters.empty()) words.push_back(std::exchange(letters, {}));
       if (!word.empty()) words.push_back(word);
@@ -84,9 +102,12 @@ std::optional<std::vector<std::string>> LetterWords(std::string_view text) {
     word.clear();
   };
   for (const char c : text) {
-    if (IsLetter(c)) word += Lower(c);
-    else if (c == ' ' || c == '.' || c == '-' || c == '_') end_word();
-    else return std::nullopt;
+    if (IsLetter(c))
+      word += Lower(c);
+    else if (c == ' ' || c == '.' || c == '-' || c == '_')
+      end_word();
+    else
+      return std::nullopt;
   }
   end_word();
   if (!letters.empty()) words.push_back(letters);
@@ -110,8 +131,10 @@ bool FillByOemText(std::string_view text) {
 std::optional<std::string> Squeezed(std::string_view text) {
   std::string squeezed;
   for (const char c : text) {
-    if (IsLetter(c) || IsDigit(c)) squeezed += Lower(c);
-    else if (c != ' ' && c != '.' && c != '-' && c != '_') return std::nullopt;
+    if (IsLetter(c) || IsDigit(c))
+      squeezed += Lower(c);
+    else if (c != ' ' && c != '.' && c != '-' && c != '_')
+      return std::nullopt;
   }
   return squeezed;
 }
@@ -217,7 +240,8 @@ std::vector<PlaceholderFlag> FindPlaceholders(const std::string& disk_serial, co
     if (memory != std::end(memory_fields) && devices != nullptr) {
       for (const MemoryDeviceStrings& device : *devices)
         if (const std::optional<std::string>& value = device.*(memory->string))
-          if (const auto reason = PlaceholderReason(*value)) flags.push_back({text.name, *value, *reason, device.handle});
+          if (const auto reason = PlaceholderReason(*value))
+            flags.push_back({text.name, *value, *reason, device.handle});
       continue;
     }
     if (const auto reason = PlaceholderReason(*text.text)) flags.push_back({text.name, *text.text, *reason, {}});
@@ -228,8 +252,10 @@ std::vector<PlaceholderFlag> FindPlaceholders(const std::string& disk_serial, co
     else if (AllBytes(identity.system_uuid, 0xFF))
       flags.push_back({"system UUID", HexText(identity.system_uuid), "all FF: the UUID is not set", {}});
     else if (CountingBytes(identity.system_uuid))
-      flags.push_back({"system UUID", HexText(identity.system_uuid),
-                       "the counting bytes 00 01 02 ... 0F: a default the firmware fills in", {}});
+      flags.push_back({"system UUID",
+                       HexText(identity.system_uuid),
+                       "the counting bytes 00 01 02 ... 0F: a default the firmware fills in",
+                       {}});
     if (AllBytes(identity.processor_id, 0x00))
       flags.push_back({"processor ID", HexText(identity.processor_id), "all zero: no processor ID", {}});
   }

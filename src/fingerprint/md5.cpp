@@ -28,11 +28,12 @@ inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { retu
 // G(x, y, z) = (x & z) | (y & ~z): the two terms share no bit, so their sum is their union, and
 // the term without b is added before b is known.
 #define VTX_MD5_STEP_G(a, b, c, d, x, t, s) \
-  a += (x) + (t) + (c & ~d);                 \
-  a += b & d;                                \
+  a += (x) + (t) + (c & ~d);                \
+  a += b & d;                               \
   a = Rotate(a, s) + b
 
-[[gnu::always_inline]] inline void Compress(std::uint32_t (&state)[4], const std::uint8_t* data, std::size_t count) noexcept {
+[[gnu::always_inline]] inline void Compress(std::uint32_t (&state)[4], const std::uint8_t* data,
+                                            std::size_t count) noexcept {
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   for (; count > 0; --count, data += 64) {
     std::uint32_t x[16];

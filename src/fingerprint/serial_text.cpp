@@ -53,8 +53,8 @@ void TrimWhiteSpace(std::string& text) {
 void DecodeSerialText(std::string_view source, bool swap, std::string& out) {
   std::string result;
   if (!DecodeHex(source, result)) {
-    const bool printable = std::all_of(source.begin(), source.end(),
-                                       [](char c) { return IsPrintable(static_cast<unsigned char>(c)); });
+    const bool printable =
+        std::all_of(source.begin(), source.end(), [](char c) { return IsPrintable(static_cast<unsigned char>(c)); });
     result = printable ? std::string(source) : std::string();
   }
   if (swap && !result.empty()) {

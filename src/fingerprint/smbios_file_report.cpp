@@ -31,8 +31,8 @@ std::optional<SmbiosFileReport> ReadSmbiosFile(std::span<const std::uint8_t> byt
     report.structure_types.push_back(table.bytes[structure]);
   ExtractSmbiosIdentity(table, report.identity, &report.memory_devices);
   const std::string input = FirmwareDigestInput(report.identity);
-  report.firmware_digest = Md5Of(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(input.data()),
-                                                               input.size()));
+  report.firmware_digest =
+      Md5Of(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
   report.placeholders = FindPlaceholders({}, report.identity, &report.memory_devices);
   return report;
 }

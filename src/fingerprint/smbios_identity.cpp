@@ -13,8 +13,8 @@ using platform::Status;
 constexpr std::uint32_t kWindowsXp = 0x0105;  // major 5 in the low byte, minor 1 in the next
 
 // Structure types and field offsets within their formatted areas.
-constexpr std::uint8_t kSystemInformation = 1, kBaseboard = 2, kSystemEnclosure = 3, kProcessor = 4,
-                       kMemoryDevice = 17, kPortableBattery = 22, kSystemPowerSupply = 39;
+constexpr std::uint8_t kSystemInformation = 1, kBaseboard = 2, kSystemEnclosure = 3, kProcessor = 4, kMemoryDevice = 17,
+                       kPortableBattery = 22, kSystemPowerSupply = 39;
 constexpr std::size_t kSystemSerial = 0x07, kSystemUuid = 0x08;
 constexpr std::size_t kBaseboardSerial = 0x07, kBaseboardAssetTag = 0x08;
 constexpr std::size_t kChassisSerial = 0x07, kChassisAssetTag = 0x08;

@@ -50,12 +50,12 @@ struct MemoryDeviceStrings {
 // What choosing the source came to.
 struct SmbiosSourceSteps {
   static constexpr platform::Status kNotTried = 0xFFFFFFFF;
-  std::uint32_t windows_version = 0;           // GetVersion's answer
+  std::uint32_t windows_version = 0;  // GetVersion's answer
   std::array<platform::Status, kSmbiosSourceCount> status{kNotTried, kNotTried, kNotTried};
-  int used = -1;                               // the SmbiosSource that gave the table, or -1
-  std::uint8_t major = 0, minor = 0;           // of the table used
+  int used = -1;                      // the SmbiosSource that gave the table, or -1
+  std::uint8_t major = 0, minor = 0;  // of the table used
   std::size_t table_length = 0;
-  SmbiosSourceTrace trace;                     // where each source tried looked
+  SmbiosSourceTrace trace;  // where each source tried looked
   std::vector<MemoryDeviceStrings> memory_devices;
 };
 

@@ -65,11 +65,12 @@ Status ParseIdentityDriverReply(std::span<const std::uint8_t> reply, RawSmbiosTa
   const std::uint8_t minor = reply.size() > kDriverMinor ? reply[kDriverMinor] : 0;
   if (major < kMinimumMajor) return platform::kErrorNotEnoughQuota;
   // The reply's own offset and length are not to be trusted: the table must lie inside it.
-  const std::uint64_t start = kDriverEntryPoint + static_cast<std::uint64_t>(ReadLittleEndian32(reply, kDriverTableOffset));
+  const std::uint64_t start =
+      kDriverEntryPoint + static_cast<std::uint64_t>(ReadLittleEndian32(reply, kDriverTableOffset));
   const std::uint64_t length = ReadLittleEndian32(reply, kDriverTableLength);
   if (start > reply.size() || length > reply.size() - start) return platform::kErrorInvalidData;
-  table = CopySmbiosTable(reply.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)),
-                          major, minor);
+  table =
+      CopySmbiosTable(reply.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)), major, minor);
   return platform::kErrorSuccess;
 }
 
@@ -87,8 +88,8 @@ Status FindPhysicalEntryPoint(std::span<const std::uint8_t> window, PhysicalEntr
   if (table_length == 0 || !BytesAreText(point, kEntryIntermediate, kIntermediateAnchor) ||
       point[kEntryIntermediateEnd] != '_' || point[kEntryMajor] < kMinimumMajor)
     return platform::kErrorInvalidData;
-  entry = PhysicalEntryPoint{at, length, ReadLittleEndian32(point, kEntryTableAddress), table_length, point[kEntryMajor],
-                             point[kEntryMinor]};
+  entry = PhysicalEntryPoint{
+      at, length, ReadLittleEndian32(point, kEntryTableAddress), table_length, point[kEntryMajor], point[kEntryMinor]};
   return platform::kErrorSuccess;
 }
 
@@ -103,12 +104,18 @@ Status ReadFirmwareTableSource(RawSmbiosTable& table, RsmbHeaderTrace* trace) {
   std::vector<std::uint8_t> answer;
   if (!Allocate(answer, static_cast<std::size_t>(size) + kSmbiosTablePadding)) return platform::kErrorNotEnoughMemory;
   std::uint32_t fetched = 0;
-  const Status status = firmware.GetSystemFirmwareTable(platform::kFirmwareProviderRsmb, 0, answer.data(), size, fetched);
+  const Status status =
+      firmware.GetSystemFirmwareTable(platform::kFirmwareProviderRsmb, 0, answer.data(), size, fetched);
   if (fetched == 0) return status != platform::kErrorSuccess ? status : platform::kErrorNotFound;
   // A table that grew between the two calls was not written.
   if (fetched > size) return platform::kErrorInsufficientBuffer;
   if (fetched >= kRsmbTable)
-    t = RsmbHeaderTrace{true, fetched, answer[0], answer[kRsmbMajor], answer[kRsmbMinor], answer[3],
+    t = RsmbHeaderTrace{true,
+                        fetched,
+                        answer[0],
+                        answer[kRsmbMajor],
+                        answer[kRsmbMinor],
+                        answer[3],
                         ReadLittleEndian32(answer, kRsmbLength)};
   return ParseRsmbAnswer(std::span<const std::uint8_t>(answer).first(fetched), table);
 }
@@ -147,7 +154,8 @@ Status ReadPhysicalMemorySource(RawSmbiosTable& table, PhysicalMemoryTrace* trac
 
   const std::uint64_t page = entry.table_address / kPageSize * kPageSize;
   const auto within = static_cast<std::uint32_t>(entry.table_address - page);
-  const std::uint64_t span = (static_cast<std::uint64_t>(entry.table_length) + within + kPageSize - 1) / kPageSize * kPageSize;
+  const std::uint64_t span =
+      (static_cast<std::uint64_t>(entry.table_length) + within + kPageSize - 1) / kPageSize * kPageSize;
   t.mapped_address = page;
   t.mapped_size = static_cast<std::uint32_t>(span);
   platform::SectionView mapped = nullptr;
@@ -169,7 +177,8 @@ Status ReadIdentityDriverSource(RawSmbiosTable& table, DriverReplyTrace* trace) 
   if (const Status status = ports.services->OpenSCManagerW(platform::kScManagerConnect, handle)) return status;
   const platform::OwnedService manager(handle);
   handle = nullptr;
-  if (const Status status = ports.services->OpenServiceW(manager.get(), kIdentityDriverService, platform::kServiceStart, handle))
+  if (const Status status =
+          ports.services->OpenServiceW(manager.get(), kIdentityDriverService, platform::kServiceStart, handle))
     return status;
   const platform::OwnedService service(handle);
   // It may run already; the device answers either way or not at all.

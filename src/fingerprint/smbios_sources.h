@@ -20,22 +20,22 @@ struct RsmbHeaderTrace {
   std::uint32_t table_length = 0;  // as the header says
 };
 struct PhysicalMemoryTrace {
-  bool opened = false;                  // NtOpenSection was called
-  platform::NtStatus open_status = 0;   // its NTSTATUS
-  bool entry_found = false;             // the entry point checked out
-  std::uint64_t entry_address = 0;      // physical address of "_SM_"
+  bool opened = false;                 // NtOpenSection was called
+  platform::NtStatus open_status = 0;  // its NTSTATUS
+  bool entry_found = false;            // the entry point checked out
+  std::uint64_t entry_address = 0;     // physical address of "_SM_"
   std::uint8_t entry_length = 0;
   std::uint32_t table_address = 0;
   std::uint16_t table_length = 0;
-  std::uint64_t mapped_address = 0;     // the page-aligned view of the table
+  std::uint64_t mapped_address = 0;  // the page-aligned view of the table
   std::uint32_t mapped_size = 0;
 };
 struct DriverReplyTrace {
-  bool probed = false;           // the size probe was answered
+  bool probed = false;  // the size probe was answered
   platform::Status probe_status = 0;
   std::uint32_t probe_returned = 0;
-  std::uint32_t reply_size = 0;  // the total size the probe gave
-  bool replied = false;          // the reply was fetched whole
+  std::uint32_t reply_size = 0;                      // the total size the probe gave
+  bool replied = false;                              // the reply was fetched whole
   std::uint32_t table_offset = 0, table_length = 0;  // offset counted from byte 12
   std::uint8_t major = 0, minor = 0;
 };

@@ -34,8 +34,8 @@ Status GetSystemDiskNumber(std::uint32_t& number, SystemDiskSteps* steps) {
   s.system_directory = Text(directory);
 
   std::vector<char16_t> mount_point(kPathCapacity + 1, u'\0');
-  s.volume_path_status = ports.system_volume->GetVolumePathNameW(s.system_directory.c_str(), mount_point.data(),
-                                                                 kPathCapacity);
+  s.volume_path_status =
+      ports.system_volume->GetVolumePathNameW(s.system_directory.c_str(), mount_point.data(), kPathCapacity);
   if (s.volume_path_status != platform::kErrorSuccess) return s.volume_path_status;
   s.volume_path = Text(mount_point);
 
@@ -56,8 +56,8 @@ Status GetSystemDiskNumber(std::uint32_t& number, SystemDiskSteps* steps) {
 
   std::vector<std::uint8_t> answer(kDeviceNumberSize, 0);
   std::uint32_t returned = 0;
-  s.device_number_status = ports.devices->DeviceIoControl(device.get(), platform::kIoctlStorageGetDeviceNumber,
-                                                          nullptr, 0, answer.data(), kDeviceNumberSize, returned);
+  s.device_number_status = ports.devices->DeviceIoControl(device.get(), platform::kIoctlStorageGetDeviceNumber, nullptr,
+                                                          0, answer.data(), kDeviceNumberSize, returned);
   if (s.device_number_status != platform::kErrorSuccess) return s.device_number_status;
   number = platform::portable::ReadLittleEndian32(answer, kDeviceNumberField);
   return platform::kErrorSuccess;

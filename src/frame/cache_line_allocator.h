@@ -21,10 +21,10 @@ class CacheLineAllocator {
 
   T* allocate(std::size_t count) {
     if (count > kMaxBytes / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(::operator new(Rounded(count * sizeof(T)), std::align_val_t{kCacheLineSize}));
+    return static_cast<T*>(::operator new (Rounded(count * sizeof(T)), std::align_val_t{kCacheLineSize}));
   }
   void deallocate(T* block, std::size_t count) noexcept {
-    ::operator delete(block, Rounded(count * sizeof(T)), std::align_val_t{kCacheLineSize});
+    ::operator delete (block, Rounded(count * sizeof(T)), std::align_val_t{kCacheLineSize});
   }
 
   template <class U>

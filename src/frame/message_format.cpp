@@ -73,7 +73,8 @@ void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view tex
 }
 
 std::u16string_view Limit(std::u16string_view text, int precision) {
-  if (precision >= 0 && static_cast<std::size_t>(precision) < text.size()) return text.substr(0, static_cast<std::size_t>(precision));
+  if (precision >= 0 && static_cast<std::size_t>(precision) < text.size())
+    return text.substr(0, static_cast<std::size_t>(precision));
   return text;
 }
 
@@ -85,9 +86,11 @@ bool AppendInteger(std::u16string& out, const Spec& spec, std::va_list& values) 
       return is_signed ? AppendNumber(out, spec, "", va_arg(values, int))
                        : AppendNumber(out, spec, "", va_arg(values, unsigned int));
     case Length::hh:
-      return AppendNumber(out, spec, "hh", is_signed ? va_arg(values, int) : static_cast<int>(va_arg(values, unsigned int)));
+      return AppendNumber(out, spec, "hh",
+                          is_signed ? va_arg(values, int) : static_cast<int>(va_arg(values, unsigned int)));
     case Length::h:
-      return AppendNumber(out, spec, "h", is_signed ? va_arg(values, int) : static_cast<int>(va_arg(values, unsigned int)));
+      return AppendNumber(out, spec, "h",
+                          is_signed ? va_arg(values, int) : static_cast<int>(va_arg(values, unsigned int)));
     case Length::l:
       return is_signed ? AppendNumber(out, spec, "l", va_arg(values, long))
                        : AppendNumber(out, spec, "l", va_arg(values, unsigned long));
@@ -98,12 +101,9 @@ bool AppendInteger(std::u16string& out, const Spec& spec, std::va_list& values) 
     case Length::j:
       return is_signed ? AppendNumber(out, spec, "j", va_arg(values, std::intmax_t))
                        : AppendNumber(out, spec, "j", va_arg(values, std::uintmax_t));
-    case Length::z:
-      return AppendNumber(out, spec, "z", va_arg(values, std::size_t));
-    case Length::t:
-      return AppendNumber(out, spec, "t", va_arg(values, std::ptrdiff_t));
-    case Length::L:
-      return false;
+    case Length::z: return AppendNumber(out, spec, "z", va_arg(values, std::size_t));
+    case Length::t: return AppendNumber(out, spec, "t", va_arg(values, std::ptrdiff_t));
+    case Length::L: return false;
   }
   return false;
 }
@@ -116,18 +116,27 @@ bool AppendFloating(std::u16string& out, const Spec& spec, std::va_list& values)
 
 bool AppendConversion(std::u16string& out, const Spec& spec, std::va_list& values) {
   switch (spec.conversion) {
-    case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
-      return AppendInteger(out, spec, values);
-    case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A':
-      return AppendFloating(out, spec, values);
-    case u'p':
-      return AppendNumber(out, spec, "", va_arg(values, void*));
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'o':
+    case u'x':
+    case u'X': return AppendInteger(out, spec, values);
+    case u'e':
+    case u'E':
+    case u'f':
+    case u'F':
+    case u'g':
+    case u'G':
+    case u'a':
+    case u'A': return AppendFloating(out, spec, values);
+    case u'p': return AppendNumber(out, spec, "", va_arg(values, void*));
     case u'c':
     case u'C': {
       const int value = va_arg(values, int);
       const bool narrow = spec.conversion == u'C' || spec.length == Length::h;
-      const char16_t unit = narrow ? static_cast<char16_t>(static_cast<unsigned char>(value))
-                                   : static_cast<char16_t>(value);
+      const char16_t unit =
+          narrow ? static_cast<char16_t>(static_cast<unsigned char>(value)) : static_cast<char16_t>(value);
       AppendPadded(out, spec, std::u16string_view(&unit, 1));
       return true;
     }
@@ -158,8 +167,7 @@ bool AppendConversion(std::u16string& out, const Spec& spec, std::va_list& value
       AppendPadded(out, spec, std::u16string_view(text, size));
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -167,25 +175,57 @@ bool ParseLength(const char16_t*& p, Length& length) {
   switch (*p) {
     case u'h':
       ++p;
-      if (*p == u'h') { ++p; length = Length::hh; } else { length = Length::h; }
+      if (*p == u'h') {
+        ++p;
+        length = Length::hh;
+      } else {
+        length = Length::h;
+      }
       return true;
     case u'l':
       ++p;
-      if (*p == u'l') { ++p; length = Length::ll; } else { length = Length::l; }
+      if (*p == u'l') {
+        ++p;
+        length = Length::ll;
+      } else {
+        length = Length::l;
+      }
       return true;
-    case u'w': ++p; length = Length::l; return true;
-    case u'j': ++p; length = Length::j; return true;
-    case u'z': ++p; length = Length::z; return true;
-    case u't': ++p; length = Length::t; return true;
-    case u'L': ++p; length = Length::L; return true;
+    case u'w':
+      ++p;
+      length = Length::l;
+      return true;
+    case u'j':
+      ++p;
+      length = Length::j;
+      return true;
+    case u'z':
+      ++p;
+      length = Length::z;
+      return true;
+    case u't':
+      ++p;
+      length = Length::t;
+      return true;
+    case u'L':
+      ++p;
+      length = Length::L;
+      return true;
     case u'I':
-      if (p[1] == u'6' && p[2] == u'4') { p += 3; length = Length::i64; return true; }
-      if (p[1] == u'3' && p[2] == u'2') { p += 3; length = Length::i32; return true; }
+      if (p[1] == u'6' && p[2] == u'4') {
+        p += 3;
+        length = Length::i64;
+        return true;
+      }
+      if (p[1] == u'3' && p[2] == u'2') {
+        p += 3;
+        length = Length::i32;
+        return true;
+      }
       ++p;
       length = sizeof(void*) == 8 ? Length::i64 : Length::i32;
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

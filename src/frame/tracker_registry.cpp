@@ -34,8 +34,7 @@ void tracker_registry::register_tracker(lifetime_tracker* tracker) {
   lifetime_tracker* head = tracker_list_.load(std::memory_order_acquire);
   do {
     tracker->next = head;
-  } while (!tracker_list_.compare_exchange_weak(head, tracker, std::memory_order_acq_rel,
-                                                std::memory_order_acquire));
+  } while (!tracker_list_.compare_exchange_weak(head, tracker, std::memory_order_acq_rel, std::memory_order_acquire));
 
   if (!exit_started_.load(std::memory_order_acquire)) {
     schedule_(*this);

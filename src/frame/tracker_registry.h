@@ -33,9 +33,7 @@ class tracker_registry {
   lifetime_tracker* pop_highest();
 
   [[nodiscard]] bool exit_started() const { return exit_started_.load(std::memory_order_acquire); }
-  [[nodiscard]] std::int32_t late_registrations() const {
-    return late_registrations_.load(std::memory_order_acquire);
-  }
+  [[nodiscard]] std::int32_t late_registrations() const { return late_registrations_.load(std::memory_order_acquire); }
 
  private:
   std::atomic<lifetime_tracker*> tracker_list_{nullptr};

@@ -14,8 +14,8 @@ std::string RttiTypeName(const std::type_info& type) {
   return type.name();  // already "class ns::Name"
 #else
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                        &std::free);
   return std::string("class ") + (status == 0 && demangled ? demangled.get() : type.name());
 #endif
 }

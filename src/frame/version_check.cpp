@@ -25,8 +25,7 @@ std::string ModuleFileName(const void* address) {
   if (address == nullptr) address = &this_library_anchor;
   platform::ModuleHandle module = nullptr;  // stays null, the host executable, when not found
   modules.GetModuleHandleExW(
-      platform::kGetModuleHandleExFlagFromAddress | platform::kGetModuleHandleExFlagUnchangedRefcount, address,
-      module);
+      platform::kGetModuleHandleExFlagFromAddress | platform::kGetModuleHandleExFlagUnchangedRefcount, address, module);
 
   std::vector<char> buffer(kFirstNameBuffer);
   for (;;) {
@@ -44,8 +43,8 @@ std::string ModuleFileName(const void* address) {
 
 std::string ModuleLine(const void* address) { return "Module: " + ModuleFileName(address) + "\n"; }
 
-std::string VersionMessage(const InterfaceBase& object, const std::type_info& interface_type,
-                           std::int32_t expected, std::int32_t reported) {
+std::string VersionMessage(const InterfaceBase& object, const std::type_info& interface_type, std::int32_t expected,
+                           std::int32_t reported) {
   std::string message = kWrongVersionTitle;
   message += ModuleLine(nullptr);
   message += "Interface: " + RttiTypeName(interface_type);

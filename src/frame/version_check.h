@@ -18,8 +18,8 @@ std::string ModuleLine(const void* address);
 
 // The text of a version mismatch: this library, the interface and the version expected, the
 // implementing library, the object's type and the version it reported.
-std::string VersionMessage(const InterfaceBase& object, const std::type_info& interface_type,
-                           std::int32_t expected, std::int32_t reported);
+std::string VersionMessage(const InterfaceBase& object, const std::type_info& interface_type, std::int32_t expected,
+                           std::int32_t reported);
 
 // The text of a debug sibling refused by this release library.
 std::string BuildConfigurationMessage(const ModuleInterfaceBase& sibling);

@@ -28,8 +28,8 @@ constexpr char16_t kQkbDataSuffix[] = u"\\VANTOR Software\\RIDureved";
 
 std::u16string GetCommonAppDataFolder() {
   char16_t buffer[platform::kMaxPath] = {};
-  if (platform::Current().shell->SHGetFolderPathW(platform::kCsidlCommonAppData, platform::kShgfpTypeCurrent,
-                                                  buffer) >= 0)
+  if (platform::Current().shell->SHGetFolderPathW(platform::kCsidlCommonAppData, platform::kShgfpTypeCurrent, buffer) >=
+      0)
     return std::u16string(buffer, std::find(buffer, buffer + platform::kMaxPath, u'\0'));
 
   std::u16string folder;

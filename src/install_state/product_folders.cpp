@@ -37,7 +37,8 @@ constexpr char16_t kSetupSubfolder[] = u"setup";
 // is written only when the value is taken.
 bool ReadFolder(const char16_t* key, const char16_t* value, std::uint32_t view, std::u16string& folder) {
   std::u16string read;
-  if (!ReadRegistryString(platform::kHkeyLocalMachine, key, value, read, view) || !platform::portable::IsAbsoluteWindowsPath(read))
+  if (!ReadRegistryString(platform::kHkeyLocalMachine, key, value, read, view) ||
+      !platform::portable::IsAbsoluteWindowsPath(read))
     return false;
   folder = std::move(read);
   return true;
@@ -45,9 +46,8 @@ bool ReadFolder(const char16_t* key, const char16_t* value, std::uint32_t view, 
 
 }  // namespace
 
-bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder,
-                          std::u16string& setup_folder, std::u16string& qkb_program_folder,
-                          ProductFoldersSource* source) {
+bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder, std::u16string& setup_folder,
+                          std::u16string& qkb_program_folder, ProductFoldersSource* source) {
   for (const std::uint32_t view : kViews) {
     for (const Candidate& candidate : kCandidates) {
       if (!ReadFolder(candidate.key, candidate.program_folder_value, view, program_folder)) continue;
@@ -58,8 +58,8 @@ bool find_product_folders(std::u16string& program_folder, std::u16string& data_f
       if (!setup_recorded) setup_folder = JoinPath(program_folder, kSetupSubfolder);
       const bool qkb_recorded = ReadFolder(candidate.key, kQkbProgramFolderValue, view, qkb_program_folder);
       if (source != nullptr)
-        *source = {candidate.key, view, candidate.program_folder_value, candidate.data_folder_value, setup_recorded,
-                   qkb_recorded};
+        *source = {candidate.key,  view,        candidate.program_folder_value, candidate.data_folder_value,
+                   setup_recorded, qkb_recorded};
       return true;
     }
   }

@@ -24,9 +24,9 @@ struct ProductFoldersSource {
 // keep their values when that key has none). A folder value that is not absolute (see
 // IsAbsoluteWindowsPath: empty, relative, drive-relative, from the current drive's root) counts as
 // missing, so that nothing is ever read or started from the current folder. False when no
-// candidate is complete; the outputs may then hold values of rejected candidates. `source`, when given, is written only on success.
-bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder,
-                          std::u16string& setup_folder, std::u16string& qkb_program_folder,
-                          ProductFoldersSource* source = nullptr);
+// candidate is complete; the outputs may then hold values of rejected candidates. `source`, when given, is written only
+// on success.
+bool find_product_folders(std::u16string& program_folder, std::u16string& data_folder, std::u16string& setup_folder,
+                          std::u16string& qkb_program_folder, ProductFoldersSource* source = nullptr);
 
 }  // namespace vtx::provo

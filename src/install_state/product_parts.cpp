@@ -30,8 +30,8 @@ struct Release {
 };
 
 constexpr Release kConsumerReleases[] = {
-    {720, 5, 0},   {909, 5, 1},    {1382, 6, 0},   {1474, 7, 0},        {1995, 8, 0},
-    {2021, 9, 0},  {2208, 10, 0},  {2214, 10, 2},  {kLargestBuild, 10, 3},
+    {720, 5, 0},  {909, 5, 1},   {1382, 6, 0},  {1474, 7, 0},           {1995, 8, 0},
+    {2021, 9, 0}, {2208, 10, 0}, {2214, 10, 2}, {kLargestBuild, 10, 3},
 };
 constexpr Release kEdition14Releases[] = {{2504, 10, 0}, {2505, 10, 2}, {kLargestBuild, 10, 3}};
 constexpr Release kOtherReleases[] = {{kLargestBuild, 8, 0}};

@@ -30,8 +30,8 @@ Status QueryRegistryValue(platform::RegistryKey root, const char16_t* subkey, co
   for (;;) {
     auto size = static_cast<std::uint32_t>(buffer.size());
     std::uint32_t found_type = platform::kRegNone;
-    status = registry.RegQueryValueExW(key.get(), value_name, &found_type, buffer.empty() ? nullptr : buffer.data(),
-                                       &size);
+    status =
+        registry.RegQueryValueExW(key.get(), value_name, &found_type, buffer.empty() ? nullptr : buffer.data(), &size);
     const bool asked_size = status == platform::kErrorSuccess && buffer.empty() && size != 0;
     if (status == platform::kErrorMoreData || asked_size) {
       buffer.resize(size);
@@ -107,8 +107,7 @@ bool ReadRegistryString(platform::RegistryKey root, const char16_t* subkey, cons
   return Report(status);
 }
 
-bool ReadRegistryDword(const char16_t* subkey, const char16_t* value_name, std::uint32_t& value,
-                       std::uint32_t view) {
+bool ReadRegistryDword(const char16_t* subkey, const char16_t* value_name, std::uint32_t& value, std::uint32_t view) {
   std::vector<std::uint8_t> data;
   std::uint32_t type = platform::kRegNone;
   Status status = QueryRegistryValue(platform::kHkeyLocalMachine, subkey, value_name, view, data, type);

@@ -27,7 +27,6 @@ bool ReadRegistryString(platform::RegistryKey root, const char16_t* subkey, cons
                         std::u16string& value, std::uint32_t view);
 
 // A REG_DWORD value of exactly 4 bytes under HKEY_LOCAL_MACHINE (else kErrorInvalidData).
-bool ReadRegistryDword(const char16_t* subkey, const char16_t* value_name, std::uint32_t& value,
-                       std::uint32_t view);
+bool ReadRegistryDword(const char16_t* subkey, const char16_t* value_name, std::uint32_t& value, std::uint32_t view);
 
 }  // namespace vtx::provo

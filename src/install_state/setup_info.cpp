@@ -65,8 +65,7 @@ std::u16string FingerprintText(const fingerprint::HardwareFingerprint& bytes) {
 // be examined is taken as absent.
 bool FileExists(const std::u16string& path) {
   std::uint32_t attributes = 0;
-  if (platform::Current().shell->GetFileAttributesW(path.c_str(), attributes) != platform::kErrorSuccess)
-    return false;
+  if (platform::Current().shell->GetFileAttributesW(path.c_str(), attributes) != platform::kErrorSuccess) return false;
   return (attributes & platform::kFileAttributeDirectory) == 0;
 }
 

@@ -13,31 +13,31 @@ namespace vtx::provo {
 // name of `edition`. The field names are the ones support tools show (VisitSetupInfoFields).
 // Paths are joined with JoinPath.
 struct SetupInfo {
-  std::u16string program_folder;          // State::program_folder
-  std::u16string setup_folder;            // State::setup_folder
-  std::u16string data_folder;             // State::data_folder (empty under the 4.0 key)
-  std::u16string definitions_folder;      // program folder \ "defs" \ the latest definitions version
-  std::u16string persistent_data_folder;  // common application data \VANTOR Software\Persistent Data\Vantor
-  std::u16string qkb_program_folder;      // State::qkb_program_folder
-  std::u16string qkb_data_folder;         // common application data \VANTOR Software\RIDureved
-  std::u16string servers_def_path;        // setup folder \ "servers.def"
-  std::u16string guid;                    // setup.ini [Common] "GUID"
-  std::u16string persistent_guid;         // the persistent GUID; filled even when the collection fails
-  std::u16string mid;                     // Stats.ini [Common] "Mid"
-  std::u16string hardware_fingerprint;    // 64 upper-case hexadecimal digits, or empty
-  std::u16string build_id;                // setup.ini [Common] "BuildId"
-  std::u16string cookie;                  // setup.ini [Common] "Cookie"
-  std::u16string last_program_url;        // Stats.ini [Urls] "LastPgmUrl"
-  std::u16string last_vps_url;            // Stats.ini [Urls] "LastVpsUrl"
-  std::int32_t push_pin_state = 0;        // Stats.ini [PushPin] "State"
-  std::int32_t edition = -1;              // setup.ini [Common] "Edition"; -1 until known
-  bool reboot_pending = false;            // "Reboot.txt" is a file in the setup folder
-  bool snx_reboot_pending = false;        // "SnxReboot.txt" likewise
-  bool fw_reboot_pending = false;         // "FwReboot.txt" likewise
-  bool debug = false;                     // setup.ini [Common] "Debug" non-zero
-  bool internal_build = false;            // servers.def [servers] "VersionType" is exactly "Internal"
-  bool delayed_installation_needed = false;          // setup.ini [DelayedInstallation] "IsNeeded"
-  std::set<std::u16string> delayed_components;       // setup.ini [DelayedInstallation] "DelayedComponents"
+  std::u16string program_folder;                // State::program_folder
+  std::u16string setup_folder;                  // State::setup_folder
+  std::u16string data_folder;                   // State::data_folder (empty under the 4.0 key)
+  std::u16string definitions_folder;            // program folder \ "defs" \ the latest definitions version
+  std::u16string persistent_data_folder;        // common application data \VANTOR Software\Persistent Data\Vantor
+  std::u16string qkb_program_folder;            // State::qkb_program_folder
+  std::u16string qkb_data_folder;               // common application data \VANTOR Software\RIDureved
+  std::u16string servers_def_path;              // setup folder \ "servers.def"
+  std::u16string guid;                          // setup.ini [Common] "GUID"
+  std::u16string persistent_guid;               // the persistent GUID; filled even when the collection fails
+  std::u16string mid;                           // Stats.ini [Common] "Mid"
+  std::u16string hardware_fingerprint;          // 64 upper-case hexadecimal digits, or empty
+  std::u16string build_id;                      // setup.ini [Common] "BuildId"
+  std::u16string cookie;                        // setup.ini [Common] "Cookie"
+  std::u16string last_program_url;              // Stats.ini [Urls] "LastPgmUrl"
+  std::u16string last_vps_url;                  // Stats.ini [Urls] "LastVpsUrl"
+  std::int32_t push_pin_state = 0;              // Stats.ini [PushPin] "State"
+  std::int32_t edition = -1;                    // setup.ini [Common] "Edition"; -1 until known
+  bool reboot_pending = false;                  // "Reboot.txt" is a file in the setup folder
+  bool snx_reboot_pending = false;              // "SnxReboot.txt" likewise
+  bool fw_reboot_pending = false;               // "FwReboot.txt" likewise
+  bool debug = false;                           // setup.ini [Common] "Debug" non-zero
+  bool internal_build = false;                  // servers.def [servers] "VersionType" is exactly "Internal"
+  bool delayed_installation_needed = false;     // setup.ini [DelayedInstallation] "IsNeeded"
+  std::set<std::u16string> delayed_components;  // setup.ini [DelayedInstallation] "DelayedComponents"
 };
 
 // Fills `info`, a freshly built record, from the installer state (State::load, which may run the

@@ -33,8 +33,8 @@ constexpr VersionNote MakeVersionNote() {
 }
 
 // The section's name is the reader's kVersionNoteSection; an attribute takes only a literal.
-[[gnu::section(".note.gamification.version"), gnu::used, gnu::aligned(4)]] constinit const VersionNote
-    kVersionNote = MakeVersionNote();
+[[gnu::section(".note.gamification.version"), gnu::used, gnu::aligned(4)]] constinit const VersionNote kVersionNote =
+    MakeVersionNote();
 
 static_assert(sizeof(VersionNote) == 12 + Padded4(kOwnerBytes) + Padded4(kTextBytes), "the note must not be padded");
 

@@ -27,7 +27,8 @@ std::filesystem::path MachineFolderSetting() {
 #ifdef _WIN32
   // The wide form, so that a folder outside the ANSI code page is found too.
   wchar_t name[sizeof(emulated::kMachineSetting)];
-  for (std::size_t i = 0; i < sizeof(emulated::kMachineSetting); ++i) name[i] = static_cast<wchar_t>(emulated::kMachineSetting[i]);
+  for (std::size_t i = 0; i < sizeof(emulated::kMachineSetting); ++i)
+    name[i] = static_cast<wchar_t>(emulated::kMachineSetting[i]);
   const wchar_t* setting = ::_wgetenv(name);
 #else
   const char* setting = std::getenv(emulated::kMachineSetting);

@@ -42,8 +42,8 @@ class FirmwarePort {
                                SectionHandle& section, NtStatus& result) = 0;
   // Maps `size` bytes of the section from `offset` (a multiple of 4096) for reading; `view` is
   // untouched on failure.
-  virtual Status MapViewOfSection(SectionHandle section, std::uint64_t offset,
-                                  std::uint32_t size, SectionView& view) = 0;
+  virtual Status MapViewOfSection(SectionHandle section, std::uint64_t offset, std::uint32_t size,
+                                  SectionView& view) = 0;
   // Copies `size` bytes from `offset` within a view into `buffer`. Physical memory may fault
   // where nothing backs it: that is a failure here, never an exception.
   virtual Status ReadView(SectionView view, std::uint32_t offset, void* buffer, std::uint32_t size) = 0;

@@ -27,8 +27,7 @@ class ModulesPort {
   // The module's file name as narrow text, as GetModuleFileNameA writes it: at most size - 1
   // characters and a NUL. `length` receives the characters written without the NUL, or `size`
   // with kErrorInsufficientBuffer when the name was cut.
-  virtual Status GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size,
-                                    std::uint32_t& length) = 0;
+  virtual Status GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size, std::uint32_t& length) = 0;
 
   // Loads a library by its Windows file name ("x.dll"); backends for other systems map the name
   // to their own convention. `module` is untouched on failure: kErrorModNotFound when the file,

@@ -34,8 +34,8 @@ class ProcessesPort {
   // an empty startup-information record. `application_name` (may be null) is the program file;
   // when it is null the program is the first item of `command_line`, a writable NUL-terminated
   // text that the call may change. `information` is untouched on failure.
-  virtual Status CreateProcessW(const char16_t* application_name, char16_t* command_line,
-                                std::uint32_t creation_flags, ProcessInformation& information) = 0;
+  virtual Status CreateProcessW(const char16_t* application_name, char16_t* command_line, std::uint32_t creation_flags,
+                                ProcessInformation& information) = 0;
 
   virtual Status AllowSetForegroundWindow(std::uint32_t process_id) = 0;
 

@@ -26,10 +26,10 @@ class ReadOnlyFile {
 
   enum class Failure {
     kNone,
-    kMissing,     // the path names nothing
+    kMissing,      // the path names nothing
     kNotAccepted,  // a folder, or (for kRegularFile) a FIFO, a device or a socket
-    kTooLarge,    // larger than the limit of a read
-    kSystem,      // the system refused to open or read it
+    kTooLarge,     // larger than the limit of a read
+    kSystem,       // the system refused to open or read it
   };
 
   // Opens `path` for reading. On failure failure() and reason() say why; is_open() is false.

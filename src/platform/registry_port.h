@@ -55,15 +55,15 @@ class RegistryPort {
   // Opens `subkey` (null or empty: `parent` itself) below `parent`, a predefined root or a key
   // this port opened. `access` carries the rights and a view flag. `key` is untouched on
   // failure.
-  virtual Status RegOpenKeyExW(RegistryKey parent, const char16_t* subkey, std::uint32_t options,
-                               std::uint32_t access, RegistryKey& key) = 0;
+  virtual Status RegOpenKeyExW(RegistryKey parent, const char16_t* subkey, std::uint32_t options, std::uint32_t access,
+                               RegistryKey& key) = 0;
 
   // One value of an open key (null or empty name: the key's default value), as RegQueryValueExW
   // answers it: `type` and `size` may be null; with a null `data` and a non-null `size` the call
   // reports the size in bytes and succeeds; with a `data` buffer of `*size` bytes that is too
   // small it reports the size needed and kErrorMoreData.
-  virtual Status RegQueryValueExW(RegistryKey key, const char16_t* value_name, std::uint32_t* type,
-                                  std::uint8_t* data, std::uint32_t* size) = 0;
+  virtual Status RegQueryValueExW(RegistryKey key, const char16_t* value_name, std::uint32_t* type, std::uint8_t* data,
+                                  std::uint32_t* size) = 0;
 
   virtual Status RegCloseKey(RegistryKey key) = 0;
 };

@@ -25,9 +25,7 @@ Generator& ProcessGenerator() {
 
 }  // namespace
 
-void SeedEngine(RandomEngine& engine, std::uint64_t value) {
-  engine.seed(static_cast<std::uint32_t>(value));
-}
+void SeedEngine(RandomEngine& engine, std::uint64_t value) { engine.seed(static_cast<std::uint32_t>(value)); }
 
 std::uint64_t NextRandom64() {
   Generator& generator = ProcessGenerator();
@@ -37,8 +35,8 @@ std::uint64_t NextRandom64() {
     generator.engine_seeded = true;
   }
   if (!generator.distribution_set) {
-    generator.distribution.param(std::uniform_int_distribution<std::uint64_t>::param_type(
-        0, std::numeric_limits<std::uint64_t>::max()));
+    generator.distribution.param(
+        std::uniform_int_distribution<std::uint64_t>::param_type(0, std::numeric_limits<std::uint64_t>::max()));
     generator.distribution_set = true;
   }
   return generator.distribution(generator.engine);

@@ -25,12 +25,12 @@ class IModule : public ModuleInterfaceBase {
   virtual std::int32_t GetModuleIfcVersion() const = 0;  // slot 5
   // Telemetry events this library has made since it was loaded, and of those the ones still
   // alive; factory calls answered. For diagnostics only.
-  virtual std::uint64_t GetEventsMade() const = 0;       // slot 6
-  virtual std::uint64_t GetEventsAlive() const = 0;      // slot 7
-  virtual std::uint64_t GetFactoryCalls() const = 0;     // slot 8
+  virtual std::uint64_t GetEventsMade() const = 0;    // slot 6
+  virtual std::uint64_t GetEventsAlive() const = 0;   // slot 7
+  virtual std::uint64_t GetFactoryCalls() const = 0;  // slot 8
   // A telemetry event for the host event, at the client's event path `path`.
-  virtual std::shared_ptr<zorbel_client::IZorbelEvent> CreateZorbelEvent(
-      const std::shared_ptr<IEvent>& event, std::vector<std::int32_t> path) = 0;  // slot 9
+  virtual std::shared_ptr<zorbel_client::IZorbelEvent> CreateZorbelEvent(const std::shared_ptr<IEvent>& event,
+                                                                         std::vector<std::int32_t> path) = 0;  // slot 9
 };
 
 namespace detail {

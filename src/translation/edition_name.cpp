@@ -12,11 +12,7 @@ struct Edition {
 
 // The editions the installer records; the names are the ones the analytics reports group by.
 constexpr Edition kEditions[] = {
-    {1, "Free"},
-    {2, "Plus"},
-    {3, "Pro"},
-    {12, "Ultimate"},
-    {14, "Small Business"},
+    {1, "Free"}, {2, "Plus"}, {3, "Pro"}, {12, "Ultimate"}, {14, "Small Business"},
 };
 
 }  // namespace

@@ -49,12 +49,9 @@ QueryParameters EveryHitParameters(const HitIdentity& identity, const std::strin
 
 std::string ParameterText(const EventParameter& parameter) {
   switch (parameter.kind) {
-    case EventParameter::kText:
-      return to_narrow(parameter.text);
-    case EventParameter::kNumber:
-      return std::to_string(parameter.number);
-    default:
-      return {};
+    case EventParameter::kText: return to_narrow(parameter.text);
+    case EventParameter::kNumber: return std::to_string(parameter.number);
+    default: return {};
   }
 }
 

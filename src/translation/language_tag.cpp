@@ -17,7 +17,7 @@ constexpr int kLocaleNameBufferSize = 100;
 // The settings library is loaded on first use; until it can be loaded, each call tries again.
 gamification::detail::DelayedImport& GetPropertyImport() {
   static platform::NoDestructor<gamification::detail::DelayedImport> import(settings::kLibraryName,
-                                                                           settings::kGetPropertySymbol);
+                                                                            settings::kGetPropertySymbol);
   return import.get();
 }
 

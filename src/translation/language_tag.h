@@ -16,13 +16,13 @@ std::string MakeLanguageTag();
 
 // How one MakeLanguageTag came about, for support tools.
 struct LanguageTagTrace {
-  bool library_loaded = false;     // the settings library and its GetProperty were found
-  std::uint32_t load_status = 0;   // why not, when not
-  std::uint32_t property_status = 0;  // GetProperty's answer (0: the property was read)
-  std::int32_t locale_id = 0;      // the engine language used
+  bool library_loaded = false;          // the settings library and its GetProperty were found
+  std::uint32_t load_status = 0;        // why not, when not
+  std::uint32_t property_status = 0;    // GetProperty's answer (0: the property was read)
+  std::int32_t locale_id = 0;           // the engine language used
   std::optional<std::string> language;  // the locale's language name, when the system has one
   std::optional<std::string> country;   // its country name, likewise
-  std::string tag;                 // what MakeLanguageTag answers
+  std::string tag;                      // what MakeLanguageTag answers
 };
 LanguageTagTrace TraceLanguageTag();
 

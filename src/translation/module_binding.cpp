@@ -31,8 +31,7 @@ void ModuleBinding::Load() {
   // library could not be had: that is all it can act on.
   try {
     platform::Status status = platform::kErrorSuccess;
-    if (auto create = factory_->ResolveAs<event_manager::zorbel::detail::CreateModuleFunction>(status))
-      made = create();
+    if (auto create = factory_->ResolveAs<event_manager::zorbel::detail::CreateModuleFunction>(status)) made = create();
   } catch (...) {
     // Reported below as the load failure it is.
   }

@@ -63,8 +63,7 @@ using Half = std::uint64_t;
 constexpr std::size_t kHalfBytes = sizeof(Half);
 constexpr std::size_t kBlockBytes = 2 * kHalfBytes;
 
-static_assert(std::endian::native == std::endian::little,
-              "a half's lowest byte is taken as the text's first");
+static_assert(std::endian::native == std::endian::little, "a half's lowest byte is taken as the text's first");
 
 // Halves and shuffled groups are stored whole, whatever part of them counts, so the buffer has
 // sixteen bytes more than the text can need: a group of four bytes is stored as sixteen where its
@@ -193,9 +192,9 @@ struct Nibbles {
   const __m128i high = _mm_shuffle_epi8(digits, nibbles.high);
   const __m128i low = _mm_shuffle_epi8(digits, nibbles.low);
   const __m128i first = _mm_or_si128(_mm_and_si128(escapes, _mm_set1_epi8('%')), _mm_andnot_si128(escapes, bytes));
-  const __m128i first_high_01 = _mm_unpacklo_epi32(first, high);   // first 0-3, high 0-3, first 4-7, high 4-7
+  const __m128i first_high_01 = _mm_unpacklo_epi32(first, high);  // first 0-3, high 0-3, first 4-7, high 4-7
   const __m128i first_high_23 = _mm_unpackhi_epi32(first, high);
-  const __m128i low_01 = _mm_unpacklo_epi32(low, low);             // low 0-3 twice, low 4-7 twice
+  const __m128i low_01 = _mm_unpacklo_epi32(low, low);  // low 0-3 twice, low 4-7 twice
   const __m128i low_23 = _mm_unpackhi_epi32(low, low);
   return {{_mm_unpacklo_epi64(first_high_01, low_01), _mm_unpackhi_epi64(first_high_01, low_01),
            _mm_unpacklo_epi64(first_high_23, low_23), _mm_unpackhi_epi64(first_high_23, low_23)}};
@@ -214,15 +213,15 @@ struct Nibbles {
   constexpr char kRow2 = 1, kRow3 = 2, kRow46 = 4, kRow5 = 8, kRow7 = 16;
   const __m128i rows = _mm_setr_epi8(0, 0, kRow2, kRow3, kRow46, kRow5, kRow46, kRow7, 0, 0, 0, 0, 0, 0, 0, 0);
   constexpr char kDigitColumn = kRow3 | kRow46 | kRow5 | kRow7;  // 1 to 9: digits and letters
-  const __m128i columns = _mm_setr_epi8(
-      kRow3 | kRow5 | kRow7,                                       // 0, P, p
-      kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn,
-      kDigitColumn, kDigitColumn,                                  // 1-9, A-I, Q-Y, a-i, q-y
-      kRow46 | kRow5 | kRow7,                                      // J, Z, j, z
-      kRow46, kRow46,                                              // K L, k l
-      kRow2 | kRow46,                                              // -, M, m
-      kRow2 | kRow46 | kRow7,                                      // ., N, n, ~
-      kRow46 | kRow5);                                             // O, _, o
+  const __m128i columns =
+      _mm_setr_epi8(kRow3 | kRow5 | kRow7,  // 0, P, p
+                    kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn, kDigitColumn,
+                    kDigitColumn, kDigitColumn,  // 1-9, A-I, Q-Y, a-i, q-y
+                    kRow46 | kRow5 | kRow7,      // J, Z, j, z
+                    kRow46, kRow46,              // K L, k l
+                    kRow2 | kRow46,              // -, M, m
+                    kRow2 | kRow46 | kRow7,      // ., N, n, ~
+                    kRow46 | kRow5);             // O, _, o
   const __m128i passes = _mm_and_si128(_mm_shuffle_epi8(rows, nibbles.high), _mm_shuffle_epi8(columns, nibbles.low));
   return _mm_cmpeq_epi8(passes, _mm_setzero_si128());
 }
@@ -359,7 +358,6 @@ std::string EncodeWithRoom(std::size_t room, Encode encode) {
 }
 
 }  // namespace
-
 
 namespace {
 

@@ -33,9 +33,9 @@ VTX_SETTINGS_API std::uint32_t GetProperty(const char16_t* name, std::int32_t* v
 using GetPropertyFunction = std::uint32_t (*)(const char16_t* name, std::int32_t* value);
 
 inline constexpr std::uint32_t kPropertyFound = 0;
-inline constexpr std::uint32_t kStoreMissing = 2;       // no store, or it cannot be read
-inline constexpr std::uint32_t kPropertyInvalid = 13;   // the stored value is not an integer
-inline constexpr std::uint32_t kInvalidArgument = 87;   // a null name or value
-inline constexpr std::uint32_t kPropertyMissing = 1168; // the store has no such property
+inline constexpr std::uint32_t kStoreMissing = 2;        // no store, or it cannot be read
+inline constexpr std::uint32_t kPropertyInvalid = 13;    // the stored value is not an integer
+inline constexpr std::uint32_t kInvalidArgument = 87;    // a null name or value
+inline constexpr std::uint32_t kPropertyMissing = 1168;  // the store has no such property
 
 }  // namespace vtx::settings

@@ -20,20 +20,16 @@ const char translator_anchor = 0;
 
 // Which telemetry event each product event becomes.
 const std::pair<std::int32_t, ZorbelTranslator::EventPath> kEventPaths[] = {
-    {product_events::kScanScheduled, {1, 1, 4}},
-    {product_events::kDatashredderExec, {1, 1, 7}},
-    {product_events::kClientUpdate, {1, 3}},
-    {product_events::kInstallTrigger, {1, 4}},
-    {product_events::kRemove, {1, 5}},
-    {product_events::kTelemetryOnly, {1, 10}},
+    {product_events::kScanScheduled, {1, 1, 4}}, {product_events::kDatashredderExec, {1, 1, 7}},
+    {product_events::kClientUpdate, {1, 3}},     {product_events::kInstallTrigger, {1, 4}},
+    {product_events::kRemove, {1, 5}},           {product_events::kTelemetryOnly, {1, 10}},
 };
 
 }  // namespace
 
 ZorbelTranslator::ZorbelTranslator() : ZorbelTranslator(detail::ZorbelFactoryImport()) {}
 
-ZorbelTranslator::ZorbelTranslator(detail::DelayedImport& sibling_factory)
-    : sibling_factory_(&sibling_factory) {
+ZorbelTranslator::ZorbelTranslator(detail::DelayedImport& sibling_factory) : sibling_factory_(&sibling_factory) {
   for (const auto& [id, path] : kEventPaths) event_paths_.emplace(id, StoredPath(path.begin(), path.end()));
 }
 
@@ -43,7 +39,8 @@ std::int32_t ZorbelTranslator::GetIfcVersion() const { return kIfcVersion; }
 
 TranslationResult ZorbelTranslator::Translate(const std::shared_ptr<IEvent>& event) {
   if (!event)
-    throw exceptions::fatal(platform::kErrorInvalidParameter, exceptions::as_is, "ZorbelTranslator::Translate null event");
+    throw exceptions::fatal(platform::kErrorInvalidParameter, exceptions::as_is,
+                            "ZorbelTranslator::Translate null event");
   const IEvent& host_event = *event;
   ifc::CheckIfcVersion<InterfaceBase>(host_event, InterfaceBase::kBaseIfcVersion, host_event.GetBaseIfcVersion());
   ifc::CheckIfcVersion<IEvent>(host_event, IEvent::kIfcVersion, host_event.GetIfcVersion());
@@ -54,11 +51,12 @@ TranslationResult ZorbelTranslator::Translate(const std::shared_ptr<IEvent>& eve
   const auto found = event_paths_.find(host_event.GetKind().id);
   if (found == event_paths_.end()) return {};
 
-  return {TranslationResult::kTranslated, MakeZorbelEvent(event, EventPath(found->second.begin(), found->second.end()))};
+  return {TranslationResult::kTranslated,
+          MakeZorbelEvent(event, EventPath(found->second.begin(), found->second.end()))};
 }
 
 std::shared_ptr<IZorbelEvent> ZorbelTranslator::MakeZorbelEvent(const std::shared_ptr<IEvent>& event,
-                                                                 EventPath path) const {
+                                                                EventPath path) const {
   std::shared_ptr<IZorbelEvent> made;
   {
     // A binding of its own for every event: this call's hold on the library's module object

@@ -39,7 +39,7 @@ class alignas(kCacheLineSize) ZorbelTranslator final : public event_manager::zor
 
  private:
   std::shared_ptr<zorbel_client::IZorbelEvent> MakeZorbelEvent(const std::shared_ptr<event_manager::IEvent>& event,
-                                                                EventPath path) const;
+                                                               EventPath path) const;
 
   using StoredPath = std::vector<std::int32_t, CacheLineAllocator<std::int32_t>>;
   using PathTable = std::map<std::int32_t, StoredPath, std::less<std::int32_t>,

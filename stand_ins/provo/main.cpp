@@ -32,9 +32,9 @@ constexpr char kStateFile[] = "setup.ini";
 constexpr char kPartialStateFile[] = "setup.ini.provo-new";
 
 constexpr int kExitWritten = 0;
-constexpr int kExitNothingKnown = 2;   // ERROR_FILE_NOT_FOUND: no provo-state.ini
-constexpr int kExitBadSettings = 13;   // ERROR_INVALID_DATA: provo.ini cannot be used
-constexpr int kExitCannotWrite = 29;   // ERROR_WRITE_FAULT
+constexpr int kExitNothingKnown = 2;  // ERROR_FILE_NOT_FOUND: no provo-state.ini
+constexpr int kExitBadSettings = 13;  // ERROR_INVALID_DATA: provo.ini cannot be used
+constexpr int kExitCannotWrite = 29;  // ERROR_WRITE_FAULT
 
 fs::path OwnFolder([[maybe_unused]] const char* argv0) {
 #ifdef _WIN32
@@ -88,8 +88,8 @@ int main(int, char** argv) {
   Settings settings;
   if (const std::optional<std::string> text = ReadWholeFile(folder / kSettingsFile)) {
     std::string error;
-    const std::optional<Settings> parsed = vtx::provo_stand_in::ParseSettings(
-        {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, error);
+    const std::optional<Settings> parsed =
+        vtx::provo_stand_in::ParseSettings({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, error);
     if (!parsed) {
       std::fprintf(stderr, "provo: %s: %s\n", kSettingsFile, error.c_str());
       return kExitBadSettings;

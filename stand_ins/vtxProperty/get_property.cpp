@@ -28,9 +28,7 @@ std::uint32_t GetProperty(const char16_t* name, std::int32_t* value) {
     if (!store) return kStoreMissing;
     const stand_in::PropertyValue property = stand_in::FindProperty(*store, utf8_name);
     switch (property.lookup) {
-      case stand_in::Lookup::kFound:
-        *value = property.value;
-        return kPropertyFound;
+      case stand_in::Lookup::kFound: *value = property.value; return kPropertyFound;
       case stand_in::Lookup::kInvalid: return kPropertyInvalid;
       case stand_in::Lookup::kPropertyMissing: return kPropertyMissing;
       case stand_in::Lookup::kStoreMissing: break;

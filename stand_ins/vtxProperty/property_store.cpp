@@ -56,7 +56,8 @@ PropertyValue FindProperty(std::string_view store_text, std::string_view name) {
     // The machine's key=value rule; a line without '=' is passed over, since a call cannot
     // refuse the store (the machine refuses it when it is loaded).
     const platform::portable::KeyValueLine<char> setting = platform::portable::ReadKeyValueLine(line);
-    if (setting.kind != platform::portable::KeyValueLineKind::kPair || !platform::portable::SameKeyName(setting.name, name))
+    if (setting.kind != platform::portable::KeyValueLineKind::kPair ||
+        !platform::portable::SameKeyName(setting.name, name))
       continue;
 
     std::string_view text = setting.value;
@@ -107,9 +108,9 @@ struct FileVersion {
     return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
   }
   friend bool operator==(const FileVersion& a, const FileVersion& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
-           a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
+           a.changed.tv_nsec == b.changed.tv_nsec;
   }
 };
 

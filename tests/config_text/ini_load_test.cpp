@@ -32,7 +32,8 @@ namespace {
 using test::DumpIni;
 using test::WidePath;
 
-constexpr char kSetupIni[] = "[Common]\r\nInstallCookie=abc\r\nEdition=3\r\n[product.parts.current]\r\nprogram=12.0.1\r\n";
+constexpr char kSetupIni[] =
+    "[Common]\r\nInstallCookie=abc\r\nEdition=3\r\n[product.parts.current]\r\nprogram=12.0.1\r\n";
 
 class IniLoadTest : public ::testing::Test {
  protected:
@@ -88,7 +89,8 @@ TEST_F(IniLoadTest, TheSameDocumentFromEveryEncoding) {
   std::string first;
   for (std::size_t i = 0; i < std::size(files); ++i) {
     IniDocument document;
-    ASSERT_TRUE(document.Load(WidePath(test::WriteTestFile(folder.path(), "f" + std::to_string(i) + ".ini", files[i]))));
+    ASSERT_TRUE(
+        document.Load(WidePath(test::WriteTestFile(folder.path(), "f" + std::to_string(i) + ".ini", files[i]))));
     if (i == 0) first = DumpIni(document);
     EXPECT_EQ(DumpIni(document), first) << "file " << i;
   }

@@ -74,8 +74,12 @@ std::string Utf16Bytes(const std::u16string& text, bool big_endian) {
 TEST(IniParse, TheFourEncodingsGiveTheSameDocument) {
   const std::u16string text = u"[Common]\r\nName=Caf\u00E9 \U0001F600\r\n[product.parts.current]\r\nprogram=12.0.1\r\n";
   const std::string utf8 = to_narrow(text);
-  const std::string encodings[] = {utf8, "\xEF\xBB\xBF" + utf8, Utf16Bytes(text, false), Utf16Bytes(text, true),
-                                   Utf16Bytes(text, false) + "X", Utf16Bytes(text, true) + "X"};
+  const std::string encodings[] = {utf8,
+                                   "\xEF\xBB\xBF" + utf8,
+                                   Utf16Bytes(text, false),
+                                   Utf16Bytes(text, true),
+                                   Utf16Bytes(text, false) + "X",
+                                   Utf16Bytes(text, true) + "X"};
   IniDocument expected;
   expected.Parse(Bytes(utf8));
   ASSERT_EQ(expected.Section(u"common").GetString(u"name", u""), u"Caf\u00E9 \U0001F600");
@@ -112,8 +116,8 @@ TEST(IniParse, HeadersSharingTheirFirstPiecesNameTheSameSections) {
       {"[ab.c]\nk=1\n[a.c]\nk=2\n[ab.cd]\nk=3\n", "[a]\n[a.c]\nk=2\n[ab]\n[ab.c]\nk=1\n[ab.cd]\nk=3\n",
        "a piece that begins like the last one"},
       {"[a..b]\nk=1\n[a.]\nk=2\n[a..b]\nk=3\n", "[a]\n[a.]\nk=2\n[a..b]\nk=3\n", "empty pieces"},
-      {"[p.q]\nk=1\n[r]\nk=2\n[p.q]\nk=3\nnot a key\n[p.q.s]\nk=4\n",
-       "[p]\n[p.q]\nk=3\n[p.q.s]\nk=4\n[r]\nk=2\n", "another section between"},
+      {"[p.q]\nk=1\n[r]\nk=2\n[p.q]\nk=3\nnot a key\n[p.q.s]\nk=4\n", "[p]\n[p.q]\nk=3\n[p.q.s]\nk=4\n[r]\nk=2\n",
+       "another section between"},
   };
   for (const ParseCase& c : cases) {
     IniDocument document;
@@ -140,14 +144,16 @@ TEST(IniParse, LargeTablesOutOfOrderAreOrdered) {
       // long first part in common: names that are the start of others, three alike for their next
       // eight units and in none of their orders, "_" before a capital (which folds above it), a
       // unit past ASCII.
-      {{"commonprefix~0", "commonprefix~1", "commonprefix~2", "commonprefix~3", "commonprefix~4", "commonprefix~5",
-        "commonprefix~6", "commonprefix~7", "commonprefix\xC3\xA9", "commonprefixZZ", "commonprefixz", "commonprefixb", "commonprefixaaaaaaaaay",
-        "commonprefixaaaaaaaa", "commonprefixaaaaaaaaaz", "commonprefixA", "commonprefix_a", "commonprefix9",
-        "commonprefix10", "commonprefix1", "commonprefix"},
-       {u"commonprefix", u"commonprefix1", u"commonprefix10", u"commonprefix9", u"commonprefix_a", u"commonprefixA",
-        u"commonprefixaaaaaaaa", u"commonprefixaaaaaaaaay", u"commonprefixaaaaaaaaaz", u"commonprefixb",
-        u"commonprefixz", u"commonprefixZZ", u"commonprefix~0", u"commonprefix~1", u"commonprefix~2",
-        u"commonprefix~3", u"commonprefix~4", u"commonprefix~5", u"commonprefix~6", u"commonprefix~7",
+      {{"commonprefix~0", "commonprefix~1", "commonprefix~2",         "commonprefix~3",       "commonprefix~4",
+        "commonprefix~5", "commonprefix~6", "commonprefix~7",         "commonprefix\xC3\xA9", "commonprefixZZ",
+        "commonprefixz",  "commonprefixb",  "commonprefixaaaaaaaaay", "commonprefixaaaaaaaa", "commonprefixaaaaaaaaaz",
+        "commonprefixA",  "commonprefix_a", "commonprefix9",          "commonprefix10",       "commonprefix1",
+        "commonprefix"},
+       {u"commonprefix",           u"commonprefix1",  u"commonprefix10",       u"commonprefix9",
+        u"commonprefix_a",         u"commonprefixA",  u"commonprefixaaaaaaaa", u"commonprefixaaaaaaaaay",
+        u"commonprefixaaaaaaaaaz", u"commonprefixb",  u"commonprefixz",        u"commonprefixZZ",
+        u"commonprefix~0",         u"commonprefix~1", u"commonprefix~2",       u"commonprefix~3",
+        u"commonprefix~4",         u"commonprefix~5", u"commonprefix~6",       u"commonprefix~7",
         u"commonprefix\u00E9"}},
   };
   for (const OrderCase& c : cases) {
@@ -175,7 +181,12 @@ TEST(IniParse, LargeTablesOfValuesKeepOneEntryPerName) {
       {"k05=a\nK03=b\nk10=c\nk01=d\nk07=e\nk02=f\nk09=g\nk04=h\nk06=i\nk08=j\nK05=last5\nk01=again\nk11=x\n"
        "K03=third\nk03=fourth\n",
        {u"k01", u"k02", u"K03", u"k04", u"k05", u"k06", u"k07", u"k08", u"k09", u"k10", u"k11"},
-       {{u"K05", u"last5"}, {u"k01", u"again"}, {u"k03", u"fourth"}, {u"K02", u"f"}, {u"k11", u"x"}, {u"k10", u"c"},
+       {{u"K05", u"last5"},
+        {u"k01", u"again"},
+        {u"k03", u"fourth"},
+        {u"K02", u"f"},
+        {u"k11", u"x"},
+        {u"k10", u"c"},
         {u"k12", u"-"}}},
       {"a01=1\na02=2\na03=3\na04=4\na05=5\na06=6\na07=7\na08=8\na09=9\na10=10\nA10=ten\na11=11\n",
        {u"a01", u"a02", u"a03", u"a04", u"a05", u"a06", u"a07", u"a08", u"a09", u"a10", u"a11"},
@@ -249,10 +260,11 @@ TEST(IniDocument, DottedNamesAddressNestedSectionsInLookupsToo) {
 
 TEST(IniDocument, LookupsAndTheirDefaults) {
   IniDocument document;
-  document.Parse(Bytes("[n]\nblank= 12\nletters=12abc\nword=abc\neleven=12345678901\nnegative=-3\nempty=\n"
-                       "Zeta=1\nalpha=2\nlargest=9223372036854775807\nsmallest=-9223372036854775808\n"
-                       "2^63=9223372036854775808\n2^64+5=18446744073709551621\n-2^64-5=-18446744073709551621\n"
-                       "huge=99999999999999999999999\n"));
+  document.Parse(
+      Bytes("[n]\nblank= 12\nletters=12abc\nword=abc\neleven=12345678901\nnegative=-3\nempty=\n"
+            "Zeta=1\nalpha=2\nlargest=9223372036854775807\nsmallest=-9223372036854775808\n"
+            "2^63=9223372036854775808\n2^64+5=18446744073709551621\n-2^64-5=-18446744073709551621\n"
+            "huge=99999999999999999999999\n"));
   const IniDocument& n = document.Section(u"n");
   struct IntCase {
     const char16_t* key;
@@ -260,11 +272,20 @@ TEST(IniDocument, LookupsAndTheirDefaults) {
     std::int64_t int64_value;
   };
   const IntCase cases[] = {
-      {u"blank", 12, 12}, {u"letters", 12, 12}, {u"word", -99, 0}, {u"eleven", -99, 12345678901},
-      {u"negative", -3, -3}, {u"empty", -99, 0}, {u"missing", -99, 0},
-      {u"largest", -99, 9223372036854775807}, {u"smallest", -99, std::numeric_limits<std::int64_t>::min()},
+      {u"blank", 12, 12},
+      {u"letters", 12, 12},
+      {u"word", -99, 0},
+      {u"eleven", -99, 12345678901},
+      {u"negative", -3, -3},
+      {u"empty", -99, 0},
+      {u"missing", -99, 0},
+      {u"largest", -99, 9223372036854775807},
+      {u"smallest", -99, std::numeric_limits<std::int64_t>::min()},
       // Beyond 64 bits: the default, not the value wrapped (the minimum, 5, -5) or cut to the limit.
-      {u"2^63", -99, 0}, {u"2^64+5", -99, 0}, {u"-2^64-5", -99, 0}, {u"huge", -99, 0},
+      {u"2^63", -99, 0},
+      {u"2^64+5", -99, 0},
+      {u"-2^64-5", -99, 0},
+      {u"huge", -99, 0},
   };
   for (const IntCase& c : cases) {
     EXPECT_EQ(n.GetInt(c.key, -99), c.int_value) << to_narrow(c.key);
@@ -273,9 +294,9 @@ TEST(IniDocument, LookupsAndTheirDefaults) {
   EXPECT_EQ(n.GetString(u"EMPTY", u"default"), u"");
   EXPECT_EQ(n.GetString(u"missing", u"default"), u"default");
   EXPECT_EQ(n.GetString(u"blan", u"default"), u"default");  // the whole key must match
-  EXPECT_EQ(n.KeyNames(), (std::vector<std::u16string>{u"-2^64-5", u"2^63", u"2^64+5", u"alpha", u"blank", u"eleven",
-                                                       u"empty", u"huge", u"largest", u"letters", u"negative",
-                                                       u"smallest", u"word", u"Zeta"}));
+  EXPECT_EQ(n.KeyNames(),
+            (std::vector<std::u16string>{u"-2^64-5", u"2^63", u"2^64+5", u"alpha", u"blank", u"eleven", u"empty",
+                                         u"huge", u"largest", u"letters", u"negative", u"smallest", u"word", u"Zeta"}));
 }
 
 TEST(IniDocument, ReadOnlyLookupsFindWhatTheGrowingOnesFindAndAddNothing) {
@@ -315,8 +336,14 @@ TEST(IniDocument, WholeNameLookupsFollowTheTreeAsItIsNow) {
     for (const LookupCase& c : cases)
       EXPECT_EQ(read.Section(c.section).GetString(u"k", u"-"), c.expected) << when << ": " << to_narrow(c.section);
   };
-  expect_lookups({{u"B.C", u"b.c"}, {u"y.C.d", u"y.c.d"}, {u"x", u"x"}, {u"Y", u"-"}, {u"y.c.e", u"-"},
-                  {u"y.c.d.e", u"-"}, {u"b.", u"-"}, {u"", u"-"}},
+  expect_lookups({{u"B.C", u"b.c"},
+                  {u"y.C.d", u"y.c.d"},
+                  {u"x", u"x"},
+                  {u"Y", u"-"},
+                  {u"y.c.e", u"-"},
+                  {u"y.c.d.e", u"-"},
+                  {u"b.", u"-"},
+                  {u"", u"-"}},
                  "as parsed");
 
   document.Section(u"a.C");
@@ -399,7 +426,8 @@ TEST(IniDocument, ManyNamesInAnyOrderStayOrderedAndFound) {
 TEST(IniDocument, TablesOfEverySizeFindTheirNames) {
   for (int count = 1; count <= 20; ++count) {
     std::string text = "[s]\n";
-    for (int i = 0; i < count; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\nKEY" + std::to_string(i) + "=last\n";
+    for (int i = 0; i < count; ++i)
+      text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\nKEY" + std::to_string(i) + "=last\n";
     IniDocument document;
     document.Parse(Bytes(text));
     IniDocument& grown = document.Section(u"S");
@@ -441,10 +469,17 @@ TEST(IniDocument, VeryLargeTablesOfValuesFindTheirNames) {
   EXPECT_EQ(names[12345], u"Key12345");
   EXPECT_EQ(names.back(), u"Key19999");
   const IniDocument copy = document;
-  const std::pair<std::u16string, std::u16string> lookups[] = {
-      {u"key00000", u"last"}, {u"KEY00001", u"1"}, {u"Key12344", u"last"}, {u"kEy12345", u"12345"},
-      {u"key19999", u"19999"}, {u"key20000", u"-"}, {u"key0000", u"-"}, {u"key000000", u"-"},
-      {u"a", u"-"}, {u"zzz", u"-"}, {u"", u"-"}};
+  const std::pair<std::u16string, std::u16string> lookups[] = {{u"key00000", u"last"},
+                                                               {u"KEY00001", u"1"},
+                                                               {u"Key12344", u"last"},
+                                                               {u"kEy12345", u"12345"},
+                                                               {u"key19999", u"19999"},
+                                                               {u"key20000", u"-"},
+                                                               {u"key0000", u"-"},
+                                                               {u"key000000", u"-"},
+                                                               {u"a", u"-"},
+                                                               {u"zzz", u"-"},
+                                                               {u"", u"-"}};
   for (const auto& [key, value] : lookups) {
     EXPECT_EQ(big.GetString(key, u"-"), value) << to_narrow(key);
     EXPECT_EQ(std::as_const(copy).Section(u"big").GetString(key, u"-"), value) << to_narrow(key);
@@ -506,10 +541,10 @@ TEST(IniText, DecodingInPiecesMatchesDecodingAtOnce) {
   const std::string texts[] = {
       "plain ascii text, long enough to be cut several times",
       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 mixed",
-      "\xE2\x82\xE2\x82\xAC\xF0\x9F\x98\xC3",                        // truncated sequences before leads
-      "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\xBF\xBF",            // only stray continuation bytes
+      "\xE2\x82\xE2\x82\xAC\xF0\x9F\x98\xC3",                          // truncated sequences before leads
+      "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\xBF\xBF",              // only stray continuation bytes
       "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98",  // four-byte forms back to back
-      "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xFE",                // overlong, surrogate, beyond U+10FFFF
+      "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xFE",                  // overlong, surrogate, beyond U+10FFFF
   };
   for (const std::string& text : texts) {
     const std::u16string at_once = to_wide(text);
@@ -592,14 +627,38 @@ TEST(IniParse, ReportsTheLastLineItDidNotRead) {
       {"utf-8 broken character", "a\nk=\xE2", 3, u"k=\uFFFD"},
       // Cut at 256 bytes, and before the character the cut goes through.
       {"utf-8 long", "\n" + std::string(255, 'y') + "\xC3\xA7" + long_tail, 557, std::u16string(255, u'y')},
-      {"utf-16le", std::string("\xFF\xFE" "a\0\n\0b\0c\0", 10), 4, u"bc"},
-      {"utf-16le ended", std::string("\xFF\xFE" "a\0\n\0", 6), 0, u""},
+      {"utf-16le",
+       std::string("\xFF\xFE"
+                   "a\0\n\0b\0c\0",
+                   10),
+       4, u"bc"},
+      {"utf-16le ended",
+       std::string("\xFF\xFE"
+                   "a\0\n\0",
+                   6),
+       0, u""},
       // An odd last byte is dropped, as the decoding drops it.
-      {"utf-16le odd byte", std::string("\xFF\xFE" "a\0\n\0z", 7), 0, u""},
+      {"utf-16le odd byte",
+       std::string("\xFF\xFE"
+                   "a\0\n\0z",
+                   7),
+       0, u""},
       // 0A 0A is one unit, no line feed.
-      {"utf-16le no feed in a unit", std::string("\xFF\xFE" "\n\n", 4), 2, u"\u0A0A"},
-      {"utf-16le one line", std::string("\xFF\xFE" "z\0", 4), 2, u"z"},
-      {"utf-16be", std::string("\xFE\xFF" "\0a\0\n\0b", 8), 2, u"b"},
+      {"utf-16le no feed in a unit",
+       std::string("\xFF\xFE"
+                   "\n\n",
+                   4),
+       2, u"\u0A0A"},
+      {"utf-16le one line",
+       std::string("\xFF\xFE"
+                   "z\0",
+                   4),
+       2, u"z"},
+      {"utf-16be",
+       std::string("\xFE\xFF"
+                   "\0a\0\n\0b",
+                   8),
+       2, u"b"},
       // 129 units are 258 bytes: 128 of them are shown.
       {"utf-16be long", std::string("\xFE\xFF\0\n", 4) + std::string(258, '\0').replace(1, 1, "q"), 258,
        u"q" + std::u16string(127, u'\0')},
@@ -618,7 +677,9 @@ TEST(IniParse, ReportsTheLastLineItDidNotRead) {
 
 TEST(IniParse, DroppedLastLineWithinBoundsAndOfSections) {
   IniDocument document;
-  document.Parse(Bytes("[a.b]\nk=v\nk=\xF0\x9F\x98\x80" "end"));
+  document.Parse(
+      Bytes("[a.b]\nk=v\nk=\xF0\x9F\x98\x80"
+            "end"));
   // The surrogate pair of the four-byte character stays whole.
   const struct {
     std::size_t most_bytes;

@@ -23,7 +23,8 @@ inline const IniTextCase kPieceCases[] = {
     // Found by fuzzing: E7 cannot be continued by FF, so it is one U+FFFD and FF another.
     {"lead before a byte that cannot continue it", "\xE7\xFF\xFF\xBB\xBB"s, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
     {"the same among ASCII and stray bytes",
-     "\xE7\xFF\xFF\xBB\xBB\x00\x00\x00" "a\x00\x00\x00\x00\x00\n\xA9\x00i\n\xA9\xE2\n\xA9\xE2\xC3t\x02"s,
+     "\xE7\xFF\xFF\xBB\xBB\x00\x00\x00"
+     "a\x00\x00\x00\x00\x00\n\xA9\x00i\n\xA9\xE2\n\xA9\xE2\xC3t\x02"s,
      u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\0\0\0a\0\0\0\0\0\n\uFFFD\0i\n\uFFFD\uFFFD\n\uFFFD\uFFFD\uFFFDt\x02"s},
     // Every piece of these ends in two leads, the last cut short by the end of the text.
     {"three-byte leads only", "\xE7\xE7\xE7\xE7\xE7\xE7\xE7"s, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
@@ -31,8 +32,7 @@ inline const IniTextCase kPieceCases[] = {
     {"four-byte lead before a two-byte form", "\xF0\xC3\xA9\xF0\xC3\xA9\xF0\xC3\xA9\xC3\xA9"s,
      u"\uFFFD\u00E9\uFFFD\u00E9\uFFFD\u00E9\u00E9"},
     // The end of the text cuts the last form short: it takes the valid form after it too.
-    {"four-byte lead cut short by the end", "\xF0\xC3\xA9\xF0\xC3\xA9\xF0\xC3\xA9"s,
-     u"\uFFFD\u00E9\uFFFD\u00E9\uFFFD"},
+    {"four-byte lead cut short by the end", "\xF0\xC3\xA9\xF0\xC3\xA9\xF0\xC3\xA9"s, u"\uFFFD\u00E9\uFFFD\u00E9\uFFFD"},
     {"lead and a byte that cannot continue it at the end", "\xC3\xA9\xC3\xA9\xE7\xFF"s, u"\u00E9\u00E9\uFFFD"},
     {"two unfinished forms at the end", "\xC3\xA9\xE2\x82\xE2\x82"s, u"\u00E9\uFFFD\uFFFD"},
     {"unfinished four-byte form at the end", "\xC3\xA9\xC3\xA9\xF0\x9F\x98"s, u"\u00E9\u00E9\uFFFD"},
@@ -46,13 +46,16 @@ inline const IniTextCase kPieceCases[] = {
      u"\u00E9\uFFFD\U0001F600\uFFFD\u20AC\U0001F600"},
     {"stray continuation bytes after a whole form", "\xE2\x82\xAC\x80\x80\x80\x80\xE2\x82\xAC\xBF"s,
      u"\u20AC\uFFFD\uFFFD\uFFFD\uFFFD\u20AC\uFFFD"},
-  };
+};
 
 // A form that the end of a run of non-ASCII bytes cuts short ends there, as in the text at once:
 // the ASCII byte after the run continues nothing, so the bytes of the run after the lead are
 // read as they are (here a whole "ç" or "é" after a lead that cannot take it).
 inline const IniTextCase kRunBeforeAsciiCases[] = {
-    {"four-byte lead before a two-byte form", "a\xF4\xC3\xA7" "b\n"s, u"a\uFFFD\u00E7b\n"},
+    {"four-byte lead before a two-byte form",
+     "a\xF4\xC3\xA7"
+     "b\n"s,
+     u"a\uFFFD\u00E7b\n"},
     {"the same after whole forms", "\xC3\xA9\xC3\xA9\xF4\xC3\xA7\n"s, u"\u00E9\u00E9\uFFFD\u00E7\n"},
     {"after eight four-byte leads", "\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xC3\xA9\xF4\xC3\xA7\n"s,
      u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\u00E9\uFFFD\u00E7\n"},
@@ -60,12 +63,28 @@ inline const IniTextCase kRunBeforeAsciiCases[] = {
     {"three-byte leads between whole forms",
      "\xE2\xC3\xA9\xE2\xC3\xA9\xE2\xC3\xA9\xE2\xC3\xA9\xE2\xC3\xA9\xE2\xC3\xA9 "s,
      u"\uFFFD\u00E9\uFFFD\u00E9\uFFFD\u00E9\uFFFD\u00E9\uFFFD\u00E9\uFFFD\u00E9 "},
-    {"refused second byte before a whole form", "\xF4\x90\xC3\xA9" "A"s, u"\uFFFD\u00E9" "A"},
+    {"refused second byte before a whole form",
+     "\xF4\x90\xC3\xA9"
+     "A"s,
+     u"\uFFFD\u00E9"
+     "A"},
     {"surrogate lead before a whole form", "\xED\xA0\xC3\xA9\n"s, u"\uFFFD\u00E9\n"},
     // An unfinished form is one U+FFFD, however far it got.
-    {"unfinished three-byte form", "\xE2\x82" "A"s, u"\uFFFD" "A"},
-    {"unfinished four-byte form", "\xF0\x9F\x98" "A"s, u"\uFFFD" "A"},
-    {"refused second byte alone", "\xE0\x80" "A"s, u"\uFFFD" "A"},
-  };
+    {"unfinished three-byte form",
+     "\xE2\x82"
+     "A"s,
+     u"\uFFFD"
+     "A"},
+    {"unfinished four-byte form",
+     "\xF0\x9F\x98"
+     "A"s,
+     u"\uFFFD"
+     "A"},
+    {"refused second byte alone",
+     "\xE0\x80"
+     "A"s,
+     u"\uFFFD"
+     "A"},
+};
 
 }  // namespace vtx::test

@@ -27,8 +27,8 @@ std::u16string SystemWhole(std::string_view bytes) {
   if (bytes.empty()) return {};
   const int size = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::u16string out(static_cast<std::size_t>(size), u'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), reinterpret_cast<wchar_t*>(out.data()),
-                        size);
+  ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                        reinterpret_cast<wchar_t*>(out.data()), size);
   return out;
 }
 
@@ -76,7 +76,8 @@ void ExpectWholeConversion(std::string_view bytes) {
 
 TEST(IniTextWindows, TheTablesHoldTheSystemsAnswers) {
   for (const std::span<const test::IniTextCase> cases :
-       {std::span<const test::IniTextCase>(test::kPieceCases), std::span<const test::IniTextCase>(test::kRunBeforeAsciiCases)}) {
+       {std::span<const test::IniTextCase>(test::kPieceCases),
+        std::span<const test::IniTextCase>(test::kRunBeforeAsciiCases)}) {
     for (const test::IniTextCase& c : cases) {
       SCOPED_TRACE(c.name);
       EXPECT_EQ(SystemWhole(c.bytes), c.text) << "the table is wrong";

@@ -72,13 +72,8 @@ constexpr char kSetupFailed[] = "throws Getting of Setup Info failed.";
 constexpr char kModuleLoadFailed[] = "throws 126 Module load failed.";
 
 std::string Hit(const std::string& uid, const std::string& ul, const std::string& av) {
-  return test::ExpectedHit{.cid = kSetupGuid,
-                           .uid = uid,
-                           .ul = ul,
-                           .ea = "ScanScheduled",
-                           .an = "Free",
-                           .av = av,
-                           .aiid = "example"}
+  return test::ExpectedHit{
+      .cid = kSetupGuid, .uid = uid, .ul = ul, .ea = "ScanScheduled", .an = "Free", .av = av, .aiid = "example"}
       .Text();
 }
 
@@ -100,8 +95,8 @@ std::string HeldText(const FaultLayer& layer, int libraries_expected) {
   std::string text;
   for (const auto& [kind, count] : layer.Held()) text += kind + " " + std::to_string(count) + "; ";
   if (layer.LibrariesHeld() != libraries_expected)
-    text += "libraries " + std::to_string(layer.LibrariesHeld()) + " (expected " +
-            std::to_string(libraries_expected) + "); ";
+    text += "libraries " + std::to_string(layer.LibrariesHeld()) + " (expected " + std::to_string(libraries_expected) +
+            "); ";
   return text;
 }
 
@@ -222,10 +217,12 @@ TEST_F(FaultInjection, TheLanguageTagAndItsSettingsLibrary) {
     if (call.function == "GetLocaleInfoA" && Contains(call.target, "1033 country")) return "en-";
     return "unexpected call";
   };
-  Drive("language tag, function missing", layer, tag, expect_english, "en-US",
-        [](const std::string&) { return 0; }, {2}, 3, false);
+  Drive(
+      "language tag, function missing", layer, tag, expect_english, "en-US", [](const std::string&) { return 0; }, {2},
+      3, false);
   Drive("language tag, settings library not loaded yet", layer, tag, expect, "fr-FR", libraries, {}, 1, false);
-  Drive("language tag", layer, tag, expect, "fr-FR", [](const std::string&) { return 0; }, {}, 1, false);
+  Drive(
+      "language tag", layer, tag, expect, "fr-FR", [](const std::string&) { return 0; }, {}, 1, false);
 }
 
 // CollectSetupInfo, then an analytics translator and its hit.
@@ -268,9 +265,10 @@ TEST_F(FaultInjection, TheSetupInformationAndTheAnalyticsTranslator) {
   const auto outcome = [](const char* collect, const std::string& translator) {
     return std::string(collect) + " | " + translator;
   };
-  const std::string collect_clean = "collect true pguid stored data C:\\ProgramData\\VANTOR Software\\Vantor"
-                                    " mid 7f3a9c2e51d84b06 uid set defs C:\\Program Files\\Vantor\\defs\\00001388"
-                                    " fw 1 internal 0";
+  const std::string collect_clean =
+      "collect true pguid stored data C:\\ProgramData\\VANTOR Software\\Vantor"
+      " mid 7f3a9c2e51d84b06 uid set defs C:\\Program Files\\Vantor\\defs\\00001388"
+      " fw 1 internal 0";
   const std::string hit_clean = Hit(kFingerprint, "fr-FR", "10.3.2700");
   const std::string clean = outcome(collect_clean.c_str(), hit_clean);
 
@@ -346,8 +344,7 @@ TEST_F(FaultInjection, TheSetupInformationAndTheAnalyticsTranslator) {
     }
     return collect + " | " + hit;
   };
-  Drive("setup information and analytics hit", layer, operation, expect, clean,
-        [](const std::string&) { return 0; });
+  Drive("setup information and analytics hit", layer, operation, expect, clean, [](const std::string&) { return 0; });
 }
 
 // One fresh computation of the fingerprint, as its first one in a process runs.
@@ -438,9 +435,10 @@ TEST_F(FaultInjection, TheTelemetryLibraryLoad) {
   operation();
   ASSERT_GE(layer.calls().size(), 2u);
   ASSERT_EQ(layer.calls()[1].function, "GetProcAddress");
-  Drive("telemetry library, factory missing", layer, operation,
-        [](const PortCall&, const std::vector<PortCall>&) -> std::string { return kModuleLoadFailed; },
-        kModuleLoadFailed, [](const std::string&) { return 0; }, {2}, 3);
+  Drive(
+      "telemetry library, factory missing", layer, operation,
+      [](const PortCall&, const std::vector<PortCall>&) -> std::string { return kModuleLoadFailed; }, kModuleLoadFailed,
+      [](const std::string&) { return 0; }, {2}, 3);
 }
 
 // The installer's run: setup.ini unreadable at first, so State::load starts the installer, waits
@@ -451,9 +449,9 @@ TEST_F(FaultInjection, TheInstallerRun) {
   const auto operation = [] {
     provo::State state;
     const bool loaded = state.load();
-    const char* run = state.installer_run() == provo::InstallerRun::kRan            ? "ran"
+    const char* run = state.installer_run() == provo::InstallerRun::kRan             ? "ran"
                       : state.installer_run() == provo::InstallerRun::kCouldNotStart ? "could not start"
-                                                                                      : "not needed";
+                                                                                     : "not needed";
     return std::string("load ") + (loaded ? "true" : "false") + ", installer " + run;
   };
   // Where the first open of setup.ini lies, from a clean run.
@@ -471,16 +469,16 @@ TEST_F(FaultInjection, TheInstallerRun) {
     if (call.function == "CreateProcessW") return "load false, installer could not start";
     if (call.function == "ResumeThread") return "load false, installer could not start";
     // The second read of the state file failing: it stays unreadable.
-    if (Contains(call.target, "setup.ini") &&
-        (call.function == "files.CreateFileW" || call.function == "LockFileEx" ||
-         call.function == "GetFileSizeEx" || call.function == "ReadFile"))
+    if (Contains(call.target, "setup.ini") && (call.function == "files.CreateFileW" || call.function == "LockFileEx" ||
+                                               call.function == "GetFileSizeEx" || call.function == "ReadFile"))
       return "load false, installer ran";
     // The foreground permission, the wait, the exit code and the releases change nothing: the
     // exit code is not consulted.
     return "load true, installer ran";
   };
-  Drive("installer run", layer, operation, expect, "load true, installer ran",
-        [](const std::string&) { return 0; }, {open}, open + 1);
+  Drive(
+      "installer run", layer, operation, expect, "load true, installer ran", [](const std::string&) { return 0; },
+      {open}, open + 1);
   // A second failure after the installer could not be resumed: it is ended and its handles
   // closed whatever the ending answers.
   layer.Start({open});
@@ -489,11 +487,12 @@ TEST_F(FaultInjection, TheInstallerRun) {
   for (const PortCall& call : layer.calls())
     if (call.function == "ResumeThread") resume = call.index;
   ASSERT_GT(resume, open);
-  Drive("installer run, not resumed", layer, operation,
-        [](const PortCall&, const std::vector<PortCall>&) -> std::string {
-          return "load false, installer could not start";
-        },
-        "load false, installer could not start", [](const std::string&) { return 0; }, {open, resume}, resume + 1);
+  Drive(
+      "installer run, not resumed", layer, operation,
+      [](const PortCall&, const std::vector<PortCall>&) -> std::string {
+        return "load false, installer could not start";
+      },
+      "load false, installer could not start", [](const std::string&) { return 0; }, {open, resume}, resume + 1);
 }
 
 // Machines of their own for the paths the example machine never takes.
@@ -592,10 +591,10 @@ TEST(FaultInjectionPaths, TheIdentityDriver) {
       return kClean;
     // The probe must answer "more data": anything else is 24; the reply's own error is the status.
     std::string status = call.function == "OpenSCManagerW" || call.function == "OpenServiceW" ? "5"
-                         : call.function == "devices.CreateFileW"                               ? "5"
-                         : call.function == "DeviceIoControl" && probe                         ? "24"
-                         : call.function == "DeviceIoControl"                                  ? "31"
-                                                                                               : "unexpected call";
+                         : call.function == "devices.CreateFileW"                             ? "5"
+                         : call.function == "DeviceIoControl" && probe                        ? "24"
+                         : call.function == "DeviceIoControl"                                 ? "31"
+                                                                                              : "unexpected call";
     return "firmware 2 memory - driver " + status + " | status " + status + " serial  memory parts ";
   };
   Drive("SMBIOS from the identity driver", layer, IdentityOutcome, expect, kClean,
@@ -607,8 +606,9 @@ TEST(FaultInjectionPaths, TheIdentityDriver) {
 TEST(FaultInjectionPaths, TheCommonAppDataFolderFromTheRegistry) {
   test::MachineBuilder builder;
   builder.Environment("SystemDrive", "C:")
-      .ExpandString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                    "Common AppData", "%SystemDrive%\\ProgramData");
+      .ExpandString(
+          "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+          "Common AppData", "%SystemDrive%\\ProgramData");
   const auto machine = builder.Load();
   FaultLayer layer(machine->backends());
   const platform::ScopedBackends scope(layer.backends());
@@ -663,7 +663,8 @@ TEST_F(FaultInjection, TheSingletonsStartEvent) {
   const std::string destroyed =
       ", the same, after detach vtx::lifetime::impl::lifetime_object::get_object_ptr: Object was already destroyed.";
   const auto expect = [&](const PortCall& call, const std::vector<PortCall>&) -> std::string {
-    if (call.function == "CreateEventW") return "throws 8 Unable to create the start event (8)., then built 42" + destroyed;
+    if (call.function == "CreateEventW")
+      return "throws 8 Unable to create the start event (8)., then built 42" + destroyed;
     // A start event that cannot be signalled has nobody waiting on it; its release changes nothing.
     return "built 42" + destroyed;
   };
@@ -693,8 +694,7 @@ std::string ModuleLines(const std::string& message) {
 TEST_F(FaultInjection, TheVersionMessagesModuleNames) {
   const platform::ScopedBackends machine_scope(machine_->backends());
   platform::Status status = 0;
-  const platform::LoadedLibrary library =
-      platform::LoadLibraryByName(event_manager::zorbel::kLibraryName, status);
+  const platform::LoadedLibrary library = platform::LoadLibraryByName(event_manager::zorbel::kLibraryName, status);
   ASSERT_EQ(status, 0u);
   void* inside = platform::FindSymbol(library, event_manager::zorbel::detail::kCreateModuleSymbol, status);
   ASSERT_NE(inside, nullptr);
@@ -702,9 +702,7 @@ TEST_F(FaultInjection, TheVersionMessagesModuleNames) {
 
   FaultLayer layer(machine_->backends());
   const platform::ScopedBackends scope(layer.backends());
-  const auto operation = [&probe] {
-    return ModuleLines(ifc::VersionMessage(probe, typeid(InterfaceBase), 2, 3));
-  };
+  const auto operation = [&probe] { return ModuleLines(ifc::VersionMessage(probe, typeid(InterfaceBase), 2, 3)); };
   layer.Start();
   const std::string clean = operation();
   // In this program the library's code is the executable's own.
@@ -724,8 +722,7 @@ TEST_F(FaultInjection, TheVersionMessagesModuleNames) {
     // No module for the address: the null handle, the host's executable.
     if (call.function == "GetModuleHandleExW") return first ? clean : program_line + program_line;
     // A name that cannot be read is empty.
-    if (call.function == "GetModuleFileNameA")
-      return first ? "Module: \n" + library_line : program_line + "Module: \n";
+    if (call.function == "GetModuleFileNameA") return first ? "Module: \n" + library_line : program_line + "Module: \n";
     return "unexpected call";
   };
   Drive("version message module names", layer, operation, expect, clean, [](const std::string&) { return 0; });
@@ -741,8 +738,9 @@ TEST(FaultInjectionTable, EveryFailedCallAnsweredAsDocumented) {
     std::printf("%-34s %4d  %-34s %5u  %s%s%s\n", row.scenario.c_str(), row.call.index,
                 (row.call.function + (row.call.target.empty() ? "" : " " + row.call.target)).substr(0, 34).c_str(),
                 static_cast<unsigned>(row.call.answer), ok ? "" : "NOT AS DOCUMENTED: ",
-                row.outcome.size() > 90 ? (row.outcome.substr(0, 60) + "..." + row.outcome.substr(row.outcome.size() - 27)).c_str()
-                                        : row.outcome.c_str(),
+                row.outcome.size() > 90
+                    ? (row.outcome.substr(0, 60) + "..." + row.outcome.substr(row.outcome.size() - 27)).c_str()
+                    : row.outcome.c_str(),
                 row.held.empty() ? "" : (" held: " + row.held).c_str());
   }
   std::printf("fault injection: %zu calls failed, %d outcomes as specified\n", Table().size(), as_documented);

@@ -9,7 +9,9 @@ namespace {
 
 using namespace vtx::platform;
 
-std::string Text(const char16_t* text) { return text == nullptr ? std::string() : portable::ToUtf8(portable::NulTerminated(text)); }
+std::string Text(const char16_t* text) {
+  return text == nullptr ? std::string() : portable::ToUtf8(portable::NulTerminated(text));
+}
 
 std::uintptr_t Id(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
@@ -28,20 +30,20 @@ std::string ViewName(std::uint32_t access) {
 }
 
 // The errors injected, one per kind of call, each one the call really answers on Windows.
-constexpr Status kAccessDenied = kErrorAccessDenied;            // 5
-constexpr Status kInvalidHandle = kErrorInvalidHandle;          // 6
-constexpr Status kNotEnoughMemory = kErrorNotEnoughMemory;      // 8
-constexpr Status kNotReady = 21;                                // ERROR_NOT_READY
-constexpr Status kReadFault = 30;                               // ERROR_READ_FAULT
-constexpr Status kGenFailure = 31;                              // ERROR_GEN_FAILURE
-constexpr Status kSharingViolation = 32;                        // ERROR_SHARING_VIOLATION
-constexpr Status kLockViolation = kErrorLockViolation;          // 33
-constexpr Status kInvalidParameter = kErrorInvalidParameter;    // 87
-constexpr Status kNotLocked = 158;                              // ERROR_NOT_LOCKED
-constexpr Status kProcNotFound = kErrorProcNotFound;            // 127
-constexpr Status kNoAccess = kErrorNoAccess;                    // 998
-constexpr Status kServiceDisabled = 1058;                       // ERROR_SERVICE_DISABLED
-constexpr Status kInvalidFunction = kErrorInvalidFunction;      // 1
+constexpr Status kAccessDenied = kErrorAccessDenied;          // 5
+constexpr Status kInvalidHandle = kErrorInvalidHandle;        // 6
+constexpr Status kNotEnoughMemory = kErrorNotEnoughMemory;    // 8
+constexpr Status kNotReady = 21;                              // ERROR_NOT_READY
+constexpr Status kReadFault = 30;                             // ERROR_READ_FAULT
+constexpr Status kGenFailure = 31;                            // ERROR_GEN_FAILURE
+constexpr Status kSharingViolation = 32;                      // ERROR_SHARING_VIOLATION
+constexpr Status kLockViolation = kErrorLockViolation;        // 33
+constexpr Status kInvalidParameter = kErrorInvalidParameter;  // 87
+constexpr Status kNotLocked = 158;                            // ERROR_NOT_LOCKED
+constexpr Status kProcNotFound = kErrorProcNotFound;          // 127
+constexpr Status kNoAccess = kErrorNoAccess;                  // 998
+constexpr Status kServiceDisabled = 1058;                     // ERROR_SERVICE_DISABLED
+constexpr Status kInvalidFunction = kErrorInvalidFunction;    // 1
 
 class Registry final : public RegistryPort {
  public:
@@ -62,8 +64,8 @@ class Registry final : public RegistryPort {
   }
   Status RegQueryValueExW(RegistryKey key, const char16_t* value_name, std::uint32_t* type, std::uint8_t* data,
                           std::uint32_t* size) override {
-    if (const Status error = layer_.Enter("RegQueryValueExW", layer_.NameOf(key) + " : " + Text(value_name),
-                                          kAccessDenied))
+    if (const Status error =
+            layer_.Enter("RegQueryValueExW", layer_.NameOf(key) + " : " + Text(value_name), kAccessDenied))
       return error;
     const Status status = below_.RegQueryValueExW(key, value_name, type, data, size);
     layer_.Answer(status);
@@ -175,8 +177,8 @@ class Firmware final : public FirmwarePort {
   Firmware(FaultLayer& layer, FirmwarePort& below) : layer_(layer), below_(below) {}
   Status GetSystemFirmwareTable(std::uint32_t provider, std::uint32_t table_id, void* buffer, std::uint32_t size,
                                 std::uint32_t& answer) override {
-    if (const Status error = layer_.Enter("GetSystemFirmwareTable", buffer == nullptr ? "RSMB size" : "RSMB table",
-                                          kGenFailure)) {
+    if (const Status error =
+            layer_.Enter("GetSystemFirmwareTable", buffer == nullptr ? "RSMB size" : "RSMB table", kGenFailure)) {
       answer = 0;
       return error;
     }
@@ -196,8 +198,7 @@ class Firmware final : public FirmwarePort {
     if (status == kErrorSuccess && result >= 0) layer_.Acquire("section", Id(section));
     return status;
   }
-  Status MapViewOfSection(SectionHandle section, std::uint64_t offset, std::uint32_t size,
-                          SectionView& view) override {
+  Status MapViewOfSection(SectionHandle section, std::uint64_t offset, std::uint32_t size, SectionView& view) override {
     if (const Status error = layer_.Enter("MapViewOfSection", "physical memory", kNotEnoughMemory)) return error;
     const Status status = below_.MapViewOfSection(section, offset, size, view);
     layer_.Answer(status);
@@ -359,8 +360,7 @@ class SystemInfo final : public SystemInfoPort {
   }
   Status CryptAcquireContextW(const char16_t* container, const char16_t* provider_name, std::uint32_t provider_type,
                               std::uint32_t flags, CryptProvider& provider) override {
-    if (const Status error = layer_.Enter("CryptAcquireContextW", Text(provider_name), kNotEnoughMemory))
-      return error;
+    if (const Status error = layer_.Enter("CryptAcquireContextW", Text(provider_name), kNotEnoughMemory)) return error;
     const Status status = below_.CryptAcquireContextW(container, provider_name, provider_type, flags, provider);
     layer_.Answer(status);
     if (status == kErrorSuccess) layer_.Acquire("crypt context", provider);

@@ -19,10 +19,10 @@
 namespace vtx::test::faults {
 
 struct PortCall {
-  int index = 0;             // 1-based, in the order the run made them
-  std::string function;      // the port function: "RegOpenKeyExW", "files.CreateFileW", ...
-  std::string target;        // what it was about: key path, file path, device, value name
-  std::string step;          // the step of the scenario that made it
+  int index = 0;                // 1-based, in the order the run made them
+  std::string function;         // the port function: "RegOpenKeyExW", "files.CreateFileW", ...
+  std::string target;           // what it was about: key path, file path, device, value name
+  std::string step;             // the step of the scenario that made it
   platform::Status answer = 0;  // what it answered (the injected error when it was failed)
   bool injected = false;
 };

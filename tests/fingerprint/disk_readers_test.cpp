@@ -45,7 +45,7 @@ RecordingDevices::Answer Reply(Status status, Bytes bytes) {
 RecordingDevices::Answer Smart(std::uint8_t device_map, std::string_view field, std::size_t identify_at = 16) {
   Bytes identify = test::IdentifyBlock(field);
   return [device_map, identify, identify_at](const RecordingDevices::Request& request, std::uint8_t* output,
-                                            std::uint32_t& returned) {
+                                             std::uint32_t& returned) {
     if (request.code == 0x74080) {
       output[3] = device_map;
       returned = 24;
@@ -58,7 +58,8 @@ RecordingDevices::Answer Smart(std::uint8_t device_map, std::string_view field, 
 }
 
 struct Fixture {
-  explicit Fixture(std::uint32_t windows_version = kWindows7) : version(windows_version), scope({.devices = &devices, .system_volume = &this->version}) {}
+  explicit Fixture(std::uint32_t windows_version = kWindows7)
+      : version(windows_version), scope({.devices = &devices, .system_volume = &this->version}) {}
   RecordingDevices devices;
   test::FixedVersion version;
   platform::ScopedBackends scope;
@@ -256,7 +257,9 @@ class VolumeWithBackslashes final : public platform::SystemVolumePort {
  public:
   explicit VolumeWithBackslashes(std::u16string name) : name_(std::move(name)) {}
   std::uint32_t GetVersion() override { return kWindows7; }
-  platform::Status GetSystemDirectoryW(char16_t* buffer, std::uint32_t) override { return Copy(u"C:\\Windows\\system32", buffer); }
+  platform::Status GetSystemDirectoryW(char16_t* buffer, std::uint32_t) override {
+    return Copy(u"C:\\Windows\\system32", buffer);
+  }
   platform::Status GetVolumePathNameW(const char16_t*, char16_t* buffer, std::uint32_t) override {
     return Copy(u"C:\\", buffer);
   }

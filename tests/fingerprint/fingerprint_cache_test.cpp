@@ -56,7 +56,9 @@ TEST(HardwareFingerprint, CachesOnlyAResultWithInputAndManyThreadsGetOneComputat
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(machine->identity_driver_starts(), 1);
     for (const auto& result : results)
-      EXPECT_EQ(HexText(result), "00000000000000000000000000000000" "0198F79616917B635D873E896C20A1C6");
+      EXPECT_EQ(HexText(result),
+                "00000000000000000000000000000000"
+                "0198F79616917B635D873E896C20A1C6");
     // The support view computes afresh and agrees; it leaves the cache alone.
     const FingerprintExplanation explanation = ExplainHardwareFingerprint();
     EXPECT_EQ(explanation.fingerprint, HexText(results[0]));
@@ -70,7 +72,9 @@ TEST(HardwareFingerprint, CachesOnlyAResultWithInputAndManyThreadsGetOneComputat
     platform::ScopedBackends scope(empty->backends());
     HardwareFingerprint parts{};
     GetHardwareFingerprint(nullptr, &parts);
-    EXPECT_EQ(HexText(parts), "00000000000000000000000000000000" "0198F79616917B635D873E896C20A1C6");
+    EXPECT_EQ(HexText(parts),
+              "00000000000000000000000000000000"
+              "0198F79616917B635D873E896C20A1C6");
     EXPECT_EQ(empty->identity_driver_starts(), 2);
   }
 }

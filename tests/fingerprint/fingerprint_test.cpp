@@ -39,10 +39,11 @@ TEST(ChooseDiskSerial, TakesTheMajorityAndTiesGoToTheEarlierReader) {
 // A machine whose system volume lies on disk 1 and whose firmware table is the full fixture.
 struct FullMachine {
   explicit FullMachine(bool disk = true, bool firmware = true, bool administrator = true) {
-    test::WriteText(builder.folder() / "system.txt",
-                    std::string("WindowsVersion=10.0.19045\nSystemVolume=\\\\?\\Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}\\\n"
-                                "SystemDisk=1\nAdministrator=") +
-                        (administrator ? "yes" : "no") + "\n");
+    test::WriteText(
+        builder.folder() / "system.txt",
+        std::string("WindowsVersion=10.0.19045\nSystemVolume=\\\\?\\Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}\\\n"
+                    "SystemDisk=1\nAdministrator=") +
+            (administrator ? "yes" : "no") + "\n");
     if (disk) {
       test::WriteBytes(builder.folder() / "disks/1/identify.bin", test::IdentifyBlock("WD-WCC4E1234567"));
       test::WriteText(builder.folder() / "disks/1/serial.txt", "     WD-WCC4E1234567");
@@ -63,7 +64,8 @@ TEST(FingerprintComposition, HashesTheVotedSerialAndTheFourteenTextsThenUuidAndP
   EXPECT_EQ(c.disk_number, 1u);
   EXPECT_EQ(c.system_disk_steps.opened, u"\\\\?\\Volume{7c1a5f02-3b2e-4d6f-9a80-1c2d3e4f5a6b}")
       << "opened without its trailing backslash";
-  EXPECT_EQ(c.reader_texts, (DiskSerialTexts{"WD-WCC4E1234567", "WD-WCC4E1234567", "WD-WCC4E1234567", "WD-WCC4E1234567"}));
+  EXPECT_EQ(c.reader_texts,
+            (DiskSerialTexts{"WD-WCC4E1234567", "WD-WCC4E1234567", "WD-WCC4E1234567", "WD-WCC4E1234567"}));
   EXPECT_EQ(c.disk_serial, "WD-WCC4E1234567");
   EXPECT_EQ(HexText(c.parts),
             "D275B184C32475BCC8CD37A69B12E78C"
@@ -87,7 +89,9 @@ TEST(FingerprintComposition, EachPartIsZeroWithoutInputAndAnEmptyTableStillGives
     const FingerprintComputation c = ComputeHardwareFingerprint();
     EXPECT_FALSE(c.disk_input);
     EXPECT_TRUE(c.firmware_input);
-    EXPECT_EQ(HexText(c.parts), "00000000000000000000000000000000" "1681FFC6E046C7AF98C9E6C232A3FE0A")
+    EXPECT_EQ(HexText(c.parts),
+              "00000000000000000000000000000000"
+              "1681FFC6E046C7AF98C9E6C232A3FE0A")
         << "the digest of 24 zero bytes: UUID and processor ID";
   }
   {
@@ -135,12 +139,14 @@ TEST(Explanation, ComputesWhatTheFingerprintComputesAndFlagsPlaceholders) {
   test::WriteBytes(builder.folder() / "disks/0/identify.bin", test::IdentifyBlock("00000000"));
   test::WriteBytes(
       builder.folder() / "firmware/smbios.bin",
-      test::RsmbAnswer(2, 8, test::SmbiosTable({
-                                 test::SmbiosStructure(1, 0x1B).String(7, "System Serial Number").Put(8, Bytes(16, 0xFF)),
-                                 test::SmbiosStructure(2, 0x0F).String(7, "To Be Filled By O.E.M.").String(8, "NOT-A-PLACEHOLDER"),
-                                 test::SmbiosStructure(17, 0x28).String(0x18, "Unknown"),
-                                 test::SmbiosStructure(17, 0x28).String(0x18, "Unknown"),
-                             })));
+      test::RsmbAnswer(
+          2, 8,
+          test::SmbiosTable({
+              test::SmbiosStructure(1, 0x1B).String(7, "System Serial Number").Put(8, Bytes(16, 0xFF)),
+              test::SmbiosStructure(2, 0x0F).String(7, "To Be Filled By O.E.M.").String(8, "NOT-A-PLACEHOLDER"),
+              test::SmbiosStructure(17, 0x28).String(0x18, "Unknown"),
+              test::SmbiosStructure(17, 0x28).String(0x18, "Unknown"),
+          })));
   const auto machine = builder.Load();
   platform::ScopedBackends scope(machine->backends());
   const FingerprintExplanation explanation = ExplainHardwareFingerprint();
@@ -215,12 +221,14 @@ TEST(Placeholders, AreFlaggedPerMemoryDeviceAndChangeNothingHashed) {
   for (std::uint8_t i = 0; i < 16; ++i) counting[i] = i;
   test::MachineBuilder builder;
   test::WriteText(builder.folder() / "system.txt", "WindowsVersion=10.0.19045\n");
-  test::WriteBytes(builder.folder() / "firmware/smbios.bin",
-                   test::RsmbAnswer(2, 8, test::SmbiosTable({
-                                              test::SmbiosStructure(1, 0x1B).String(7, "987654321").Put(8, counting),
-                                              test::SmbiosStructure(17, 0x28).String(0x18, "SerNum0").String(0x1A, "M-PART-1"),
-                                              test::SmbiosStructure(17, 0x28).String(0x18, "K9F2A7Q1").String(0x1A, "To be filled by OEM"),
-                                          })));
+  test::WriteBytes(
+      builder.folder() / "firmware/smbios.bin",
+      test::RsmbAnswer(2, 8,
+                       test::SmbiosTable({
+                           test::SmbiosStructure(1, 0x1B).String(7, "987654321").Put(8, counting),
+                           test::SmbiosStructure(17, 0x28).String(0x18, "SerNum0").String(0x1A, "M-PART-1"),
+                           test::SmbiosStructure(17, 0x28).String(0x18, "K9F2A7Q1").String(0x1A, "To be filled by OEM"),
+                       })));
   const auto machine = builder.Load();
   platform::ScopedBackends scope(machine->backends());
   const FingerprintExplanation explanation = ExplainHardwareFingerprint();

@@ -26,8 +26,8 @@ TEST(Win32Firmware, GetSystemFirmwareTableAnswersATableTheExtractionWalks) {
 
 TEST(Win32Devices, ReadersGoThroughTheRealCallsWithoutCrashing) {
   using Reader = platform::Status (*)(std::uint32_t, std::string&);
-  for (const Reader reader : {ReadSerialByStorageQuery, ReadSerialBySmartIdentify, ReadSerialBySmartCommand,
-                              ReadSerialByScsiMiniport}) {
+  for (const Reader reader :
+       {ReadSerialByStorageQuery, ReadSerialBySmartIdentify, ReadSerialBySmartCommand, ReadSerialByScsiMiniport}) {
     std::string text = "previous";
     const platform::Status status = reader(0, text);
     if (status != 0) {

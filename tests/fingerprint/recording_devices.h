@@ -34,8 +34,8 @@ class RecordingDevices final : public platform::DevicesPort {
   std::vector<Request> requests;
   int closes = 0;
 
-  platform::Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
-                               std::uint32_t, platform::DeviceHandle& device) override {
+  platform::Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share,
+                               std::uint32_t disposition, std::uint32_t, platform::DeviceHandle& device) override {
     opens.push_back({path, access, share, disposition});
     if (open_result != platform::kErrorSuccess) return open_result;
     device = &token_;

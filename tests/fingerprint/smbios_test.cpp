@@ -89,8 +89,8 @@ TEST(SmbiosExtraction, ReadsEveryFieldOnlyWhereTheVersionHasIt) {
     std::uint8_t major, minor;
     bool uuid, battery, v23;
   };
-  const Case cases[] = {{2, 0, false, false, false}, {2, 1, true, true, false}, {2, 3, true, true, true},
-                        {3, 0, true, true, true}};
+  const Case cases[] = {
+      {2, 0, false, false, false}, {2, 1, true, true, false}, {2, 3, true, true, true}, {3, 0, true, true, true}};
   for (const Case& c : cases) {
     SmbiosIdentity identity;
     ExtractSmbiosIdentity(CopySmbiosTable(FullTable(), c.major, c.minor), identity);
@@ -118,7 +118,7 @@ TEST(SmbiosExtraction, ReadsEveryFieldOnlyWhereTheVersionHasIt) {
 TEST(SmbiosExtraction, TrimsStringsAndSkipsMissingOnes) {
   const Bytes table = test::SmbiosTable({
       SmbiosStructure(1, 0x19).String(7, "  \tPadded Serial \r\n"),
-      SmbiosStructure(17, 0x1C).String(0x18, "S1"),  // no part number: string 0
+      SmbiosStructure(17, 0x1C).String(0x18, "S1"),                // no part number: string 0
       SmbiosStructure(17, 0x1C).String(0x1A, "P2").Byte(0x18, 9),  // a string number beyond its set
   });
   SmbiosIdentity identity;
@@ -269,7 +269,8 @@ Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes
   entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
   test::Put32(entry, 24, table_at);
   std::copy(entry.begin(), entry.end(), memory.begin() + static_cast<std::ptrdiff_t>(entry_at));
-  if (table_at + table.size() <= memory.size()) std::copy(table.begin(), table.end(), memory.begin() + static_cast<std::ptrdiff_t>(table_at));
+  if (table_at + table.size() <= memory.size())
+    std::copy(table.begin(), table.end(), memory.begin() + static_cast<std::ptrdiff_t>(table_at));
   return memory;
 }
 
@@ -343,7 +344,8 @@ TEST(SmbiosSources, TraceWhereTheTableWasFound) {
   {
     Machine m;
     m.System("WindowsVersion=5.1.2600\n").Driver("Service=missing\n", {});
-    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin", PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
+    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin",
+                     PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
     SmbiosSourceSteps steps;
     m.Read(steps);
     const PhysicalMemoryTrace& memory = steps.trace.physical_memory;
@@ -376,14 +378,16 @@ TEST(SmbiosSources, AMissingPhysicalMemoryImageIsDeniedWithTheNtStatusKept) {
 // buffer holds the size answered.
 class ChangingFirmware final : public platform::FirmwarePort {
  public:
-  ChangingFirmware(Bytes answer, std::uint32_t fetched_size) : answer_(std::move(answer)), fetched_size_(fetched_size) {}
+  ChangingFirmware(Bytes answer, std::uint32_t fetched_size)
+      : answer_(std::move(answer)), fetched_size_(fetched_size) {}
   int calls = 0;
 
   platform::Status GetSystemFirmwareTable(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t size,
                                           std::uint32_t& answer) override {
     answer = ++calls == 1 ? static_cast<std::uint32_t>(answer_.size()) : fetched_size_;
     if (buffer == nullptr || size < answer) return platform::kErrorInsufficientBuffer;
-    std::copy(answer_.begin(), answer_.begin() + static_cast<std::ptrdiff_t>(answer), static_cast<std::uint8_t*>(buffer));
+    std::copy(answer_.begin(), answer_.begin() + static_cast<std::ptrdiff_t>(answer),
+              static_cast<std::uint8_t*>(buffer));
     return platform::kErrorSuccess;
   }
   platform::Status NtOpenSection(const char16_t*, std::uint32_t, std::uint32_t, platform::SectionHandle&,
@@ -474,7 +478,8 @@ TEST(SmbiosSources, TheDriversProbeMustAnswerMoreDataWithExactlyTwelveBytes) {
     m.machine = m.builder.Load();
     platform::ScopedBackends machine_scope(m.machine->backends());
     test::RecordingDevices devices;
-    devices.answer = [&](const test::RecordingDevices::Request& request, std::uint8_t* output, std::uint32_t& returned) {
+    devices.answer = [&](const test::RecordingDevices::Request& request, std::uint8_t* output,
+                         std::uint32_t& returned) {
       if (request.output_size == 12) {
         std::copy(reply.begin(), reply.begin() + 12, output);
         returned = c.returned;

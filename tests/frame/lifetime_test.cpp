@@ -38,8 +38,7 @@ class NamedTracker final : public lifetime_tracker {
       : lifetime_tracker(priority_value), name(std::move(name_value)), log_(log), register_late_(register_late) {}
   ~NamedTracker() override {
     log_.push_back(name);
-    if (register_late_ != nullptr)
-      register_late_->register_tracker(new NamedTracker(0, name + ".late", log_));
+    if (register_late_ != nullptr) register_late_->register_tracker(new NamedTracker(0, name + ".late", log_));
   }
 
   std::string name;
@@ -99,7 +98,9 @@ TEST_F(RegistryTest, ConcurrentRegistrationsWhilePoppingLoseNothing) {
   for (int t = 0; t < kThreads; ++t)
     pushers.emplace_back([&, t] {
       start.arrive_and_wait();
-      for (int i = 0; i < kPerThread; ++i) registry.register_tracker(new Counted((static_cast<unsigned>(t) * 7919u + static_cast<unsigned>(i) * 104729u) % 97, destructions));
+      for (int i = 0; i < kPerThread; ++i)
+        registry.register_tracker(
+            new Counted((static_cast<unsigned>(t) * 7919u + static_cast<unsigned>(i) * 104729u) % 97, destructions));
     });
   start.arrive_and_wait();
   int popped = 0;

@@ -37,7 +37,8 @@ class FakeModules final : public platform::ModulesPort {
   std::vector<const void*> addresses_asked;
   bool fail_names = false;
 
-  platform::Status GetModuleHandleExW(std::uint32_t flags, const void* address, platform::ModuleHandle& module) override {
+  platform::Status GetModuleHandleExW(std::uint32_t flags, const void* address,
+                                      platform::ModuleHandle& module) override {
     EXPECT_EQ(flags, 6u);
     addresses_asked.push_back(address);
     if (address == &nowhere_address) return platform::kErrorModNotFound;
@@ -59,7 +60,9 @@ class FakeModules final : public platform::ModulesPort {
     length = static_cast<std::uint32_t>(name.size());
     return platform::kErrorSuccess;
   }
-  platform::Status LoadLibraryW(const char16_t*, platform::ModuleHandle&) override { return platform::kErrorModNotFound; }
+  platform::Status LoadLibraryW(const char16_t*, platform::ModuleHandle&) override {
+    return platform::kErrorModNotFound;
+  }
   platform::Status GetProcAddress(platform::ModuleHandle, const char*, void*&) override {
     return platform::kErrorProcNotFound;
   }
@@ -105,13 +108,16 @@ TEST_F(VersionCheckTest, VersionMessageNamesBothLibrariesTheTypesAndTheVersions)
             "Interface: class vtx::probe::IProbe\n"
             "Version: 2\n"
             "Module: C:\\Product\\host.exe\n"
-            "Implementation: " + implementation + "\n"
-            "Version: 3");
+            "Implementation: " +
+                implementation +
+                "\n"
+                "Version: 3");
 
   const Probe from_sibling(&sibling_address);
   const std::string negative = VersionMessage(from_sibling, typeid(InterfaceBase), 1, -4);
-  EXPECT_NE(negative.find("Interface: class vtx::InterfaceBase\nVersion: 1\nModule: C:\\Product\\event_manager_zorbel.dll\n"),
-            std::string::npos)
+  EXPECT_NE(
+      negative.find("Interface: class vtx::InterfaceBase\nVersion: 1\nModule: C:\\Product\\event_manager_zorbel.dll\n"),
+      std::string::npos)
       << negative;
   EXPECT_EQ(negative.substr(negative.size() - 12), "\nVersion: -4");
 }
@@ -165,11 +171,10 @@ TEST_F(VersionCheckTest, FileNameBufferDoublesUpTo131072Bytes) {
     bool found;
   };
   const Case cases[] = {
-      {255, 256, true},        // fits the first buffer with its NUL
-      {256, 512, true},        // fills it: doubled once
-      {70000, 131072, true},
-      {131071, 131072, true},  // the largest name that fits
-      {131072, 131072, false}, // still too long for the last buffer: empty
+      {255, 256, true},                                 // fits the first buffer with its NUL
+      {256, 512, true},                                 // fills it: doubled once
+      {70000, 131072, true},   {131071, 131072, true},  // the largest name that fits
+      {131072, 131072, false},                          // still too long for the last buffer: empty
   };
   for (const Case& c : cases) {
     modules.names[this_library_handle] = std::string(c.name_length, 'x');

@@ -116,9 +116,11 @@ TEST_F(LoadedModule, MessagesCarryTheRealFileNames) {
 
   EXPECT_EQ(ifc::VersionMessage(*module, typeid(gamification::IModule), 1, 9),
             "Wrong interface version implemented.\n"
-            "Module: " + this_program + "\n"
-            "Interface: class vtx::gamification::IModule\n"
-            "Version: 1\n" +
+            "Module: " +
+                this_program +
+                "\n"
+                "Interface: class vtx::gamification::IModule\n"
+                "Version: 1\n" +
                 module_line +
                 "Implementation: class vtx::gamification::detail::ThisModule\n"
                 "Version: 9");

@@ -41,8 +41,8 @@ EventAnswers Translated(std::string hit, zorbel_client::EventFields fields) {
   answers.hit = std::move(hit);
   answers.telemetry_asked = true;
   answers.result.status = 1;
-  answers.result.event =
-      std::make_shared<FakeEvent>(std::vector<std::int32_t>{1, -3}, zorbel_client::EventOrigin{1, 2, 13, 12}, std::move(fields));
+  answers.result.event = std::make_shared<FakeEvent>(std::vector<std::int32_t>{1, -3},
+                                                     zorbel_client::EventOrigin{1, 2, 13, 12}, std::move(fields));
   return answers;
 }
 
@@ -51,8 +51,8 @@ TEST(OutputLine, WrittenAsTheJsonLibraryWritesIt) {
   refused.line_number = 3;
   refused.analytics_asked = true;
   // Long enough that the first escape comes after whole blocks of plain bytes.
-  refused.hit_exception =
-      ThrownError{"class vtx::exceptions::error", 126, "Loading the module failed with \"x.dll\"\tand \xC3\xA9 \x1b[0m, twice over"};
+  refused.hit_exception = ThrownError{"class vtx::exceptions::error", 126,
+                                      "Loading the module failed with \"x.dll\"\tand \xC3\xA9 \x1b[0m, twice over"};
   refused.telemetry_asked = true;
   refused.exception = ThrownError{"unknown", std::nullopt, std::nullopt};
   EventAnswers untranslated;
@@ -72,7 +72,8 @@ TEST(OutputLine, WrittenAsTheJsonLibraryWritesIt) {
                                    {u"previous", {EventField::kNumber, {}, -9223372036854775807 - 1}},
                                    {u"odd", {7, u"x", 42}}}),
        R"({"line":12,"hit":"v=1&ul=de-DE","status":1,"event":{"path":[1,-3],"origin":{"group":1,"subgroup":2,"id":13,"sequence":12},)"
-       "\"fields\":{\"new\":\"2.1 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\",\"odd\":{\"kind\":7,\"text\":\"x\",\"number\":42},"
+       "\"fields\":{\"new\":\"2.1 \xC3\xA9t\xC3\xA9 "
+       "\xF0\x9F\x98\x80\",\"odd\":{\"kind\":7,\"text\":\"x\",\"number\":42},"
        "\"previous\":-9223372036854775808}}}"},
       {Translated("", {{u"q\"b\\s/", {EventField::kText, u"\b\f\n\r\t\x01\x1f\x7f end", 0}},
                        {std::u16string(u"n\0x", 3), {4, std::u16string(u"\"a\0\u00e9", 4), 1}}}),
@@ -101,14 +102,19 @@ TEST(OutputLine, TextsTheLibraryMustRepair) {
     EventAnswers answers;
     const char* expected;
   } cases[] = {
-      {Translated("a\xFF" "b", {}),
-       "{\"line\":12,\"hit\":\"a\xEF\xBF\xBD" "b\",\"status\":1,\"event\":{\"path\":[1,-3],\"origin\":{\"group\":1,"
+      {Translated("a\xFF"
+                  "b",
+                  {}),
+       "{\"line\":12,\"hit\":\"a\xEF\xBF\xBD"
+       "b\",\"status\":1,\"event\":{\"path\":[1,-3],\"origin\":{\"group\":1,"
        "\"subgroup\":2,\"id\":13,\"sequence\":12},\"fields\":{}}}"},
       {Translated("\xC0\xAF", {}),
-       "{\"line\":12,\"hit\":\"\xEF\xBF\xBD\xEF\xBF\xBD\",\"status\":1,\"event\":{\"path\":[1,-3],\"origin\":{\"group\":1,"
+       "{\"line\":12,\"hit\":\"\xEF\xBF\xBD\xEF\xBF\xBD\",\"status\":1,\"event\":{\"path\":[1,-3],\"origin\":{"
+       "\"group\":1,"
        "\"subgroup\":2,\"id\":13,\"sequence\":12},\"fields\":{}}}"},
       {Translated("\xED\xA0\x80", {}),
-       "{\"line\":12,\"hit\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\"status\":1,\"event\":{\"path\":[1,-3],\"origin\":{\"group\":1,"
+       "{\"line\":12,\"hit\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\"status\":1,\"event\":{\"path\":[1,-3],"
+       "\"origin\":{\"group\":1,"
        "\"subgroup\":2,\"id\":13,\"sequence\":12},\"fields\":{}}}"},
       {Translated("h", {{std::u16string(u"a") + char16_t(0xD800), {EventField::kNumber, {}, 1}},
                         {std::u16string(u"a") + char16_t(0xDC00), {EventField::kNumber, {}, 2}}}),

@@ -45,7 +45,8 @@ TEST(CaptureRegistryPath, KeysLieWhereTheMachinesViewFindsThem) {
        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\VANTOR Software\\Vantor"},
       {"HKEY_LOCAL_MACHINE", Parts({"SOFTWARE", "VANTOR Software", "Vantor"}), false,
        "HKEY_LOCAL_MACHINE\\SOFTWARE\\VANTOR Software\\Vantor"},
-      {"HKEY_LOCAL_MACHINE", Parts({"software", "wow6432node", "X"}), true, "HKEY_LOCAL_MACHINE\\software\\wow6432node\\X"},
+      {"HKEY_LOCAL_MACHINE", Parts({"software", "wow6432node", "X"}), true,
+       "HKEY_LOCAL_MACHINE\\software\\wow6432node\\X"},
       {"HKEY_LOCAL_MACHINE", Parts({"SOFTWARE", "Classes", "VantorPersistentStorage"}), true,
        "HKEY_CLASSES_ROOT\\VantorPersistentStorage"},
       {"HKEY_LOCAL_MACHINE", Parts({"SOFTWARE", "Classes", "CLSID", "{1}"}), true,
@@ -228,7 +229,8 @@ TEST(CaptureHardware, PhysicalMemoryAndTheIdentityDriverComeBackAsTheyWereRead) 
     test::MachineBuilder builder;
     test::WriteText(builder.folder() / "system.txt", c.system);
     test::WriteBytes(builder.folder() / "disks/0/identify.bin", test::IdentifyBlock("WD-1234"));
-    if (c.physical_memory) test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", PhysicalMemory(test::FullTable()));
+    if (c.physical_memory)
+      test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", PhysicalMemory(test::FullTable()));
     if (c.service != nullptr) {
       test::WriteText(builder.folder() / "identity-driver/service.txt", c.service);
       test::WriteBytes(builder.folder() / "identity-driver/reply.bin", DriverReply(test::FullTable()));

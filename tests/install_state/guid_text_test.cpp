@@ -29,7 +29,7 @@ TEST(GuidText, RandomTextsHaveTheFormAndEveryFreeBitVaries) {
   constexpr int kDraws = 2000;
   // Positions of the hexadecimal digits in the text.
   constexpr std::array<std::size_t, 32> kDigits = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17,
-                                           19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
+                                                   19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
   std::array<int, 128> ones{};
   std::set<std::u16string> seen;
   for (int i = 0; i < kDraws; ++i) {

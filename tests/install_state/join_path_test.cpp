@@ -22,12 +22,12 @@ TEST(JoinPath, OneSeparatorQuotesKeptAndNothingRemovedFromTheName) {
       {u"C:\\A", u"/b", u"C:\\A/b"},
       {u" \t\"C:\\P Q\"\t ", u"x", u"\"C:\\P Q\\x\""},  // blanks go, the quotes come back around the whole
       {u"\"C:\\P\\\"", u"x", u"\"C:\\P\\x\""},
-      {u"\"", u"x", u"\"\\x"},                           // one quote alone is no pair
+      {u"\"", u"x", u"\"\\x"},  // one quote alone is no pair
       {u"\"\"", u"x", u"\"x\""},
       {u"", u"x", u"x"},
       {u"  ", u"x", u"x"},
       {u"C:\\A", u"", u"C:\\A"},
-      {u"C:\\A", u" b ", u"C:\\A\\ b "},                 // the name is taken as it is
+      {u"C:\\A", u" b ", u"C:\\A\\ b "},  // the name is taken as it is
       {u"", u"", u""},
   };
   for (const Case& c : cases)

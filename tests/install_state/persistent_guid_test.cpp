@@ -49,8 +49,7 @@ TEST(PersistentGuid, NoUsableGuidMeansNone) {
       {"an empty GUID",
        [](test::MachineBuilder& b) { b.String(kStorage, "GUID", "").String(kStorage, "GuidCreated", "1"); }},
       {"a GUID that is no string", [](test::MachineBuilder& b) { b.Dword(kStorage, "GUID", 1); }},
-      {"only under Wow6432Node",
-       [](test::MachineBuilder& b) { b.String(kStorageUnderWow6432Node, "GUID", "g"); }},
+      {"only under Wow6432Node", [](test::MachineBuilder& b) { b.String(kStorageUnderWow6432Node, "GUID", "g"); }},
   };
   for (const Case& c : cases) {
     test::MachineBuilder builder;

@@ -50,8 +50,9 @@ TEST(ProductFolders, TheDefaultViewWinsOverAnEarlierCandidateInThe64BitView) {
 
 TEST(ProductFolders, IncompleteCandidatesGiveWayToLaterOnes) {
   test::MachineBuilder builder;
-  builder.String(kVantor32, "ProgramFolder", "C:\\NoData")      // no data folder
-      .Dword(kTalvex32, "ProgramFolder", 1)                      // not a string
+  builder
+      .String(kVantor32, "ProgramFolder", "C:\\NoData")  // no data folder
+      .Dword(kTalvex32, "ProgramFolder", 1)              // not a string
       .String(kTalvex32, "DataFolder", "C:\\X")
       .String(kTalvex5_32, "ProgramFolder", "C:\\Five")
       .String(kTalvex5_32, "DataFolder", "C:\\Five\\Data")

@@ -56,17 +56,17 @@ TEST_F(RegistryValuesTest, StringsByTypeLengthAndNul) {
     std::u16string text;
   };
   const Case cases[] = {
-      {u"Plain", kErrorSuccess, u"%SystemRoot%\\x"},     // REG_SZ is not expanded
+      {u"Plain", kErrorSuccess, u"%SystemRoot%\\x"},  // REG_SZ is not expanded
       {u"Expand", kErrorSuccess, u"C:\\Windows\\x"},
-      {u"Undefined", kErrorSuccess, u"%NotSet%\\x"},     // as the system expands: the reference stays
-      {u"AfterNul", kErrorSuccess, u"before"},           // cut at the first NUL
+      {u"Undefined", kErrorSuccess, u"%NotSet%\\x"},  // as the system expands: the reference stays
+      {u"AfterNul", kErrorSuccess, u"before"},        // cut at the first NUL
       {u"NoNul", kErrorSuccess, u"AB"},
       {u"Empty", kErrorSuccess, u""},
       {u"Odd", kErrorInvalidData, u"untouched"},
       {u"Number", kErrorInvalidData, u"untouched"},
       {u"Blob", kErrorInvalidData, u"untouched"},
       {u"Missing", kErrorFileNotFound, u"untouched"},
-      {u"OnlyIn64", kErrorFileNotFound, u"untouched"},   // the default view is the 32-bit one
+      {u"OnlyIn64", kErrorFileNotFound, u"untouched"},  // the default view is the 32-bit one
   };
   for (const Case& c : cases) {
     std::u16string text = u"untouched";
@@ -85,12 +85,9 @@ TEST_F(RegistryValuesTest, DwordsOnlyOfTypeDwordAndFourBytes) {
     std::uint32_t value;
   };
   const Case cases[] = {
-      {u"Number", kErrorSuccess, 0x12345678},
-      {u"Short", kErrorInvalidData, 7},
-      {u"Big", kErrorInvalidData, 7},
-      {u"Wide", kErrorInvalidData, 7},  // a REG_QWORD is no number here
-      {u"Plain", kErrorInvalidData, 7},
-      {u"Missing", kErrorFileNotFound, 7},
+      {u"Number", kErrorSuccess, 0x12345678}, {u"Short", kErrorInvalidData, 7},
+      {u"Big", kErrorInvalidData, 7},         {u"Wide", kErrorInvalidData, 7},  // a REG_QWORD is no number here
+      {u"Plain", kErrorInvalidData, 7},       {u"Missing", kErrorFileNotFound, 7},
   };
   for (const Case& c : cases) {
     std::uint32_t value = 7;

@@ -36,8 +36,8 @@ class RealKeys {
     EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
     RegCloseKey(key);
   }
-  void SetText(REGSAM view, const wchar_t* subkey, const wchar_t* name, const std::wstring& text,
-               DWORD type = REG_SZ, HKEY root = HKEY_LOCAL_MACHINE) {
+  void SetText(REGSAM view, const wchar_t* subkey, const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ,
+               HKEY root = HKEY_LOCAL_MACHINE) {
     Set(view, subkey, name, type, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), root);
   }
 
@@ -144,8 +144,7 @@ TEST(PersistentGuidOnWindows, ReadsTheClassesRootKeyInThe32BitView) {
 TEST(PersistentGuidOnWindows, ReadsTheKeyA64BitProgramWrote) {
   RealKeys keys;
   keys.SetText(KEY_WOW64_64KEY, L"VantorPersistentStorage", L"GUID", L"written-by-64", REG_SZ, HKEY_CLASSES_ROOT);
-  keys.SetText(KEY_WOW64_64KEY, L"VantorPersistentStorage", L"GuidCreated", L"1700000000", REG_SZ,
-               HKEY_CLASSES_ROOT);
+  keys.SetText(KEY_WOW64_64KEY, L"VantorPersistentStorage", L"GuidCreated", L"1700000000", REG_SZ, HKEY_CLASSES_ROOT);
   const auto values = read_persistent_guid();
   ASSERT_TRUE(values);
   EXPECT_EQ(values->guid, u"written-by-64");
@@ -175,8 +174,7 @@ TEST(RegistryValuesOnWindows, TheClassesRootIsSharedButForCLSIDAndItsKin) {
   };
   for (const Case& c : cases) {
     std::u16string text = u"-";
-    EXPECT_TRUE(ReadRegistryString(platform::kHkeyClassesRoot, c.subkey.c_str(), u"Where", text, c.view))
-        << c.view;
+    EXPECT_TRUE(ReadRegistryString(platform::kHkeyClassesRoot, c.subkey.c_str(), u"Where", text, c.view)) << c.view;
     EXPECT_EQ(text, c.expected) << c.view;
   }
 }

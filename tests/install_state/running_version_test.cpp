@@ -44,7 +44,9 @@ TEST(ReadRunningVersion, TheVolatileValueOfAFoundInstallationInThe32BitView) {
       {"a text", true, [&](test::MachineBuilder& b) { b.String(kVolatile32, "RunningVersion", "10.3.2700"); }, true,
        kUnreadableVersion},
       {"an 8-byte number", true,
-       [&](test::MachineBuilder& b) { b.Value(kVolatile32, "RunningVersion", 11, {0x8C, 0x0A, 3, 10, 0, 0, 0, 0}); },
+       [&](test::MachineBuilder& b) {
+         b.Value(kVolatile32, "RunningVersion", 11, {0x8C, 0x0A, 3, 10, 0, 0, 0, 0});
+       },
        true, kUnreadableVersion},
       {"only in the 64-bit view", true,
        [&](test::MachineBuilder& b) { b.Dword(kVolatile64, "RunningVersion", 0x0A030A8C); }, true, kUnreadableVersion},

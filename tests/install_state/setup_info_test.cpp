@@ -28,7 +28,9 @@ std::string Dump(const SetupInfo& info) {
   std::string text;
   struct Printer {
     std::string& text;
-    void operator()(const char* name, const std::u16string& value) const { text += name + ("=" + ToUtf8(value)) + "\n"; }
+    void operator()(const char* name, const std::u16string& value) const {
+      text += name + ("=" + ToUtf8(value)) + "\n";
+    }
     void operator()(const char* name, std::int32_t value) const { text += name + ("=" + std::to_string(value)) + "\n"; }
     void operator()(const char* name, bool value) const { text += name + std::string(value ? "=true\n" : "=false\n"); }
     void operator()(const char* name, const std::set<std::u16string>& value) const {
@@ -120,7 +122,8 @@ TEST(CollectSetupInfo, ACompleteInstallationFillsEveryField) {
 
 TEST(CollectSetupInfo, MissingOrBrokenOptionalFilesGiveTheirDefaults) {
   constexpr char kNoVps[] = "[Common]\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\n";
-  constexpr char kVps167[] = "[Common]\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\n[product.parts.current]\nvps=D,167,1\n";
+  constexpr char kVps167[] =
+      "[Common]\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\n[product.parts.current]\nvps=D,167,1\n";
   using Add = std::function<void(test::MachineBuilder&)>;
   const Add nothing = [](test::MachineBuilder&) {};
   struct Case {
@@ -144,8 +147,9 @@ TEST(CollectSetupInfo, MissingOrBrokenOptionalFilesGiveTheirDefaults) {
   const Case cases[] = {
       {"no optional file at all", kNoVps, nothing, false, "C:\\P\\defs\\FFFFFFFF", DefinitionsVersionSource::kNone, 2,
        "", 0, "", false},
-      {"servers.def of an internal build", kNoVps, files({{installation::kServersDef, "[servers]\nVersionType=Internal\n"}}),
-       true, "C:\\P\\defs\\FFFFFFFF", DefinitionsVersionSource::kNone, 2, "", 0, "", false},
+      {"servers.def of an internal build", kNoVps,
+       files({{installation::kServersDef, "[servers]\nVersionType=Internal\n"}}), true, "C:\\P\\defs\\FFFFFFFF",
+       DefinitionsVersionSource::kNone, 2, "", 0, "", false},
       {"names of servers.def in other letter case", kNoVps,
        files({{installation::kServersDef, "[SERVERS]\nversiontype=Internal\n"}}), true, "C:\\P\\defs\\FFFFFFFF",
        DefinitionsVersionSource::kNone, 2, "", 0, "", false},
@@ -154,8 +158,9 @@ TEST(CollectSetupInfo, MissingOrBrokenOptionalFilesGiveTheirDefaults) {
        DefinitionsVersionSource::kNone, 2, "", 0, "", false},
       {"no definitions file: the vps part's version in hexadecimal", kVps167, nothing, false, "C:\\P\\defs\\000000A7",
        DefinitionsVersionSource::kVpsPart, 2, "", 0, "", false},
-      {"a definitions file without Latest", kVps167, files({{installation::kDefinitionsFile, "[Definitions]\nOther=1\n"}}),
-       false, "C:\\P\\defs\\000000A7", DefinitionsVersionSource::kVpsPart, 2, "", 0, "", false},
+      {"a definitions file without Latest", kVps167,
+       files({{installation::kDefinitionsFile, "[Definitions]\nOther=1\n"}}), false, "C:\\P\\defs\\000000A7",
+       DefinitionsVersionSource::kVpsPart, 2, "", 0, "", false},
       {"Latest is taken as written, blanks and all", kVps167,
        files({{installation::kDefinitionsFile, "[definitions]\nlatest= 7.1 \n"}}), false, "C:\\P\\defs\\ 7.1 ",
        DefinitionsVersionSource::kDefinitionsFile, 2, "", 0, "", false},
@@ -175,7 +180,8 @@ TEST(CollectSetupInfo, MissingOrBrokenOptionalFilesGiveTheirDefaults) {
        files({{installation::kStatsFile, "[PushPin]\nState= -3x\n"}}), false, "C:\\P\\defs\\FFFFFFFF",
        DefinitionsVersionSource::kNone, 0, kZeroFingerprint, -3, "", false},
       {"Stats.ini in UTF-16 with its byte-order mark", kNoVps,
-       files({{installation::kStatsFile, std::string_view("\xFF\xFE[\0C\0o\0m\0m\0o\0n\0]\0\n\0M\0i\0d\0=\0u\0\n\0", 32)}}),
+       files({{installation::kStatsFile,
+               std::string_view("\xFF\xFE[\0C\0o\0m\0m\0o\0n\0]\0\n\0M\0i\0d\0=\0u\0\n\0", 32)}}),
        false, "C:\\P\\defs\\FFFFFFFF", DefinitionsVersionSource::kNone, 0, kZeroFingerprint, 0, "u", false},
       {"a folder named Stats.ini cannot be read: no fingerprint", kNoVps,
        [](test::MachineBuilder& b) { b.Folder(installation::kStatsFile); }, false, "C:\\P\\defs\\FFFFFFFF",
@@ -260,27 +266,35 @@ TEST(CollectSetupInfo, TheTwoFailuresAndWhatTheReportSaysOfThem) {
   };
   const Case cases[] = {
       {"no state file and no installer",
-       [&](test::MachineBuilder& b) { registered(b); b.Environment("ProgramData", "C:\\ProgramData"); }, false,
-       "C:\\ProgramData\\VANTOR Software\\Vantor",
+       [&](test::MachineBuilder& b) {
+         registered(b);
+         b.Environment("ProgramData", "C:\\ProgramData");
+       },
+       false, "C:\\ProgramData\\VANTOR Software\\Vantor",
        "the state file cannot be read and the installer could not be started"},
       {"no state file after a run of the installer",
        [&](test::MachineBuilder& b) {
          registered(b);
-         b.Environment("ProgramData", "C:\\ProgramData").Installer(installation::kSetupFolder, test::InstallerVariant::kExitsSilently);
+         b.Environment("ProgramData", "C:\\ProgramData")
+             .Installer(installation::kSetupFolder, test::InstallerVariant::kExitsSilently);
        },
        false, "C:\\ProgramData\\VANTOR Software\\Vantor",
        "the state file cannot be read, even after one run of the installer"},
       {"no common application data folder from the shell or the registry",
-       [&](test::MachineBuilder& b) { registered(b); b.File(installation::kStateFile, kSetupIni); }, false, "",
+       [&](test::MachineBuilder& b) {
+         registered(b);
+         b.File(installation::kStateFile, kSetupIni);
+       },
+       false, "",
        "the common application data folder cannot be determined: Unable to retrieve a path of the known folder (35)!"},
-      {"neither",
-       [&](test::MachineBuilder& b) { registered(b); }, false, "",
+      {"neither", [&](test::MachineBuilder& b) { registered(b); }, false, "",
        "the state file cannot be read and the installer could not be started; the common application data folder "
        "cannot be determined: Unable to retrieve a path of the known folder (35)!"},
       {"the registry's Common AppData when the shell has none",
        [&](test::MachineBuilder& b) {
          registered(b);
-         b.File(installation::kStateFile, kSetupIni).String(installation::kShellFoldersKey, "Common AppData", "C:\\All");
+         b.File(installation::kStateFile, kSetupIni)
+             .String(installation::kShellFoldersKey, "Common AppData", "C:\\All");
        },
        true, "C:\\D", ""},
   };

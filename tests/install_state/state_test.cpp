@@ -39,12 +39,12 @@ TEST(StateFile, CommonSection) {
       {"no [Common]", "[Other]\r\nGUID=elsewhere\r\n", nullptr, 0, 1, -1, u"", u"", false,
        u"C:\\P\\setup\\New\\provo.exe"},
       {"names in other case, numbers followed by letters",
-       "[COMMON]\nedition=7xyz\nNEWEDITION= -2\nguidcreated=12 o'clock\nDEBUG=0\n", nullptr, 12, 7, -2, u"", u"",
-       false, u"C:\\P\\setup\\New\\provo.exe"},
-      {"values without a number", "[Common]\nEdition=abc\nNewEdition=\nGuidCreated=soon\nDebug=yes\n", nullptr, 0,
-       1, -1, u"", u"", false, u"C:\\P\\setup\\New\\provo.exe"},
-      {"numbers beyond their width", "[Common]\nEdition=2147483648\nGuidCreated=9223372036854775808\n", nullptr, 0,
-       1, -1, u"", u"", false, u"C:\\P\\setup\\New\\provo.exe"},
+       "[COMMON]\nedition=7xyz\nNEWEDITION= -2\nguidcreated=12 o'clock\nDEBUG=0\n", nullptr, 12, 7, -2, u"", u"", false,
+       u"C:\\P\\setup\\New\\provo.exe"},
+      {"values without a number", "[Common]\nEdition=abc\nNewEdition=\nGuidCreated=soon\nDebug=yes\n", nullptr, 0, 1,
+       -1, u"", u"", false, u"C:\\P\\setup\\New\\provo.exe"},
+      {"numbers beyond their width", "[Common]\nEdition=2147483648\nGuidCreated=9223372036854775808\n", nullptr, 0, 1,
+       -1, u"", u"", false, u"C:\\P\\setup\\New\\provo.exe"},
       {"an empty new directory name", "[Common]\nNewDirectoryName=\n", nullptr, 0, 1, -1, u"", u"", false,
        u"C:\\P\\setup\\provo.exe"},
   };
@@ -91,8 +91,10 @@ TEST(StateFile, DelayedInstallationOnlyWhenItsSectionIsThere) {
       {"absent", "[Common]\nEdition=1\n", false, {}},
       {"only nested deeper", "[Common.DelayedInstallation]\nIsNeeded=1\nDelayedComponents=fw\n", false, {}},
       {"needed, no list: one empty name", "[DelayedInstallation]\nIsNeeded=1\n", true, {u""}},
-      {"duplicates collapse, empty items stay", "[delayedinstallation]\nIsNeeded=0\nDelayedComponents=fw,av,fw,\n",
-       false, {u"", u"av", u"fw"}},
+      {"duplicates collapse, empty items stay",
+       "[delayedinstallation]\nIsNeeded=0\nDelayedComponents=fw,av,fw,\n",
+       false,
+       {u"", u"av", u"fw"}},
       {"not a number", "[DelayedInstallation]\nIsNeeded=x\nDelayedComponents=Fw,fw\n", false, {u"Fw", u"fw"}},
   };
   for (const Case& c : cases) {
@@ -308,7 +310,9 @@ TEST(SetupIniGuids, WithoutPersistentGuidBothAreOneFreshRandomText) {
 class FixedClock final : public platform::SystemInfoPort {
  public:
   explicit FixedClock(std::uint64_t file_time) : below_(*platform::Current().system_info), time_(file_time) {}
-  platform::Status QueryPerformanceCounter(std::int64_t& count) override { return below_.QueryPerformanceCounter(count); }
+  platform::Status QueryPerformanceCounter(std::int64_t& count) override {
+    return below_.QueryPerformanceCounter(count);
+  }
   platform::Status QueryPerformanceFrequency(std::int64_t& frequency) override {
     return below_.QueryPerformanceFrequency(frequency);
   }
@@ -326,7 +330,8 @@ class FixedClock final : public platform::SystemInfoPort {
                                         platform::CryptProvider& provider) override {
     return below_.CryptAcquireContextW(container, provider_name, provider_type, flags, provider);
   }
-  platform::Status CryptGenRandom(platform::CryptProvider provider, std::uint32_t length, std::uint8_t* buffer) override {
+  platform::Status CryptGenRandom(platform::CryptProvider provider, std::uint32_t length,
+                                  std::uint8_t* buffer) override {
     return below_.CryptGenRandom(provider, length, buffer);
   }
   platform::Status CryptReleaseContext(platform::CryptProvider provider) override {
@@ -363,8 +368,8 @@ TEST(SetupIniGuids, PersistentGuidFromTheStorageKey) {
   struct Case {
     const char* comment;
     const char* guid;
-    std::optional<const char*> created;  // nothing: no value; "dword": a number, not a string
-    const char16_t* expected_guid;       // null: the random one
+    std::optional<const char*> created;            // nothing: no value; "dword": a number, not a string
+    const char16_t* expected_guid;                 // null: the random one
     std::optional<std::int64_t> expected_created;  // nothing: the construction time
   };
   const Case cases[] = {

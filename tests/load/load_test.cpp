@@ -421,8 +421,8 @@ TEST(ModuleLifetime, LoadedAndUnloadedManyTimesLeavesNothingBehind) {
   std::snprintf(handles, sizeof handles, "descriptors %zu -> %zu", warm.handles, last.handles);
   const char* const bytes = "heap";
 #endif
-  EXPECT_LT(held, warm.bytes + kBytesBound) << "the cycles left " << grown << " bytes behind, the bound is "
-                                            << kBytesBound;
+  EXPECT_LT(held, warm.bytes + kBytesBound)
+      << "the cycles left " << grown << " bytes behind, the bound is " << kBytesBound;
   EXPECT_EQ(last.handles, warm.handles) << "the cycles left handles behind: " << handles;
   char left_out[160] = "";
 #if defined(GAMIFICATION_TEST_ASAN)

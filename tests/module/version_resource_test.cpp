@@ -36,8 +36,8 @@ TEST(VersionResource, EveryBinaryNamesItsVersionAndItself) {
   const Binary binaries[] = {
       {L"gamification.dll", L"Gamification module: event translators of the event manager", L"gamification", VFT_DLL},
       {L"gamification-host.exe", L"Gamification host: loads the module and drives it", L"gamification-host", VFT_APP},
-      {L"gamification-inspect.exe", L"Gamification inspect: what the module reads on a machine", L"gamification-inspect",
-       VFT_APP},
+      {L"gamification-inspect.exe", L"Gamification inspect: what the module reads on a machine",
+       L"gamification-inspect", VFT_APP},
   };
   for (const Binary& binary : binaries) {
     SCOPED_TRACE(testing::Message() << std::string(binary.file, binary.file + wcslen(binary.file)));

@@ -24,8 +24,8 @@ TEST(AbsolutePath, OnlyADriveOrAShareNamesAPlaceOfItsOwnInWindowsTerms) {
       {u".\\Vantor", false},
       {u"..\\Vantor", false},
       {u"C:", false},
-      {u"C:Vantor", false},          // relative to the current folder of drive C:
-      {u"\\Vantor", false},          // the current drive's root
+      {u"C:Vantor", false},  // relative to the current folder of drive C:
+      {u"\\Vantor", false},  // the current drive's root
       {u"/Vantor", false},
       {u"1:\\Vantor", false},
       {u" C:\\Vantor", false},
@@ -36,8 +36,7 @@ TEST(AbsolutePath, OnlyADriveOrAShareNamesAPlaceOfItsOwnInWindowsTerms) {
       {u"\\\\.\\PhysicalDrive0", false},
       {u"\\\\?\\C:\\Vantor", false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsAbsoluteWindowsPath(c.path), c.absolute) << ToUtf8(c.path);
+  for (const Case& c : cases) EXPECT_EQ(IsAbsoluteWindowsPath(c.path), c.absolute) << ToUtf8(c.path);
 }
 
 TEST(AbsolutePath, ThisSystemAlsoTakesItsRootWhenItHasNoDrives) {

@@ -19,7 +19,7 @@ struct Note {
 };
 
 struct ElfSpec {
-  bool wide = true;         // ELFCLASS64
+  bool wide = true;  // ELFCLASS64
   bool big_endian = false;
   std::string section = ".note.gamification.version";
   std::uint32_t section_type = 7;  // SHT_NOTE
@@ -30,14 +30,15 @@ struct ElfSpec {
 struct Built {
   std::vector<std::uint8_t> bytes;
   std::size_t table_offset_field = 0, section_count_field = 0, names_index_field = 0;
-  std::size_t table = 0, entry_size = 0;   // the section table and the size of one entry
-  std::size_t note_data = 0;               // the first note's header
+  std::size_t table = 0, entry_size = 0;  // the section table and the size of one entry
+  std::size_t note_data = 0;              // the first note's header
   bool wide = true, big_endian = false;
 };
 
 void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, std::size_t size, bool big_endian) {
   if (bytes.size() < at + size) bytes.resize(at + size);
-  for (std::size_t i = 0; i < size; ++i) bytes[at + (big_endian ? size - 1 - i : i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[at + (big_endian ? size - 1 - i : i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void Align(std::vector<std::uint8_t>& bytes, std::size_t to) {
@@ -82,7 +83,8 @@ Built BuildElf(const ElfSpec& spec) {
   built.table = bytes.size();
   built.entry_size = spec.wide ? 64 : 40;
   const std::size_t offset_at = spec.wide ? 24 : 16;
-  const auto entry = [&](std::size_t index, std::uint32_t name, std::uint32_t type, std::size_t offset, std::size_t size) {
+  const auto entry = [&](std::size_t index, std::uint32_t name, std::uint32_t type, std::size_t offset,
+                         std::size_t size) {
     const std::size_t at = built.table + index * built.entry_size;
     bytes.resize(at + built.entry_size);
     Put(bytes, at, name, 4, be);
@@ -101,7 +103,9 @@ Built BuildElf(const ElfSpec& spec) {
   return built;
 }
 
-void Set(Built& built, std::size_t at, std::uint64_t value, std::size_t size) { Put(built.bytes, at, value, size, built.big_endian); }
+void Set(Built& built, std::size_t at, std::uint64_t value, std::size_t size) {
+  Put(built.bytes, at, value, size, built.big_endian);
+}
 std::size_t Word(const Built& built) { return built.wide ? 8 : 4; }
 std::size_t SectionField(const Built& built, std::size_t index, std::size_t field64, std::size_t field32) {
   return built.table + index * built.entry_size + (built.wide ? field64 : field32);
@@ -123,7 +127,8 @@ TEST(ElfVersionNote, ReadsTheNoteAndRefusesDamagedFiles) {
   ElfSpec padded;
   padded.notes = {Note{"gamification", 1, std::string("4.5.6\0\0", 7)}};
   ElfSpec after_others;
-  after_others.notes = {Note{"GNU", 1, "not ours"}, Note{"gamification", 2, "another type"}, Note{"gamification", 1, "7.8.9"}};
+  after_others.notes = {Note{"GNU", 1, "not ours"}, Note{"gamification", 2, "another type"},
+                        Note{"gamification", 1, "7.8.9"}};
   ElfSpec other_type;
   other_type.notes = {Note{"gamification", 2, "1.0"}};
   ElfSpec other_owner;
@@ -158,42 +163,77 @@ TEST(ElfVersionNote, ReadsTheNoteAndRefusesDamagedFiles) {
       {"cut inside the header", {}, [](Built& b) { b.bytes.resize(40); }, nullptr, "the ELF header is cut short"},
       {"an unknown class", {}, [](Built& b) { b.bytes[4] = 3; }, nullptr, "an ELF file of an unknown class"},
       {"an unknown byte order", {}, [](Built& b) { b.bytes[5] = 0; }, nullptr, "an ELF file of an unknown byte order"},
-      {"no section table", {}, [](Built& b) { Set(b, b.table_offset_field, 0, Word(b)); }, nullptr,
+      {"no section table",
+       {},
+       [](Built& b) { Set(b, b.table_offset_field, 0, Word(b)); },
+       nullptr,
        "no section table, so no version note"},
-      {"the section table past the end", {}, [](Built& b) { Set(b, b.table_offset_field, b.bytes.size() - 8, Word(b)); },
-       nullptr, "the ELF section table lies outside the file"},
-      {"the section table at the top of the address space", {},
-       [](Built& b) { Set(b, b.table_offset_field, ~std::uint64_t{0} - 7, Word(b)); }, nullptr,
+      {"the section table past the end",
+       {},
+       [](Built& b) { Set(b, b.table_offset_field, b.bytes.size() - 8, Word(b)); },
+       nullptr,
        "the ELF section table lies outside the file"},
-      {"more sections than the file holds", {}, [](Built& b) { Set(b, b.section_count_field, 0xFFFE, 2); }, nullptr,
+      {"the section table at the top of the address space",
+       {},
+       [](Built& b) { Set(b, b.table_offset_field, ~std::uint64_t{0} - 7, Word(b)); },
+       nullptr,
        "the ELF section table lies outside the file"},
-      {"a section count in section 0 beyond the file", {},
+      {"more sections than the file holds",
+       {},
+       [](Built& b) { Set(b, b.section_count_field, 0xFFFE, 2); },
+       nullptr,
+       "the ELF section table lies outside the file"},
+      {"a section count in section 0 beyond the file",
+       {},
        [](Built& b) {
          Set(b, b.section_count_field, 0, 2);
          Set(b, SectionField(b, 0, 32, 20), ~std::uint64_t{0}, Word(b));
        },
-       nullptr, "the ELF section table lies outside the file"},
-      {"a section count kept in section 0", {},
+       nullptr,
+       "the ELF section table lies outside the file"},
+      {"a section count kept in section 0",
+       {},
        [](Built& b) {
          Set(b, b.section_count_field, 0, 2);
          Set(b, SectionField(b, 0, 32, 20), 3, Word(b));
        },
-       "1.2.3 (commit 0123456789ab)", nullptr},
-      {"the names' index past the sections", {}, [](Built& b) { Set(b, b.names_index_field, 3, 2); }, nullptr,
+       "1.2.3 (commit 0123456789ab)",
+       nullptr},
+      {"the names' index past the sections",
+       {},
+       [](Built& b) { Set(b, b.names_index_field, 3, 2); },
+       nullptr,
        "the ELF section names are missing"},
-      {"the names past the end", {}, [](Built& b) { Set(b, SectionField(b, 2, 32, 20), b.bytes.size(), Word(b)); }, nullptr,
+      {"the names past the end",
+       {},
+       [](Built& b) { Set(b, SectionField(b, 2, 32, 20), b.bytes.size(), Word(b)); },
+       nullptr,
        "the ELF section names lie outside the file"},
-      {"a section's name past the names", {}, [](Built& b) { Set(b, SectionField(b, 1, 0, 0), 0xFFFFFFF0, 4); }, nullptr,
+      {"a section's name past the names",
+       {},
+       [](Built& b) { Set(b, SectionField(b, 1, 0, 0), 0xFFFFFFF0, 4); },
+       nullptr,
        "no version note"},
-      {"the note section past the end", {},
-       [](Built& b) { Set(b, SectionField(b, 1, 24, 16), ~std::uint64_t{0} - 3, Word(b)); }, nullptr,
+      {"the note section past the end",
+       {},
+       [](Built& b) { Set(b, SectionField(b, 1, 24, 16), ~std::uint64_t{0} - 3, Word(b)); },
+       nullptr,
        "the version section lies outside the file"},
-      {"a note's name size beyond its section", {}, [](Built& b) { Set(b, b.note_data, 0xFFFFFFFF, 4); }, nullptr,
+      {"a note's name size beyond its section",
+       {},
+       [](Built& b) { Set(b, b.note_data, 0xFFFFFFFF, 4); },
+       nullptr,
        "the version note's name runs past its section"},
-      {"a note's text size beyond its section", {}, [](Built& b) { Set(b, b.note_data + 4, 0xFFFFFFFD, 4); }, nullptr,
+      {"a note's text size beyond its section",
+       {},
+       [](Built& b) { Set(b, b.note_data + 4, 0xFFFFFFFD, 4); },
+       nullptr,
        "the version note's text runs past its section"},
-      {"a note section too short for a note header", {}, [](Built& b) { Set(b, SectionField(b, 1, 32, 20), 11, Word(b)); },
-       nullptr, "no version note"},
+      {"a note section too short for a note header",
+       {},
+       [](Built& b) { Set(b, SectionField(b, 1, 32, 20), 11, Word(b)); },
+       nullptr,
+       "no version note"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -212,10 +252,11 @@ TEST(ElfVersionNote, ReadsTheNoteAndRefusesDamagedFiles) {
 }
 
 TEST(ElfVersionNote, TellsOtherFilesFromElfFiles) {
-  for (const std::string& text : {std::string(), std::string("\x7F" "EL"), std::string("MZ\x90\x00", 4),
-                                 std::string("a text file, no library\n")}) {
-    const ElfVersionNote note =
-        ReadElfVersionNote({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  for (const std::string& text : {std::string(),
+                                  std::string("\x7F"
+                                              "EL"),
+                                  std::string("MZ\x90\x00", 4), std::string("a text file, no library\n")}) {
+    const ElfVersionNote note = ReadElfVersionNote({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     EXPECT_FALSE(note.elf) << text;
     EXPECT_FALSE(note.version.has_value());
     EXPECT_EQ(note.problem, "not an ELF file");

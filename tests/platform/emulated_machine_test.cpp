@@ -34,9 +34,7 @@ std::u16string HostForm(const fs::path& path) {
 #endif
 }
 
-void Write(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // "\\k" `levels` times: a key path deeper than Windows allows when long enough.
 std::string DeepPath(std::size_t levels) {
@@ -104,27 +102,18 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
     const fs::path file = folder.path() / c.file;
     fs::create_directories(file.parent_path());
     switch (c.kind) {
-      case Kind::kFolder:
-        fs::create_directory(file);
-        break;
+      case Kind::kFolder: fs::create_directory(file); break;
       case Kind::kHuge:
         // Sparse: the size is what counts, and it is refused before anything is read.
         test::WriteTestFile(folder.path(), c.file, "");
         fs::resize_file(file, (64u << 20) + 1);
         break;
 #ifndef _WIN32
-      case Kind::kUnreadable:
-        fs::create_symlink("/proc/self/mem", file);
-        break;
-      case Kind::kFifo:
-        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-        break;
-      case Kind::kDevice:
-        fs::create_symlink("/dev/null", file);
-        break;
+      case Kind::kUnreadable: fs::create_symlink("/proc/self/mem", file); break;
+      case Kind::kFifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+      case Kind::kDevice: fs::create_symlink("/dev/null", file); break;
 #endif
-      default:
-        FAIL();
+      default: FAIL();
     }
     try {
       EmulatedMachine machine(folder.path());
@@ -194,9 +183,9 @@ TEST(EmulatedMachine, ReadsAFolderOfRegistryExportsInTheOrderOfTheirNames) {
   }
   struct Case {
     const char* name;
-    const char* stray;     // a file written besides 1.reg, relative to the machine
-    const char* blamed;    // relative to the machine; empty: the machine folder
-    const char* message;   // after the path
+    const char* stray;    // a file written besides 1.reg, relative to the machine
+    const char* blamed;   // relative to the machine; empty: the machine folder
+    const char* message;  // after the path
   };
   const Case cases[] = {
       {"a file that is no export", "registry/notes.txt", "registry/notes.txt",
@@ -277,8 +266,9 @@ TEST(EmulatedMachine, APathThatIsNoTextIsAnErrorOfTheMachine) {
     EmulatedMachine refused(machine);
     ADD_FAILURE() << "a file name that is no text was accepted";
   } catch (const MachineError& error) {
-    EXPECT_EQ(std::string(error.what()), (machine / "drives" / "c" / "Program Files").string() +
-                                             "/a<byte 0xC3>(b: is not UTF-8 text, which no Windows path of the machine can name");
+    EXPECT_EQ(std::string(error.what()),
+              (machine / "drives" / "c" / "Program Files").string() +
+                  "/a<byte 0xC3>(b: is not UTF-8 text, which no Windows path of the machine can name");
   }
 
   fs::remove(machine / "drives" / "c" / "Program Files" / "a\xC3(b");
@@ -288,7 +278,7 @@ TEST(EmulatedMachine, APathThatIsNoTextIsAnErrorOfTheMachine) {
     const char16_t* path;
     Status status;
   } cases[] = {
-      {u"C:\\Program Files\\x", kErrorSuccess},   // the search for "x" passes the odd name by
+      {u"C:\\Program Files\\x", kErrorSuccess},  // the search for "x" passes the odd name by
       {u"C:\\PROGRAM FILES\\y\\z", kErrorSuccess},
       {u"C:\\Program Files\\\xDC00", kErrorInvalidName},  // a lone surrogate has no host form
   };

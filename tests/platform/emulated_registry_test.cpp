@@ -62,7 +62,7 @@ TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeButMostOfTheClasse
       {kHkeyLocalMachine, u"SOFTWARE\\Product", kRegistry32BitView, u"32"},  // the module's view
       {kHkeyLocalMachine, u"SOFTWARE\\Product", kKeyWow6432Key, u"32"},
       {kHkeyLocalMachine, u"SOFTWARE\\Product", kKeyWow6464Key, u"64"},
-      {kHkeyLocalMachine, u"software\\PRODUCT", kKeyWow6464Key, u"64"},       // names keep no case
+      {kHkeyLocalMachine, u"software\\PRODUCT", kKeyWow6464Key, u"64"},               // names keep no case
       {kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\Product", kKeyWow6432Key, u"32"},  // not redirected twice
       {kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\Product", kKeyWow6464Key, u"32"},
       // Since Windows 7 HKLM\SOFTWARE\Classes is shared, but for five of its subkeys.
@@ -75,7 +75,7 @@ TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeButMostOfTheClasse
       {kHkeyClassesRoot, u"clsid\\{c}", kKeyWow6432Key, u"clsid 32"},
       {kHkeyClassesRoot, u"CLSID\\{C}", kKeyWow6464Key, u"clsid 64"},
       {kHkeyLocalMachine, u"SOFTWARE\\Classes\\CLSID\\{C}", kKeyWow6432Key, u"clsid 32"},
-      {kHkeyClassesRoot, u"Wow6432Node\\CLSID\\{C}", kKeyWow6432Key, u"clsid 32"},   // not redirected twice
+      {kHkeyClassesRoot, u"Wow6432Node\\CLSID\\{C}", kKeyWow6432Key, u"clsid 32"},  // not redirected twice
       {kHkeyClassesRoot, u"Wow6432Node\\CLSID\\{C}", kKeyWow6464Key, u"clsid 32"},
       {kHkeyClassesRoot, u"Media Type\\M", kKeyWow6432Key, u"media 32"},
       {kHkeyClassesRoot, u"Media Type\\M", kKeyWow6464Key, u"media 64"},
@@ -83,7 +83,7 @@ TEST(EmulatedRegistry, TheThirtyTwoBitViewLiesUnderWow6432NodeButMostOfTheClasse
       {kHkeyClassesRoot, u"DirectShow\\D", kKeyWow6432Key, u"directshow 32"},
       {kHkeyClassesRoot, u"MediaFoundation\\F", kKeyWow6432Key, u"foundation 32"},
       {kHkeyClassesRoot, u"CLSIDs\\{C}", kKeyWow6432Key, u"no redirected name"},
-      {kHkeyLocalMachine, u"SYSTEM\\Shared", kKeyWow6432Key, u"shared"},       // only SOFTWARE is redirected
+      {kHkeyLocalMachine, u"SYSTEM\\Shared", kKeyWow6432Key, u"shared"},  // only SOFTWARE is redirected
       {kHkeyCurrentUser, u"Software\\Mine", kRegistry32BitView, u"user"},
       {kHkeyLocalMachine, u"SOFTWARE\\Missing", kKeyWow6464Key, u"-"},
   };
@@ -161,7 +161,8 @@ TEST(EmulatedRegistry, AnswersAsRegQueryValueExWDoes) {
   RegistryPort& registry = *machine->backends().registry;
 
   RegistryKey key = kNoRegistryKey;
-  ASSERT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kRegistry32BitView, key), kErrorSuccess);
+  ASSERT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kRegistry32BitView, key),
+            kErrorSuccess);
 
   std::uint32_t type = 0;
   std::uint32_t size = 0;
@@ -202,9 +203,9 @@ TEST(EmulatedRegistry, RefusesChangesBothViewsAtOnceAndEmptyNames) {
   const auto machine = builder.Load();
   RegistryPort& registry = *machine->backends().registry;
   RegistryKey key = kNoRegistryKey;
-  EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0,
-                                   kKeyQueryValue | kKeySetValue | kKeyWow6464Key, key),
-            kErrorAccessDenied);
+  EXPECT_EQ(
+      registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kKeySetValue | kKeyWow6464Key, key),
+      kErrorAccessDenied);
   EXPECT_EQ(registry.RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0,
                                    kKeyQueryValue | kKeyWow6464Key | kKeyWow6432Key, key),
             kErrorInvalidParameter);

@@ -37,9 +37,8 @@ TEST(EmulatedWindowsAnswers, FirmwareTablesExistFromWindows52On) {
     std::uint32_t answer;
   };
   const Case cases[] = {
-      {"5.0.2195", kErrorProcNotFound, 0},  {"5.1.2600", kErrorProcNotFound, 0},
-      {"5.2.3790", kErrorSuccess, 8 + 6},   {"6.0.6002", kErrorSuccess, 8 + 6},
-      {"10.0.19045", kErrorSuccess, 8 + 6},
+      {"5.0.2195", kErrorProcNotFound, 0}, {"5.1.2600", kErrorProcNotFound, 0},  {"5.2.3790", kErrorSuccess, 8 + 6},
+      {"6.0.6002", kErrorSuccess, 8 + 6},  {"10.0.19045", kErrorSuccess, 8 + 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -118,8 +117,10 @@ TEST(EmulatedWindowsAnswers, TheKernelsEntryPointAndTableMakeTheFirmwareTable) {
   const std::string table("\x7F\x04\x00\x00\x00\x00", 6);  // the end structure alone
   // _SM_ 2.8: length 0x1F, _DMI_ at 16, table length 6 at 22, address 0x000F0000 at 24, BCD
   // revision 0x28 at 30.
-  const std::string entry2("_SM_\x00\x1F\x02\x08\x00\x01\x00\x00\x00\x00\x00\x00"
-                           "_DMI_\x00\x06\x00\x00\x00\x0F\x00\x01\x00\x28", 31);
+  const std::string entry2(
+      "_SM_\x00\x1F\x02\x08\x00\x01\x00\x00\x00\x00\x00\x00"
+      "_DMI_\x00\x06\x00\x00\x00\x0F\x00\x01\x00\x28",
+      31);
   // _SM3_ 3.2, document revision 1, maximum size 0x100 at 12, address at 16.
   const std::string entry3("_SM3_\x00\x18\x03\x02\x01\x01\x00\x00\x01\x00\x00\x00\x10\x0F\x00\x00\x00\x00\x00", 24);
   struct Case {
@@ -141,7 +142,7 @@ TEST(EmulatedWindowsAnswers, TheKernelsEntryPointAndTableMakeTheFirmwareTable) {
     std::vector<std::uint8_t> answer(64);
     std::uint32_t size = 0;
     ASSERT_EQ(machine.backends().firmware->GetSystemFirmwareTable(kFirmwareProviderRsmb, 0, answer.data(),
-                                                                   static_cast<std::uint32_t>(answer.size()), size),
+                                                                  static_cast<std::uint32_t>(answer.size()), size),
               kErrorSuccess);
     answer.resize(size);
     EXPECT_EQ(answer, c.rsmb);
@@ -151,9 +152,9 @@ TEST(EmulatedWindowsAnswers, TheKernelsEntryPointAndTableMakeTheFirmwareTable) {
     const char* name;
     const char* entry_point;  // nullptr: no such file
     std::string entry_bytes;
-    const char* table;        // nullptr: no such file
+    const char* table;  // nullptr: no such file
     bool with_smbios_bin;
-    const char* blamed;       // below the machine folder
+    const char* blamed;  // below the machine folder
     const char* message;
   };
   const Refused refused[] = {

@@ -28,8 +28,8 @@ class FilesPortTest : public ::testing::Test {
  protected:
   Status Open(const std::filesystem::path& path, std::uint32_t access, UniqueFile& file) {
     FileHandle handle = nullptr;
-    const Status status =
-        files.CreateFileW(test::WidePath(path).c_str(), access, kShareAll, kOpenExisting, kFileFlagSequentialScan, handle);
+    const Status status = files.CreateFileW(test::WidePath(path).c_str(), access, kShareAll, kOpenExisting,
+                                            kFileFlagSequentialScan, handle);
     if (status == kErrorSuccess) file = UniqueFile(OpenFile{&files, handle});
     return status;
   }

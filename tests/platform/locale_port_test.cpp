@@ -25,8 +25,7 @@ namespace {
 std::string NameOf(Lcid locale, std::uint32_t type) {
   char buffer[100] = {};
   int written = 0;
-  if (RealBackends().locale->GetLocaleInfoA(locale, type, buffer, sizeof buffer, written) != kErrorSuccess)
-    return {};
+  if (RealBackends().locale->GetLocaleInfoA(locale, type, buffer, sizeof buffer, written) != kErrorSuccess) return {};
   EXPECT_GT(written, 0);
   EXPECT_EQ(buffer[written - 1], '\0') << "answer for " << locale << " without its NUL";
   return buffer;

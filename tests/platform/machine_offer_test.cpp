@@ -39,8 +39,9 @@ TEST(DefaultBackends, ServeTheOfferedMachineWithoutReadingItsFolderAgain) {
   const Backends& selected = DefaultBackends();
   EXPECT_EQ(selected.registry, offered_registry);
   RegistryKey key = kNoRegistryKey;
-  ASSERT_EQ(selected.registry->RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kRegistry32BitView, key),
-            kErrorSuccess);
+  ASSERT_EQ(
+      selected.registry->RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kRegistry32BitView, key),
+      kErrorSuccess);
   selected.registry->RegCloseKey(key);
 }
 

@@ -44,8 +44,9 @@ TEST(DefaultBackends, AMalformedMachineIsRefusedUntilTheSettingNamesAGoodOne) {
   EXPECT_EQ(selected.modules, RealBackends().modules);
   EXPECT_EQ(Current().registry, selected.registry);
   RegistryKey key = kNoRegistryKey;
-  ASSERT_EQ(selected.registry->RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kRegistry32BitView, key),
-            kErrorSuccess);
+  ASSERT_EQ(
+      selected.registry->RegOpenKeyExW(kHkeyLocalMachine, u"SOFTWARE\\K", 0, kKeyQueryValue | kRegistry32BitView, key),
+      kErrorSuccess);
   selected.registry->RegCloseKey(key);
 
   // Chosen once: later changes of the setting do not move the process to another machine.

@@ -22,11 +22,11 @@ TEST(CommandLine, SplitsAsTheMicrosoftRuntimeDoes) {
       {u"\"C:\\P Q\\provo.exe\"", {u"C:\\P Q\\provo.exe"}},
       {u"C:\\P\\provo.exe a b", {u"C:\\P\\provo.exe", u"a", u"b"}},
       {u"prog \"a b\" c", {u"prog", u"a b", u"c"}},
-      {u"prog a\\\\\\b", {u"prog", u"a\\\\\\b"}},           // backslashes without a quote stay
-      {u"prog a\\\\\"b c\"", {u"prog", u"a\\b c"}},        // 2n backslashes and a quote: n, and a group
-      {u"prog a\\\\\\\"b", {u"prog", u"a\\\"b"}},          // 2n+1: n and a literal quote
-      {u"prog \"a\"\"b\"", {u"prog", u"a\"b"}},            // two quotes in a group: one literal quote
-      {u"\"C:\\a\\\" b", {u"C:\\a\\", u"b"}},              // the program item takes backslashes as they are
+      {u"prog a\\\\\\b", {u"prog", u"a\\\\\\b"}},    // backslashes without a quote stay
+      {u"prog a\\\\\"b c\"", {u"prog", u"a\\b c"}},  // 2n backslashes and a quote: n, and a group
+      {u"prog a\\\\\\\"b", {u"prog", u"a\\\"b"}},    // 2n+1: n and a literal quote
+      {u"prog \"a\"\"b\"", {u"prog", u"a\"b"}},      // two quotes in a group: one literal quote
+      {u"\"C:\\a\\\" b", {u"C:\\a\\", u"b"}},        // the program item takes backslashes as they are
       {u"prog \t  ", {u"prog"}},
       {u"", {u""}},
   };
@@ -52,13 +52,13 @@ TEST(Utf8Bytes, StrayBytesAreNamedAndTextStays) {
       {"", true, ""},
       {"plain/\xC3\xA9/\xE2\x82\xAC/\xF0\x9F\x98\x80", true, "plain/\xC3\xA9/\xE2\x82\xAC/\xF0\x9F\x98\x80"},
       {"m\xFF", false, "m<byte 0xFF>"},
-      {"\xC3(", false, "<byte 0xC3>("},                        // a lead before no continuation
-      {"\xE2\x82", false, "<byte 0xE2><byte 0x82>"},           // cut short by the end
-      {"\xC0\xAF", false, "<byte 0xC0><byte 0xAF>"},           // overlong
-      {"\xE0\x9F\xBF", false, "<byte 0xE0><byte 0x9F><byte 0xBF>"},  // overlong of three
-      {"\xED\xA0\x80", false, "<byte 0xED><byte 0xA0><byte 0x80>"},  // a surrogate
+      {"\xC3(", false, "<byte 0xC3>("},                                             // a lead before no continuation
+      {"\xE2\x82", false, "<byte 0xE2><byte 0x82>"},                                // cut short by the end
+      {"\xC0\xAF", false, "<byte 0xC0><byte 0xAF>"},                                // overlong
+      {"\xE0\x9F\xBF", false, "<byte 0xE0><byte 0x9F><byte 0xBF>"},                 // overlong of three
+      {"\xED\xA0\x80", false, "<byte 0xED><byte 0xA0><byte 0x80>"},                 // a surrogate
       {"\xF4\x90\x80\x80", false, "<byte 0xF4><byte 0x90><byte 0x80><byte 0x80>"},  // above U+10FFFF
-      {"\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},          // U+10FFFF itself
+      {"\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},                               // U+10FFFF itself
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsUtf8(c.bytes), c.text) << c.shown;

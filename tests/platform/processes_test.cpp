@@ -30,9 +30,9 @@ TEST(Processes, RunsAProgramSuspendedUntilResumedAndReportsItsExitCode) {
   ProcessesPort& processes = *RealBackends().processes;
 
   ProcessInformation created;
-  ASSERT_EQ(processes.CreateProcessW(program.c_str(), command_line.data(), kCreateSuspended | kNormalPriorityClass,
-                                     created),
-            kErrorSuccess);
+  ASSERT_EQ(
+      processes.CreateProcessW(program.c_str(), command_line.data(), kCreateSuspended | kNormalPriorityClass, created),
+      kErrorSuccess);
   EXPECT_NE(created.process_id, 0u);
   std::uint32_t exit_code = 0;
 #ifdef _WIN32

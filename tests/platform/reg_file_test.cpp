@@ -111,9 +111,8 @@ TEST(RegFile, ReadsExportsAppendedToOneAnother) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"UTF-8 without marks",
-       kHeader + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:1\r\n\"W\"=dword:2\r\n\r\n" + kHeader +
-           "[HKEY_CURRENT_USER\\a]\r\n\"v\"=dword:3\r\n"},
+      {"UTF-8 without marks", kHeader + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:1\r\n\"W\"=dword:2\r\n\r\n" + kHeader +
+                                  "[HKEY_CURRENT_USER\\a]\r\n\"v\"=dword:3\r\n"},
       {"UTF-8, the second with its mark",
        kHeader + "[HKEY_CURRENT_USER\\A]\r\n\"V\"=dword:1\r\n\"W\"=dword:2\r\n\xEF\xBB\xBF" + kHeader +
            "[HKEY_CURRENT_USER\\a]\r\n\"v\"=dword:3\r\n"},
@@ -136,8 +135,7 @@ TEST(RegFile, ReadsExportsAppendedToOneAnother) {
 
   // The second export's values belong to its own key lines, not to the last key of the first.
   RegistryHive hive;
-  const auto error =
-      ParseRegFile(Bytes(kHeader + "[HKEY_CURRENT_USER\\A]\r\n" + kHeader + "\"V\"=dword:1\r\n"), hive);
+  const auto error = ParseRegFile(Bytes(kHeader + "[HKEY_CURRENT_USER\\A]\r\n" + kHeader + "\"V\"=dword:1\r\n"), hive);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->line, 6u);
   EXPECT_EQ(error->reason, "a value line before the first key line");
@@ -229,14 +227,15 @@ TEST(RegFile, KeyNamesHoldAtMost255Characters) {
       {"hostile length", std::u16string(1 << 20, u'n'), false},
   };
   for (const Case& c : cases) {
-    const std::string text =
-        kHeader + "; long\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\" + portable::ToUtf8(c.name) + "\\Sub]\r\n\"V\"=dword:7\r\n";
+    const std::string text = kHeader + "; long\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\" + portable::ToUtf8(c.name) +
+                             "\\Sub]\r\n\"V\"=dword:7\r\n";
     RegistryHive hive;
     const auto error = ParseRegFile(Bytes(text), hive);
     if (!c.accepted) {
       ASSERT_TRUE(error) << c.comment;
       EXPECT_EQ(error->line, 4u) << c.comment;
-      EXPECT_EQ(error->reason.rfind("a key name longer than 255 characters: \"", 0), 0u) << c.comment << ": " << error->reason;
+      EXPECT_EQ(error->reason.rfind("a key name longer than 255 characters: \"", 0), 0u)
+          << c.comment << ": " << error->reason;
       EXPECT_LT(error->reason.size(), 200u) << c.comment;
       continue;
     }

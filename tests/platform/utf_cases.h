@@ -39,7 +39,10 @@ inline std::vector<Utf8Case> Utf8Cases() {
       {"lone continuation byte", "\x80", u"\uFFFD"},
       {"two continuation bytes", "\x80\xBF", u"\uFFFD\uFFFD"},
       {"lead byte at the end", "\xC3", u"\uFFFD"},
-      {"lead byte before ASCII keeps the ASCII", "\xC3" "A", u"\uFFFDA"},
+      {"lead byte before ASCII keeps the ASCII",
+       "\xC3"
+       "A",
+       u"\uFFFDA"},
       {"overlong two-byte NUL", "\xC0\x80", u"\uFFFD\uFFFD"},
       // Overlong forms, surrogates and values above U+10FFFF are refused with their first trail byte.
       {"overlong three-byte form", "\xE0\x80\x80", u"\uFFFD\uFFFD"},
@@ -50,9 +53,18 @@ inline std::vector<Utf8Case> Utf8Cases() {
       {"bytes FE and FF", "\xFE\xFF", u"\uFFFD\uFFFD"},
       {"three-byte form cut short", "\xE2\x82", u"\uFFFD"},
       // A lead byte whose sequence would run past the end takes the rest of the input with it.
-      {"three-byte lead two bytes before the end", "\xE2" "A", u"\uFFFD"},
-      {"four-byte lead three bytes before the end", "A\xF0" "BC", u"A\uFFFD"},
-      {"three-byte form broken by ASCII", "\xE2\x82" "A", u"\uFFFDA"},
+      {"three-byte lead two bytes before the end",
+       "\xE2"
+       "A",
+       u"\uFFFD"},
+      {"four-byte lead three bytes before the end",
+       "A\xF0"
+       "BC",
+       u"A\uFFFD"},
+      {"three-byte form broken by ASCII",
+       "\xE2\x82"
+       "A",
+       u"\uFFFDA"},
       {"four-byte form cut short", "\xF0\x9F\x98", u"\uFFFD"},
       {"four-byte form broken by a lead byte", "\xF0\x9F\xC3\xA9", u"\uFFFD\u00E9"},
   };
@@ -67,19 +79,24 @@ inline std::vector<Utf16Case> Utf16Cases() {
       {"lone high surrogate", std::u16string(1, char16_t{0xD800}), "\xEF\xBF\xBD"},
       {"lone low surrogate", std::u16string(1, char16_t{0xDC00}), "\xEF\xBF\xBD"},
       {"reversed pair", std::u16string({char16_t{0xDC00}, char16_t{0xD800}}), "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"high surrogate before ASCII", std::u16string({char16_t{0xDBFF}, u'A'}), "\xEF\xBF\xBD" "A"},
+      {"high surrogate before ASCII", std::u16string({char16_t{0xDBFF}, u'A'}),
+       "\xEF\xBF\xBD"
+       "A"},
       {"two high surrogates then a low one", std::u16string({char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}}),
        "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {"U+FFFF", std::u16string(1, char16_t{0xFFFF}), "\xEF\xBF\xBF"},
       // Longer texts, whose units the encoder may take 8 or 16 at a time: surrogates and changes
       // of length at and around the edges of such blocks.
       {"pair across the edge of a block of 8", std::u16string(7, u'a') + u"\U0001F600b",
-       std::string(7, 'a') + "\xF0\x9F\x98\x80" "b"},
+       std::string(7, 'a') + "\xF0\x9F\x98\x80"
+                             "b"},
       {"pair across the edge of a block of 16", std::u16string(15, u'\u00E9') + u"\U0001F600b",
-       Repeated("\xC3\xA9", 15) + "\xF0\x9F\x98\x80" "b"},
+       Repeated("\xC3\xA9", 15) + "\xF0\x9F\x98\x80"
+                                  "b"},
       {"lone high surrogate in the last unit of a block",
        std::u16string(7, u'a') + std::u16string(1, char16_t{0xD800}) + u"bcdefghi",
-       std::string(7, 'a') + "\xEF\xBF\xBD" "bcdefghi"},
+       std::string(7, 'a') + "\xEF\xBF\xBD"
+                             "bcdefghi"},
       {"lone low surrogate in the first unit of a block",
        std::u16string(8, u'\u00E9') + std::u16string(1, char16_t{0xDC00}) + std::u16string(8, u'\u4E2D'),
        Repeated("\xC3\xA9", 8) + "\xEF\xBF\xBD" + Repeated("\xE4\xB8\xAD", 8)},
@@ -90,12 +107,27 @@ inline std::vector<Utf16Case> Utf16Cases() {
       {"first and last value of each length in one block",
        std::u16string({0x007F, 0x0080, 0x07FF, 0x0800, 0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0xD800, 0xDC00, 0xDBFF, 0xDFFF,
                        0x0001, u'z', 0x0100, 0x1000}),
-       "\x7F" "\xC2\x80" "\xDF\xBF" "\xE0\xA0\x80" "\xED\x9F\xBF" "\xEE\x80\x80" "\xEF\xBF\xBD" "\xEF\xBF\xBF"
-       "\xF0\x90\x80\x80" "\xF4\x8F\xBF\xBF" "\x01" "z" "\xC4\x80" "\xE1\x80\x80"},
+       "\x7F"
+       "\xC2\x80"
+       "\xDF\xBF"
+       "\xE0\xA0\x80"
+       "\xED\x9F\xBF"
+       "\xEE\x80\x80"
+       "\xEF\xBF\xBD"
+       "\xEF\xBF\xBF"
+       "\xF0\x90\x80\x80"
+       "\xF4\x8F\xBF\xBF"
+       "\x01"
+       "z"
+       "\xC4\x80"
+       "\xE1\x80\x80"},
       {"pairs only", Repeated(u"\U0001F600", 8), Repeated("\xF0\x9F\x98\x80", 8)},
       {"low halves before their high halves across a block",
        std::u16string(6, u'a') + std::u16string({0xDE00, 0xD83D, 0xDE00, 0xD83D, u'b'}),
-       std::string(6, 'a') + "\xEF\xBF\xBD" "\xF0\x9F\x98\x80" "\xEF\xBF\xBD" "b"},
+       std::string(6, 'a') + "\xEF\xBF\xBD"
+                             "\xF0\x9F\x98\x80"
+                             "\xEF\xBF\xBD"
+                             "b"},
   };
 }
 

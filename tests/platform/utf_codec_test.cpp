@@ -36,12 +36,9 @@ TEST(UtfCodec, WideToUtf8Table) {
 
 const char* NameOf(portable::WideToUtf8Blocks blocks) {
   switch (blocks) {
-    case portable::WideToUtf8Blocks::kNone:
-      return "unit by unit";
-    case portable::WideToUtf8Blocks::kSse41:
-      return "blocks of 8";
-    case portable::WideToUtf8Blocks::kAvx2:
-      return "blocks of 16";
+    case portable::WideToUtf8Blocks::kNone: return "unit by unit";
+    case portable::WideToUtf8Blocks::kSse41: return "blocks of 8";
+    case portable::WideToUtf8Blocks::kAvx2: return "blocks of 16";
   }
   return "?";
 }
@@ -66,12 +63,14 @@ TEST(UtfCodec, WideToUtf8CasesAtEveryOffset) {
         const int length = static_cast<int>(text.size());
         for (const std::size_t room : {want.size(), text.size() * 3}) {
           std::string out(room, '\0');
-          const int written = portable::WideToUtf8Using(blocks, text.data(), length, out.data(), static_cast<int>(room));
+          const int written =
+              portable::WideToUtf8Using(blocks, text.data(), length, out.data(), static_cast<int>(room));
           EXPECT_EQ(out.substr(0, static_cast<std::size_t>(written > 0 ? written : 0)), want)
               << c.comment << " after " << lead_in << " units, room " << room << ", " << NameOf(blocks);
         }
         std::string small(want.size() - 1, '\0');
-        EXPECT_EQ(portable::WideToUtf8Using(blocks, text.data(), length, small.data(), static_cast<int>(small.size())), 0)
+        EXPECT_EQ(portable::WideToUtf8Using(blocks, text.data(), length, small.data(), static_cast<int>(small.size())),
+                  0)
             << c.comment << " after " << lead_in << " units, " << NameOf(blocks);
         EXPECT_EQ(portable::WideToUtf8Using(blocks, text.data(), length, nullptr, 0), static_cast<int>(want.size()))
             << c.comment << " after " << lead_in << " units: size query";
@@ -90,8 +89,12 @@ TEST(UtfCodec, WideToUtf8WritesNothingPastTheRoom) {
   for (const portable::WideToUtf8Blocks blocks : portable::AvailableWideToUtf8Blocks()) {
     for (const int room : {400, 401, 420, 600}) {
       std::string out(static_cast<std::size_t>(room) + 64, '#');
-      EXPECT_EQ(portable::WideToUtf8Using(blocks, text.data(), 200, out.data(), room), 400) << room << ", " << NameOf(blocks);
-      EXPECT_EQ(out.substr(0, 400), test::Repeated("\xE4\xB8\xAD\xF0\x9F\x98\x80" "a\xC3\xA9", 40)) << room;
+      EXPECT_EQ(portable::WideToUtf8Using(blocks, text.data(), 200, out.data(), room), 400)
+          << room << ", " << NameOf(blocks);
+      EXPECT_EQ(out.substr(0, 400), test::Repeated("\xE4\xB8\xAD\xF0\x9F\x98\x80"
+                                                   "a\xC3\xA9",
+                                                   40))
+          << room;
       EXPECT_EQ(out.substr(static_cast<std::size_t>(room)), std::string(64, '#')) << room << ", " << NameOf(blocks);
     }
   }

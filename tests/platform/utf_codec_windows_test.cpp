@@ -104,7 +104,8 @@ TEST(UtfCodecAgainstWindows, EveryOneAndTwoByteSequence) {
 // Lead bytes of multi-byte forms with every second byte, and third and fourth bytes from the
 // boundaries of the trail ranges and of the lead ranges.
 TEST(UtfCodecAgainstWindows, ThreeAndFourByteSequencesAroundEveryBoundary) {
-  const unsigned char tails[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  const unsigned char tails[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
+                                 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
   int differences = 0;
   for (int lead = 0xC0; lead < 256 && differences < kMaxReported; ++lead) {
     for (int second = 0; second < 256 && differences < kMaxReported; ++second) {
@@ -154,9 +155,9 @@ TEST(UtfCodecAgainstWindows, SizeQueriesAndShortBuffersAgree) {
             ::MultiByteToWideChar(CP_UTF8, 0, text.data(), 5, reinterpret_cast<wchar_t*>(small), 1));
   const std::u16string wide = u"\u00E9\u20AC";
   char narrow[3];
-  EXPECT_EQ(portable::WideToUtf8(wide.data(), 2, narrow, 3),
-            ::WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(wide.data()), 2, narrow, 3, nullptr,
-                                  nullptr));
+  EXPECT_EQ(
+      portable::WideToUtf8(wide.data(), 2, narrow, 3),
+      ::WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(wide.data()), 2, narrow, 3, nullptr, nullptr));
 }
 
 }  // namespace

@@ -30,9 +30,7 @@ TEST(TickExtension, PlacesEachReadingByItsDistanceFromTheLatestCount) {
       {"across the wrap into the next 2^32",
        0xFFFFFFF0u,
        {{0x10, 0x100000010u, 0x100000010u}, {0x20, 0x100000020u, 0x100000020u}}},
-      {"a second wrap",
-       0x1FFFFFF00u,
-       {{0x5, 0x200000005u, 0x200000005u}}},
+      {"a second wrap", 0x1FFFFFF00u, {{0x5, 0x200000005u, 0x200000005u}}},
       {"a reading taken before another thread's answer is answered as it is",
        0x100000010u,
        {{0xFFFFFFF8u, 0xFFFFFFF8u, 0x100000010u}, {0x0C, 0x10000000Cu, 0x100000010u}}},
@@ -61,8 +59,7 @@ TEST(TickExtensionConcurrency, ThreadsCrossingTheWrapAgree) {
   std::atomic<std::uint32_t> clock{kStart};
   std::atomic<int> wrong{0};
   const auto place = [&](std::uint32_t reading) {
-    const std::uint64_t expected = reading >= kStart ? std::uint64_t{reading}
-                                                     : std::uint64_t{reading} + 0x100000000u;
+    const std::uint64_t expected = reading >= kStart ? std::uint64_t{reading} : std::uint64_t{reading} + 0x100000000u;
     if (gamification_extend_tick_count(&latest, reading) != expected) {
       wrong.fetch_add(1);
     }

@@ -70,7 +70,8 @@ TEST(PropertyStoreTest, AChangeIsSeenOnceTheIntervalHasPassed) {
       case Change::kRemove: std::filesystem::remove(machine.path() / "settings.txt"); break;
       case Change::kOtherMachine: elsewhere.emplace("GAMIFICATION_MACHINE", other_machine.path().string()); break;
     }
-    EXPECT_EQ(Read(start + milliseconds(step.at_ms), kInterval), step.expected) << "at " << step.at_ms << " ms: " << step.what;
+    EXPECT_EQ(Read(start + milliseconds(step.at_ms), kInterval), step.expected)
+        << "at " << step.at_ms << " ms: " << step.what;
   }
 }
 

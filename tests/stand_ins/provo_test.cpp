@@ -39,7 +39,7 @@ TEST(ProvoStandIn, EachVariantDoesWhatItsSettingsSay) {
     std::optional<std::string> settings;   // provo.ini
     std::optional<std::string> knowledge;  // provo-state.ini
     std::uint32_t exit_code;
-    std::optional<std::string> state;      // setup.ini afterwards
+    std::optional<std::string> state;  // setup.ini afterwards
   };
   const std::string old_state = "[Common]\r\nEdition=1\r\n";
   const std::string new_state = "[Common]\r\nEdition=12\r\nGUID={x}\r\n";

@@ -63,9 +63,8 @@ class FakeZorbelModule final : public event_manager::zorbel::IModule {
     ++events_made;
     if (create) return create(event, std::move(path));
     const event_manager::EventKind kind = event->GetKind();
-    return std::make_shared<FakeZorbelEvent>(std::move(path), zorbel_client::EventOrigin{kind.group, kind.subgroup,
-                                                                                          kind.id,
-                                                                                          event->GetSequenceNumber()});
+    return std::make_shared<FakeZorbelEvent>(
+        std::move(path), zorbel_client::EventOrigin{kind.group, kind.subgroup, kind.id, event->GetSequenceNumber()});
   }
 
   std::int32_t base_version = 1;

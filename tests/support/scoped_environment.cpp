@@ -14,7 +14,9 @@ namespace {
 #if defined(_WIN32)
 
 // Setting values are UTF-8 here; the system takes UTF-16.
-std::wstring Wide(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())).wstring(); }
+std::wstring Wide(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end())).wstring();
+}
 
 std::optional<std::string> Get(const std::string& name) {
   const std::wstring wide_name = Wide(name);

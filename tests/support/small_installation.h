@@ -13,8 +13,7 @@ namespace vtx::test::small_installation {
 
 // The product's keys as the 32-bit module sees them on a 64-bit Windows.
 inline constexpr char kProductKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\VANTOR Software\\Vantor";
-inline constexpr char kVolatileKey[] =
-    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\VANTOR Software\\Vantor\\Volatile";
+inline constexpr char kVolatileKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\VANTOR Software\\Vantor\\Volatile";
 inline constexpr char kPersistentStorageKey[] = "HKEY_CLASSES_ROOT\\VantorPersistentStorage";
 inline constexpr char kShellFoldersKey[] =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
@@ -39,7 +38,9 @@ inline MachineBuilder& AddInstallation(MachineBuilder& builder, std::string_view
 
 // The installation with its running version and an empty statistics file: what a hit needs.
 inline MachineBuilder& AddRunningInstallation(MachineBuilder& builder, std::string_view setup_ini) {
-  return AddInstallation(builder, setup_ini).Dword(kVolatileKey, "RunningVersion", kRunningVersion).File(kStatsFile, "");
+  return AddInstallation(builder, setup_ini)
+      .Dword(kVolatileKey, "RunningVersion", kRunningVersion)
+      .File(kStatsFile, "");
 }
 
 }  // namespace vtx::test::small_installation

@@ -6,7 +6,8 @@
 
 namespace vtx::test {
 
-std::filesystem::path WriteTestFile(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
+std::filesystem::path WriteTestFile(const std::filesystem::path& folder, std::string_view name,
+                                    std::string_view bytes) {
   const std::filesystem::path file_path = folder / std::filesystem::path(std::string(name));
   std::ofstream file(file_path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -25,16 +25,17 @@ using event_manager::EventParameter;
 using event_manager::IEvent;
 
 // Skips unless the machine folder of the run is `name`.
-#define REQUIRE_MACHINE(name)                                                                     \
-  do {                                                                                           \
-    const char* machine = std::getenv("GAMIFICATION_MACHINE");                                   \
+#define REQUIRE_MACHINE(name)                                                                            \
+  do {                                                                                                   \
+    const char* machine = std::getenv("GAMIFICATION_MACHINE");                                           \
     if (machine == nullptr || !std::string(machine).ends_with(name)) GTEST_SKIP() << "needs " << (name); \
   } while (false)
 
 const test::RealModule& Module() { return test::LoadedModule(); }
 
 std::shared_ptr<IEvent> Event(EventKind kind, event_manager::EventParameters parameters = {}) {
-  return std::make_shared<host::HostEvent>(host::HostEventData{7, kind, u"analytics_road_test", 0, std::move(parameters)});
+  return std::make_shared<host::HostEvent>(
+      host::HostEventData{7, kind, u"analytics_road_test", 0, std::move(parameters)});
 }
 
 TEST(Installed, TheModuleHandsOutAnalyticsTranslatorsThatTranslateOnTheMachine) {

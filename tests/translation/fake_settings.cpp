@@ -27,8 +27,7 @@ platform::Status FakeSettingsLibrary::GetModuleHandleExW(std::uint32_t, const vo
   return platform::kErrorModNotFound;
 }
 
-platform::Status FakeSettingsLibrary::GetModuleFileNameA(platform::ModuleHandle, char*, std::uint32_t,
-                                                         std::uint32_t&) {
+platform::Status FakeSettingsLibrary::GetModuleFileNameA(platform::ModuleHandle, char*, std::uint32_t, std::uint32_t&) {
   return platform::kErrorModNotFound;
 }
 

@@ -10,7 +10,7 @@ namespace vtx::test {
 // What the fake settings library's GetProperty does on its next calls.
 struct FakeSettingsBehaviour {
   std::optional<std::int32_t> engine_language;  // written when present
-  std::uint32_t status = 0;                      // answered either way
+  std::uint32_t status = 0;                     // answered either way
 };
 
 FakeSettingsBehaviour& FakeSettings();

@@ -59,7 +59,7 @@ TEST(EventNames, FirstTranslationsOfManyThreadsAtOnceShareOneCompleteTable) {
                                           .an = "Free",
                                           .av = "10.3.2700",
                                           .aiid = "k"}
-                           .Text()))
+                            .Text()))
         << t;
     EXPECT_EQ(tables[t], tables[0]);
   }

@@ -49,7 +49,8 @@ test::ExpectedHit InstallationHit(std::string event) {
 }
 
 std::shared_ptr<IEvent> Event(EventKind kind, EventParameters parameters = {}) {
-  return std::make_shared<host::HostEvent>(host::HostEventData{1, kind, u"ga_translator_test", 0, std::move(parameters)});
+  return std::make_shared<host::HostEvent>(
+      host::HostEventData{1, kind, u"ga_translator_test", 0, std::move(parameters)});
 }
 
 class GaTranslatorTest : public ::testing::Test {
@@ -103,7 +104,8 @@ TEST_F(GaTranslatorTest, OtherEventsGiveNoHit) {
   const auto translator = RunningInstallation();
   for (const EventKind kind : {EventKind{2, 1, 4}, EventKind{2, 0, 13}, EventKind{1, 0, 4}, EventKind{1, 2, 4},
                                EventKind{1, 1, 19}, EventKind{1, 1, 5}, EventKind{1, 1, 0}, EventKind{1, 1, -4}})
-    EXPECT_EQ(translator->Translate(Event(kind), kTrackingId), "") << kind.group << "/" << kind.subgroup << "/" << kind.id;
+    EXPECT_EQ(translator->Translate(Event(kind), kTrackingId), "")
+        << kind.group << "/" << kind.subgroup << "/" << kind.id;
   EXPECT_THROW(translator->Translate(nullptr, kTrackingId), exceptions::fatal);
 }
 
@@ -128,8 +130,8 @@ class EventOfOtherVersions final : public host::HostEvent {
 TEST_F(GaTranslatorTest, TheEventsInterfaceVersionsAreNeitherAskedNorChecked) {
   const auto translator = RunningInstallation();
   for (const std::int32_t id : {4, 13, 19}) {
-    const auto event = std::make_shared<EventOfOtherVersions>(
-        host::HostEventData{1, {1, 1, id}, u"ga_translator_test", 0, {}});
+    const auto event =
+        std::make_shared<EventOfOtherVersions>(host::HostEventData{1, {1, 1, id}, u"ga_translator_test", 0, {}});
     const std::string expected = id == 4    ? InstallationHit("ScanScheduled").Text()
                                  : id == 13 ? InstallationHit("ClientUpdate").Text()
                                             : std::string();
@@ -149,22 +151,29 @@ TEST_F(GaTranslatorTest, AClientUpdateCarriesItsNewAndPreviousVersions) {
   const Case cases[] = {
       {"a text and a number",
        {{u"new", {EventParameter::kText, u"2.1 \u00e9", 0}}, {u"previous", {EventParameter::kNumber, u"x", 5}}},
-       "2.1%20%C3%A9", "5"},
+       "2.1%20%C3%A9",
+       "5"},
       {"a negative number, no new version", {{u"previous", {EventParameter::kNumber, {}, -42}}}, {}, "-42"},
       {"the extremes of a number",
        {{u"new", {EventParameter::kNumber, {}, std::numeric_limits<std::int64_t>::min()}},
         {u"previous", {EventParameter::kNumber, {}, std::numeric_limits<std::int64_t>::max()}}},
-       "-9223372036854775808", "9223372036854775807"},
+       "-9223372036854775808",
+       "9223372036854775807"},
       {"a kind of the host's own is sent empty",
-       {{u"new", {3, u"beta", 9}}, {u"previous", {EventParameter::kText, u"", 0}}}, "", ""},
+       {{u"new", {3, u"beta", 9}}, {u"previous", {EventParameter::kText, u"", 0}}},
+       "",
+       ""},
       {"neither: the hit ends with aiid", {{u"other", {EventParameter::kText, u"1", 0}}}, {}, {}},
       {"names in other letter case are other names",
-       {{u"New", {EventParameter::kText, u"2", 0}}, {u"PREVIOUS", {EventParameter::kNumber, {}, 1}},
+       {{u"New", {EventParameter::kText, u"2", 0}},
+        {u"PREVIOUS", {EventParameter::kNumber, {}, 1}},
         {u"new ", {EventParameter::kText, u"3", 0}}},
        {},
        {}},
       {"a text that is not UTF-16 is sent with U+FFFD",
-       {{u"new", {EventParameter::kText, std::u16string(1, char16_t(0xD800)) + u"x", 0}}}, "%EF%BF%BDx", {}},
+       {{u"new", {EventParameter::kText, std::u16string(1, char16_t(0xD800)) + u"x", 0}}},
+       "%EF%BF%BDx",
+       {}},
   };
   for (const Case& c : cases) {
     test::ExpectedHit update = InstallationHit("ClientUpdate");
@@ -187,8 +196,8 @@ TEST_F(GaTranslatorTest, TheTrackingIdIsSentAsGivenAndEncoded) {
 }
 
 TEST_F(GaTranslatorTest, NoStatisticsFileMeansNoFingerprintButStillAUid) {
-  installation::AddInstallation(builder_, kSetupIni).Dword(installation::kVolatileKey, "RunningVersion",
-                                                           installation::kRunningVersion);
+  installation::AddInstallation(builder_, kSetupIni)
+      .Dword(installation::kVolatileKey, "RunningVersion", installation::kRunningVersion);
   Use(builder_);
   GaTranslator translator;
   test::ExpectedHit hit = InstallationHit("DatashredderExec");
@@ -223,8 +232,8 @@ class StateFileReadOnce final : public platform::FilesPort {
     if (name.ends_with(u"\\setup.ini") && state_file_opens_++ > 0) return platform::kErrorFileNotFound;
     return machine_.CreateFileW(path, access, share_mode, creation_disposition, flags, file);
   }
-  platform::Status LockFileEx(platform::FileHandle file, std::uint32_t flags, std::uint64_t offset,
-                              std::uint32_t low, std::uint32_t high) override {
+  platform::Status LockFileEx(platform::FileHandle file, std::uint32_t flags, std::uint64_t offset, std::uint32_t low,
+                              std::uint32_t high) override {
     return machine_.LockFileEx(file, flags, offset, low, high);
   }
   platform::Status UnlockFileEx(platform::FileHandle file, std::uint64_t offset, std::uint32_t low,

@@ -57,7 +57,8 @@ TEST_F(ModuleBindingTest, EveryLoadFailureIsModuleLoadFailedAndLeavesTheBindingE
     library.present = c.present;
     library.has_factory = c.has_factory;
     library.factory = c.factory;
-    DelayedImport fresh_factory(event_manager::zorbel::kLibraryName, event_manager::zorbel::detail::kCreateModuleSymbol);
+    DelayedImport fresh_factory(event_manager::zorbel::kLibraryName,
+                                event_manager::zorbel::detail::kCreateModuleSymbol);
     ModuleBinding binding(fresh_factory);
     ExpectModuleLoadFailed(binding);
     // Nothing was kept: once the library answers, the same binding loads it.
@@ -87,9 +88,13 @@ TEST_F(ModuleBindingTest, ConcurrentFirstCallsLoadOnce) {
 
 TEST_F(ModuleBindingTest, OpenRefusesADebugBuildBeforeComparingAnyVersion) {
   const std::string module = ThisProgramLine();
-  const std::string mismatch = "Debug - Release Mismatch.\n"
-                               "Release module " + module + "\n"
-                               " uses Debug module " + module;
+  const std::string mismatch =
+      "Debug - Release Mismatch.\n"
+      "Release module " +
+      module +
+      "\n"
+      " uses Debug module " +
+      module;
   struct Case {
     std::int32_t configuration;
     bool refused;

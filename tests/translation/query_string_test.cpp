@@ -58,7 +58,8 @@ TEST(PercentEncode, EveryByteAsTheClassicLocaleClassifiesItWhateverTheProcessLoc
   std::setlocale(LC_ALL, "");
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
-    const bool passes = std::isalnum(c, std::locale::classic()) || std::string_view("-._~").find(c) != std::string_view::npos;
+    const bool passes =
+        std::isalnum(c, std::locale::classic()) || std::string_view("-._~").find(c) != std::string_view::npos;
     char escaped[4];
     std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
     EXPECT_EQ(PercentEncode(std::string(1, c)), passes ? std::string(1, c) : std::string(escaped)) << byte;
@@ -79,8 +80,8 @@ TEST(PercentEncode, EscapesAtEveryPlaceOfTheBlocks) {
       {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
        "%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9", "a block that escapes throughout"},
       {"@AZ[`az{/09:-._~", "%40AZ%5B%60az%7B%2F09%3A-._~", "the neighbours of every range in one block"},
-      {",^\x7F\xFF\0\xC1\xE1\xDA\x40\x5B\x60\x7B\x2C\x3A\x2F\x7E"s,
-       "%2C%5E%7F%FF%00%C1%E1%DA%40%5B%60%7B%2C%3A%2F~", "high bytes that look like letters once folded"},
+      {",^\x7F\xFF\0\xC1\xE1\xDA\x40\x5B\x60\x7B\x2C\x3A\x2F\x7E"s, "%2C%5E%7F%FF%00%C1%E1%DA%40%5B%60%7B%2C%3A%2F~",
+       "high bytes that look like letters once folded"},
       {"0123456789abcdef1234567/xy", "0123456789abcdef1234567%2Fxy", "an escape last in the half block"},
       {"12345678~_.-9:", "12345678~_.-9%3A", "a half block, then the bytes one by one"},
   };
@@ -90,14 +91,15 @@ TEST(PercentEncode, EscapesAtEveryPlaceOfTheBlocks) {
 TEST(PercentEncode, EveryByteAtEveryPlaceOfALongText) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
-    const bool passes = std::isalnum(c, std::locale::classic()) || std::string_view("-._~").find(c) != std::string_view::npos;
+    const bool passes =
+        std::isalnum(c, std::locale::classic()) || std::string_view("-._~").find(c) != std::string_view::npos;
     char escaped[4];
     std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
     for (std::size_t at = 0; at < 27; ++at) {
       std::string text(27, 'q');
       text[at] = c;
-      const std::string expected = text.substr(0, at) + (passes ? std::string(1, c) : std::string(escaped)) +
-                                   text.substr(at + 1);
+      const std::string expected =
+          text.substr(0, at) + (passes ? std::string(1, c) : std::string(escaped)) + text.substr(at + 1);
       EXPECT_EQ(PercentEncode(text), expected) << byte << " at " << at;
     }
   }
@@ -144,8 +146,8 @@ TEST(PercentEncode, ATextWhoseEscapedSizeNoStringHoldsIsRefusedBeforeItIsRead) {
   // The size alone decides; the bytes behind the first are never read. Three times the last
   // size wraps around to 2: without the check the text would be escaped into a buffer of 2.
   const char byte = 'a';
-  for (const std::size_t size : {std::string().max_size(), std::string().max_size() / 3 + 1,
-                                 std::numeric_limits<std::size_t>::max() / 3 + 1})
+  for (const std::size_t size :
+       {std::string().max_size(), std::string().max_size() / 3 + 1, std::numeric_limits<std::size_t>::max() / 3 + 1})
     EXPECT_THROW(PercentEncode(std::string_view(&byte, size)), std::length_error) << size;
 }
 
@@ -161,7 +163,9 @@ TEST(EncodeQueryString, JoinsEncodedPairsInOrder) {
       {{{"", ""}, {"a", "b"}}, "=&a=b", "an empty first pair still gives its = and the next its &"},
       {{{"", ""}, {"", ""}}, "=&=", "two empty pairs"},
       {{{"a b", "c&d=e"}, {"a b", "x"}}, "a%20b=c%26d%3De&a%20b=x", "keys are escaped too, and may repeat"},
-      {{{"k", std::string(1100, 'x') + " "}}, "k=" + std::string(1100, 'x') + "%20", "a hit too large to encode in place"},
+      {{{"k", std::string(1100, 'x') + " "}},
+       "k=" + std::string(1100, 'x') + "%20",
+       "a hit too large to encode in place"},
   };
   for (const auto& c : cases) EXPECT_EQ(EncodeQueryString(c.parameters), c.expected) << c.comment;
 }

@@ -203,7 +203,8 @@ TEST_F(SettingsLibraryTest, ChangesToASettledStoreShowOnTheNextCallOfEveryThread
   }
   for (std::thread& thread : threads) thread.join();
   for (std::size_t t = 0; t < kThreads; ++t)
-    for (std::size_t i = 0; i < kSteps; ++i) EXPECT_EQ(seen[t][i], steps[i].expected) << "thread " << t << ": " << steps[i].what;
+    for (std::size_t i = 0; i < kSteps; ++i)
+      EXPECT_EQ(seen[t][i], steps[i].expected) << "thread " << t << ": " << steps[i].what;
 }
 
 // Between two looks at the file the library answers what it found at the last one, and the

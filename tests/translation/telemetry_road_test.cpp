@@ -101,11 +101,11 @@ class OtherVersionEvent final : public host::HostEvent {
 using test::MessageOf;
 
 // Skips unless the telemetry library runs with `setting`.
-#define REQUIRE_VARIANT(setting)                                                          \
-  do {                                                                                    \
-    const char* current = std::getenv(kVariantSetting);                                   \
-    if (current == nullptr || std::string(current) != (setting))                          \
-      GTEST_SKIP() << "needs " << kVariantSetting << "=" << (setting);                    \
+#define REQUIRE_VARIANT(setting)                                       \
+  do {                                                                 \
+    const char* current = std::getenv(kVariantSetting);                \
+    if (current == nullptr || std::string(current) != (setting))       \
+      GTEST_SKIP() << "needs " << kVariantSetting << "=" << (setting); \
   } while (false)
 
 TEST(ColdStart, UntranslatableEventsNeverLoadTheTelemetryLibrary) {
@@ -147,11 +147,13 @@ TEST(TelemetryRoad, KnownIdsReachTheTelemetryLibraryWithTheirPaths) {
   };
   for (const Case& c : {Case{4, {1, 1, 4}}, Case{19, {1, 10}}}) {
     SCOPED_TRACE(c.id);
-    const TranslationResult result = translator->Translate(Event({1, 1, c.id}, parameters, static_cast<std::uint64_t>(40 + c.id)));
+    const TranslationResult result =
+        translator->Translate(Event({1, 1, c.id}, parameters, static_cast<std::uint64_t>(40 + c.id)));
     ASSERT_EQ(result.status, 1);
     ASSERT_TRUE(result.event);
     EXPECT_EQ(result.event->GetPath(), c.path);
-    EXPECT_EQ(result.event->GetOrigin(), (zorbel_client::EventOrigin{1, 1, c.id, static_cast<std::uint64_t>(40 + c.id)}));
+    EXPECT_EQ(result.event->GetOrigin(),
+              (zorbel_client::EventOrigin{1, 1, c.id, static_cast<std::uint64_t>(40 + c.id)}));
     const zorbel_client::EventFields expected_fields{
         {u"new", {1, u"2.1 \u00e9", 0}}, {u"previous", {2, {}, -5}}, {u"odd", {3, u"x", 9}}};
     EXPECT_EQ(result.event->GetFields(), expected_fields);
@@ -167,19 +169,23 @@ TEST(TelemetryRoad, HostEventOfAnotherVersionThrowsBeforeItsKindIsRead) {
   const std::shared_ptr<IEvent> host_event = event;
   EXPECT_EQ(MessageOf<WrongIfcVersion>([&] { translator->Translate(host_event); }),
             "Wrong interface version implemented.\n"
-            "Module: " + Module().file_name + "\n"
-            "Interface: class vtx::event_manager::IEvent\n"
-            "Version: 2\n"
-            "Module: " + ifc::ModuleFileName(nullptr) + "\n"
-            "Implementation: class vtx::(anonymous namespace)::OtherVersionEvent\n"
-            "Version: 1");
+            "Module: " +
+                Module().file_name +
+                "\n"
+                "Interface: class vtx::event_manager::IEvent\n"
+                "Version: 2\n"
+                "Module: " +
+                ifc::ModuleFileName(nullptr) +
+                "\n"
+                "Implementation: class vtx::(anonymous namespace)::OtherVersionEvent\n"
+                "Version: 1");
   EXPECT_EQ(event->kind_queries, 0);
 }
 
 TEST(TelemetryRoad, ManyThreadsTranslateAtOnceOnOneTranslatorAndOnSeveral) {
   if (std::getenv(kVariantSetting) != nullptr) GTEST_SKIP() << "needs the well-behaved telemetry library";
-  const std::map<std::int32_t, std::vector<std::int32_t>> paths{
-      {4, {1, 1, 4}}, {7, {1, 1, 7}}, {13, {1, 3}}, {14, {1, 4}}, {15, {1, 5}}, {19, {1, 10}}};
+  const std::map<std::int32_t, std::vector<std::int32_t>> paths{{4, {1, 1, 4}}, {7, {1, 1, 7}}, {13, {1, 3}},
+                                                                {14, {1, 4}},   {15, {1, 5}},   {19, {1, 10}}};
   const std::int32_t ids[] = {4, 7, 13, 14, 15, 19, 5};
   constexpr int kThreads = 8;
   constexpr int kEventsPerThread = 200;
@@ -205,14 +211,13 @@ TEST(TelemetryRoad, ManyThreadsTranslateAtOnceOnOneTranslatorAndOnSeveral) {
         const std::uint64_t sequence = static_cast<std::uint64_t>(t) * 1000 + static_cast<std::uint64_t>(i);
         TranslationResult result = translator->Translate(Event({1, 1, id}, parameters, sequence));
         const auto path = paths.find(id);
-        const bool right =
-            path == paths.end()
-                ? result.status == -1 && !result.event
-                : result.status == 1 && result.event && result.event->GetPath() == path->second &&
-                      result.event->GetOrigin() == zorbel_client::EventOrigin{1, 1, id, sequence} &&
-                      result.event->GetFields() == zorbel_client::EventFields{{u"index", {2, {}, i}},
-                                                                              {u"name", {1, name, 0}},
-                                                                              {u"thread", {2, {}, t}}};
+        const bool right = path == paths.end()
+                               ? result.status == -1 && !result.event
+                               : result.status == 1 && result.event && result.event->GetPath() == path->second &&
+                                     result.event->GetOrigin() == zorbel_client::EventOrigin{1, 1, id, sequence} &&
+                                     result.event->GetFields() == zorbel_client::EventFields{{u"index", {2, {}, i}},
+                                                                                             {u"name", {1, name, 0}},
+                                                                                             {u"thread", {2, {}, t}}};
         if (!right) ++wrong;
         kept.push_back(std::move(result));
       }
@@ -246,11 +251,16 @@ TEST(Variant, DebugLibraryIsRefusedBeforeAnyVersionIsCompared) {
   REQUIRE_VARIANT("build-configuration=1,module-version=4");
   const auto translator = NewTranslator();
   ASSERT_TRUE(translator);
-  EXPECT_EQ(MessageOf<WrongIfcVersion>([&] { translator->Translate(Event({1, 1, 4})); }),
+  EXPECT_EQ(MessageOf<WrongIfcVersion>([&] {
+              translator->Translate(Event({1, 1, 4}));
+            }),
             "Debug - Release Mismatch.\n"
-            "Release module Module: " + Module().file_name + "\n"
-            "\n"
-            " uses Debug module Module: " + TelemetryLibraryPath() + "\n");
+            "Release module Module: " +
+                Module().file_name +
+                "\n"
+                "\n"
+                " uses Debug module Module: " +
+                TelemetryLibraryPath() + "\n");
 }
 
 TEST(Variant, ModuleOfVersion4IsRefusedForEveryTranslatableEvent) {
@@ -259,10 +269,14 @@ TEST(Variant, ModuleOfVersion4IsRefusedForEveryTranslatableEvent) {
   ASSERT_TRUE(translator);
   const std::string expected =
       "Wrong interface version implemented.\n"
-      "Module: " + Module().file_name + "\n"
+      "Module: " +
+      Module().file_name +
+      "\n"
       "Interface: class vtx::event_manager::zorbel::IModule\n"
       "Version: 5\n"
-      "Module: " + TelemetryLibraryPath() + "\n"
+      "Module: " +
+      TelemetryLibraryPath() +
+      "\n"
       "Implementation: class vtx::event_manager::zorbel::detail::ZorbelModule\n"
       "Version: 4";
   EXPECT_EQ(MessageOf<WrongIfcVersion>([&] { translator->Translate(Event({1, 1, 4})); }), expected);
@@ -275,10 +289,11 @@ TEST(Variant, TelemetryEventOfAnotherVersionIsRefusedAndReleased) {
   const auto translator = NewTranslator();
   ASSERT_TRUE(translator);
   const std::string message = MessageOf<WrongIfcVersion>([&] { translator->Translate(Event({1, 1, 13})); });
-  EXPECT_NE(message.find("Interface: class vtx::zorbel_client::IZorbelEvent\nVersion: 1\nModule: " +
-                         TelemetryLibraryPath() + "\nImplementation: class vtx::zorbel_client::detail::ZorbelEvent\n"
-                         "Version: 2"),
-            std::string::npos)
+  EXPECT_NE(
+      message.find("Interface: class vtx::zorbel_client::IZorbelEvent\nVersion: 1\nModule: " + TelemetryLibraryPath() +
+                   "\nImplementation: class vtx::zorbel_client::detail::ZorbelEvent\n"
+                   "Version: 2"),
+      std::string::npos)
       << message;
   const auto library = TelemetryModule();
   EXPECT_EQ(library->GetEventsMade(), 1u);
@@ -318,7 +333,9 @@ TEST(Variant, NoEventFromTheTelemetryLibraryIsAnError) {
   REQUIRE_VARIANT("create-event=null");
   const auto translator = NewTranslator();
   ASSERT_TRUE(translator);
-  EXPECT_EQ(MessageOf<exceptions::error>([&] { translator->Translate(Event({1, 1, 7})); }),
+  EXPECT_EQ(MessageOf<exceptions::error>([&] {
+              translator->Translate(Event({1, 1, 7}));
+            }),
             "The telemetry library made no event.");
 }
 

@@ -26,7 +26,9 @@ using fakes::FakeZorbelEvent;
 class ProbeEvent final : public host::HostEvent {
  public:
   explicit ProbeEvent(EventKind kind, std::int32_t base_version = 1, std::int32_t ifc_version = 2)
-      : HostEvent(host::HostEventData{7, kind, u"test", 0, {}}), base_version_(base_version), ifc_version_(ifc_version) {}
+      : HostEvent(host::HostEventData{7, kind, u"test", 0, {}}),
+        base_version_(base_version),
+        ifc_version_(ifc_version) {}
 
   std::int32_t GetBaseIfcVersion() const override { return base_version_; }
   std::int32_t GetIfcVersion() const override { return ifc_version_; }
@@ -49,7 +51,8 @@ class ZorbelTranslatorTest : public ::testing::Test {
 
   FakeTelemetryLibrary library;
   platform::ScopedBackends scope{platform::Backends{&library, nullptr}};
-  detail::DelayedImport factory{event_manager::zorbel::kLibraryName, event_manager::zorbel::detail::kCreateModuleSymbol};
+  detail::DelayedImport factory{event_manager::zorbel::kLibraryName,
+                                event_manager::zorbel::detail::kCreateModuleSymbol};
   ZorbelTranslator translator{factory};
 };
 
@@ -61,10 +64,9 @@ TEST_F(ZorbelTranslatorTest, KnownIdsBecomeTheirPathsAndOtherEventsNeverReachThe
     std::vector<std::int32_t> path;  // empty: not translated
   };
   const Case cases[] = {
-      {{1, 1, 4}, {1, 1, 4}}, {{1, 1, 7}, {1, 1, 7}}, {{1, 1, 13}, {1, 3}}, {{1, 1, 14}, {1, 4}},
-      {{1, 1, 15}, {1, 5}},   {{1, 1, 19}, {1, 10}},  {{1, 1, 5}, {}},      {{1, 1, 0}, {}},
-      {{1, 1, -4}, {}},       {{2, 1, 4}, {}},        {{1, 0, 4}, {}},      {{1, 2, 19}, {}},
-      {{0, 0, 0}, {}},
+      {{1, 1, 4}, {1, 1, 4}}, {{1, 1, 7}, {1, 1, 7}}, {{1, 1, 13}, {1, 3}}, {{1, 1, 14}, {1, 4}}, {{1, 1, 15}, {1, 5}},
+      {{1, 1, 19}, {1, 10}},  {{1, 1, 5}, {}},        {{1, 1, 0}, {}},      {{1, 1, -4}, {}},     {{2, 1, 4}, {}},
+      {{1, 0, 4}, {}},        {{1, 2, 19}, {}},       {{0, 0, 0}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.kind.group << "/" << c.kind.subgroup << "/" << c.kind.id);
@@ -179,8 +181,10 @@ TEST_F(ZorbelTranslatorTest, ExceptionsOfTheLibraryPassUnchangedAndAnEmptyAnswer
   struct LibraryFailure {
     int detail;
   };
-  library.module->create = [](const std::shared_ptr<IEvent>&, std::vector<std::int32_t>)
-      -> std::shared_ptr<zorbel_client::IZorbelEvent> { throw LibraryFailure{42}; };
+  library.module->create = [](const std::shared_ptr<IEvent>&,
+                              std::vector<std::int32_t>) -> std::shared_ptr<zorbel_client::IZorbelEvent> {
+    throw LibraryFailure{42};
+  };
   try {
     Translate({1, 1, 4});
     ADD_FAILURE() << "no exception";

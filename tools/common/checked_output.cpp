@@ -32,8 +32,8 @@ void ClearErrors() {
   // Windows' C runtime gives such a write EINVAL, or fails it without a word; the system's own
   // error says what happened.
   if (const platform::Status system_error = platform::GetLastError();
-      (error == 0 || error == EINVAL) && (system_error == kErrorBrokenPipe || system_error == kErrorNoData ||
-                                          system_error == kErrorPipeNotConnected))
+      (error == 0 || error == EINVAL) &&
+      (system_error == kErrorBrokenPipe || system_error == kErrorNoData || system_error == kErrorPipeNotConnected))
     error = EPIPE;
 #endif
   std::string message = std::string("cannot write ") + stream;

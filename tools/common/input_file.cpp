@@ -53,7 +53,8 @@ InputFile::InputFile(const std::string& path)
 bool InputFile::Fill() {
   if (at_end_) return false;
   std::size_t read = 0;
-  if (!file_.Read(buffer_.data(), buffer_.size(), read)) throw ToolError("cannot read " + name_ + ": " + file_.reason(), FailureKind::kInput, path_);
+  if (!file_.Read(buffer_.data(), buffer_.size(), read))
+    throw ToolError("cannot read " + name_ + ": " + file_.reason(), FailureKind::kInput, path_);
   begin_ = 0;
   end_ = read;
   if (read == 0) at_end_ = true;
@@ -92,7 +93,8 @@ std::vector<std::uint8_t> InputFile::ReadAll(std::size_t limit) {
   std::vector<std::uint8_t> bytes;
   const auto take = [&] {
     if (end_ - begin_ > limit - bytes.size())
-      throw ToolError(name_ + " is too large: more than " + std::to_string(limit) + " bytes", FailureKind::kInput, path_);
+      throw ToolError(name_ + " is too large: more than " + std::to_string(limit) + " bytes", FailureKind::kInput,
+                      path_);
     bytes.insert(bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
     begin_ = end_;

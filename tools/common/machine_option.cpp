@@ -32,7 +32,8 @@ void UseMachine(const std::string& folder, const char* tool) {
   try {
     machine = std::make_unique<const platform::emulated::EmulatedMachine>(absolute);
     for (const platform::emulated::MachineWarning& warning : machine->warnings())
-      std::fprintf(stderr, "%s: machine: %s: warning: %s\n", tool, shown(warning.file).c_str(), warning.message.c_str());
+      std::fprintf(stderr, "%s: machine: %s: warning: %s\n", tool, shown(warning.file).c_str(),
+                   warning.message.c_str());
   } catch (const platform::emulated::MachineError& failure) {
     const std::u8string file = failure.file().u8string();
     const std::string file_text(reinterpret_cast<const char*>(file.data()), file.size());

@@ -14,10 +14,14 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
   std::size_t length = 0;
   std::uint32_t least = 0;
   std::uint32_t code = 0;
-  if ((lead & 0xE0) == 0xC0) length = 2, least = 0x80, code = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0) length = 3, least = 0x800, code = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0) length = 4, least = 0x10000, code = lead & 0x07;
-  else return 0;
+  if ((lead & 0xE0) == 0xC0)
+    length = 2, least = 0x80, code = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0)
+    length = 3, least = 0x800, code = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0)
+    length = 4, least = 0x10000, code = lead & 0x07;
+  else
+    return 0;
   if (at + length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) return 0;
@@ -49,8 +53,10 @@ bool AppendEscaped(std::string& out, std::string_view text, std::size_t max_byte
         case '\n': out += "<LF>"; break;
         case '\r': out += "<CR>"; break;
         default:
-          if (byte < 0x20 || byte == 0x7F) AppendHex(out, "<0x%02X>", byte);
-          else out += static_cast<char>(byte);
+          if (byte < 0x20 || byte == 0x7F)
+            AppendHex(out, "<0x%02X>", byte);
+          else
+            out += static_cast<char>(byte);
       }
     } else if (length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(text[at + 1]) < 0xA0) {
       AppendHex(out, "<U+%04X>", static_cast<std::uint8_t>(text[at + 1]));

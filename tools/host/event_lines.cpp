@@ -40,8 +40,10 @@ std::string LibraryMessage(std::string_view what) {
   if (what.starts_with(kParseError)) {
     what.remove_prefix(kParseError.size());
     constexpr std::string_view kFirstLine = " at line 1, ";
-    if (what.starts_with(kFirstLine)) what.remove_prefix(kFirstLine.size());
-    else if (what.starts_with(": ")) what.remove_prefix(2);
+    if (what.starts_with(kFirstLine))
+      what.remove_prefix(kFirstLine.size());
+    else if (what.starts_with(": "))
+      what.remove_prefix(2);
   }
   return tools::EscapedForMessage(what);
 }
@@ -209,9 +211,7 @@ std::string Dump(const ordered_json& line) {
 
 }  // namespace
 
-bool IsBlankLine(std::string_view line) {
-  return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
   // Nearly every line is plain and read in one pass; the others are the library's.
@@ -300,8 +300,10 @@ std::string OutputLine(const EventAnswers& answers) {
   if (std::optional<std::string> direct = WriteOutputLineDirectly(answers)) return std::move(*direct);
   ordered_json line{{"line", answers.line_number}};
   if (answers.analytics_asked) {
-    if (answers.hit_exception) line["hit_exception"] = ThrownJson(*answers.hit_exception);
-    else line["hit"] = answers.hit.empty() ? ordered_json() : ordered_json(answers.hit);
+    if (answers.hit_exception)
+      line["hit_exception"] = ThrownJson(*answers.hit_exception);
+    else
+      line["hit"] = answers.hit.empty() ? ordered_json() : ordered_json(answers.hit);
   }
   if (answers.telemetry_asked) {
     if (answers.exception) {

@@ -16,10 +16,12 @@
 //
 //   in:  {"group":1,"subgroup":1,"id":13,"source":"updater","parameters":{"new":"2.1","previous":5,
 //         "odd":{"kind":3,"text":"x","number":7}}}
-//   out: {"line":1,"hit":"v=1&tid=UA-...&ea=ClientUpdate&...&cd13=2.1","status":1,"event":{"path":[1,3],"origin":{"group":1,"subgroup":1,"id":13,
+//   out:
+//   {"line":1,"hit":"v=1&tid=UA-...&ea=ClientUpdate&...&cd13=2.1","status":1,"event":{"path":[1,3],"origin":{"group":1,"subgroup":1,"id":13,
 //         "sequence":1},"fields":{"new":"2.1","odd":{"kind":3,"text":"x","number":7},"previous":5}}}
 //        {"line":2,"hit":null,"status":-1}
-//        {"line":3,"hit":null,"exception":{"type":"class vtx::exceptions::error","code":126,"message":"Module load failed."}}
+//        {"line":3,"hit":null,"exception":{"type":"class vtx::exceptions::error","code":126,"message":"Module load
+//        failed."}}
 
 namespace vtx::host {
 

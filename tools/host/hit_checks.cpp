@@ -113,9 +113,10 @@ std::vector<std::string> CheckHit(std::string_view hit) {
     // Most pairs hold no escape: looked for once in the whole pair.
     const bool plain = IsPlain(pair);
     std::string key_scratch, value_scratch;
-    const std::string_view key = plain ? pair.substr(0, equals) : Decoded(pair.substr(0, equals), key_scratch, malformed);
+    const std::string_view key =
+        plain ? pair.substr(0, equals) : Decoded(pair.substr(0, equals), key_scratch, malformed);
     const std::string_view value = equals == std::string_view::npos ? std::string_view()
-                                   : plain ? pair.substr(equals + 1)
+                                   : plain                          ? pair.substr(equals + 1)
                                            : Decoded(pair.substr(equals + 1), value_scratch, malformed);
     const auto name = [&] { return tools::QuotedForMessage(key); };
     if (malformed) problems.push_back(name() + " holds a \"%\" that is not followed by two hexadecimal digits");

@@ -51,7 +51,8 @@ bool PrintTranslatorAnswer(std::FILE* out, std::FILE* errors, const char* operat
                  tools::QuotedForMessage(failure.what(), 1000).c_str(), code.c_str());
   } catch (const std::exception& failure) {
     Print(out, "%-28s exception: %s\n", operation, failure.what());
-    std::fprintf(errors, "gamification-host: %s failed: %s\n", operation, tools::QuotedForMessage(failure.what(), 1000).c_str());
+    std::fprintf(errors, "gamification-host: %s failed: %s\n", operation,
+                 tools::QuotedForMessage(failure.what(), 1000).c_str());
   }
   return false;
 }
@@ -71,18 +72,20 @@ int RunInfo(const ModuleSession& session, std::FILE* out, std::FILE* errors) {
   Print(out, "%-28s %s\n", "module file", session.file_name().c_str());
   Print(out, "%-28s %s\n", "module file version", ModuleFileVersionText(session.file_name()).c_str());
   Print(out, "%-28s %s, %s\n", "exports", gamification::detail::kCreateModuleSymbol,
-               gamification::detail::kCreateModuleRawSymbol);
+        gamification::detail::kCreateModuleRawSymbol);
   Print(out, "%-28s %s\n", "same object from both", raw == module.get() ? "yes" : "no");
-  Print(out, "%-28s %ld after CreateModule, %ld after the raw factory, %ld after a second CreateModule\n",
-               "use count", shared_count, count_after_raw, count_after_second);
+  Print(out, "%-28s %ld after CreateModule, %ld after the raw factory, %ld after a second CreateModule\n", "use count",
+        shared_count, count_after_raw, count_after_second);
   Print(out, "%-28s %d\n", "GetBaseIfcVersion", static_cast<int>(module->GetBaseIfcVersion()));
   Print(out, "%-28s inside %s\n", "GetModuleAddress", ifc::ModuleFileName(module->GetModuleAddress()).c_str());
   Print(out, "%-28s %d\n", "GetIfcVersion", static_cast<int>(module->GetIfcVersion()));
   Print(out, "%-28s %d (%s)\n", "GetBuildConfiguration", static_cast<int>(configuration),
-               (configuration & kDebugBuildConfigurationBit) != 0 ? "debug" : "release");
+        (configuration & kDebugBuildConfigurationBit) != 0 ? "debug" : "release");
   Print(out, "%-28s %d\n", "GetModuleIfcVersion", static_cast<int>(module->GetModuleIfcVersion()));
-  const bool telemetry = PrintTranslatorAnswer(out, errors, "CreateZorbelTranslator", [&] { return module->CreateZorbelTranslator(); });
-  const bool analytics = PrintTranslatorAnswer(out, errors, "CreateGaTranslator", [&] { return module->CreateGaTranslator(); });
+  const bool telemetry =
+      PrintTranslatorAnswer(out, errors, "CreateZorbelTranslator", [&] { return module->CreateZorbelTranslator(); });
+  const bool analytics =
+      PrintTranslatorAnswer(out, errors, "CreateGaTranslator", [&] { return module->CreateGaTranslator(); });
   return telemetry && analytics ? tools::kExitOk : tools::kExitFailure;
 }
 

@@ -29,9 +29,11 @@ constexpr char kTool[] = "gamification-host";
 constexpr char kModuleOption[] = "--module";
 constexpr char kTrackingIdOption[] = "--tracking-id";
 constexpr char kHitsOnlyOption[] = "--hits-only";
-constexpr vtx::tools::OptionSpec kOptions[] = {
-    {kModuleOption, "a file name"}, vtx::tools::kMachineOption, {kTrackingIdOption, "an id"}, {kHitsOnlyOption},
-    vtx::tools::kVersionOption};
+constexpr vtx::tools::OptionSpec kOptions[] = {{kModuleOption, "a file name"},
+                                               vtx::tools::kMachineOption,
+                                               {kTrackingIdOption, "an id"},
+                                               {kHitsOnlyOption},
+                                               vtx::tools::kVersionOption};
 
 constexpr char kUsage[] =
     "usage: gamification-host [--module FILE] [--machine DIR] COMMAND [ARGUMENTS]\n"
@@ -95,11 +97,12 @@ int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     vtx::host::TranslateOptions options;
-    if (const std::string tracking_id = line.Value(kTrackingIdOption); !tracking_id.empty()) options.tracking_id = tracking_id;
+    if (const std::string tracking_id = line.Value(kTrackingIdOption); !tracking_id.empty())
+      options.tracking_id = tracking_id;
     options.hits_only = line.Has(kHitsOnlyOption);
     status = vtx::host::RunTranslate(session, *events,
-                                      vtx::host::EventSourceName(line.words.size() > 1 ? line.words[1] : std::string()), options,
-                                      stdout, stderr);
+                                     vtx::host::EventSourceName(line.words.size() > 1 ? line.words[1] : std::string()),
+                                     options, stdout, stderr);
   } else {
     status = vtx::host::RunInfo(session, stdout, stderr);
   }
@@ -141,7 +144,8 @@ int Main(int argc, char** argv, bool& module_loaded) {
   }
   if (command != "translate") {
     for (const char* option : {kTrackingIdOption, kHitsOnlyOption})
-      if (line.Has(option) || !line.Value(option).empty()) return Usage(std::string(option) + " is an option of translate");
+      if (line.Has(option) || !line.Value(option).empty())
+        return Usage(std::string(option) + " is an option of translate");
   }
   const std::size_t most_arguments = command == "translate" ? 1 : 0;
   if (line.words.size() > 1 + most_arguments)

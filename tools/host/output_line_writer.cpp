@@ -71,8 +71,10 @@ class LineWriter {
     line_ += '"';
     for (const char16_t unit : text) {
       const auto byte = static_cast<unsigned char>(unit);
-      if (byte >= 0x20 && byte != '"' && byte != '\\') line_ += static_cast<char>(byte);
-      else AppendEscaped(byte);
+      if (byte >= 0x20 && byte != '"' && byte != '\\')
+        line_ += static_cast<char>(byte);
+      else
+        AppendEscaped(byte);
     }
     line_ += '"';
     return true;

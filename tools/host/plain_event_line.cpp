@@ -143,7 +143,8 @@ bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters)
 
 }  // namespace
 
-std::shared_ptr<HostEvent> ParsePlainEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
+std::shared_ptr<HostEvent> ParsePlainEventLine(std::string_view line, std::uint64_t line_number,
+                                               std::int64_t timestamp) {
   PlainReader in(line);
   if (!in.Take('{')) return nullptr;
   HostEventData data;

@@ -16,6 +16,7 @@ namespace vtx::host {
 // tokens. Null for any other line, which ParseEventLine then reads with the library, so that
 // what is wrong with a line is said as before; for a plain line the event is the one
 // ParseEventLine makes of it.
-std::shared_ptr<HostEvent> ParsePlainEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp);
+std::shared_ptr<HostEvent> ParsePlainEventLine(std::string_view line, std::uint64_t line_number,
+                                               std::int64_t timestamp);
 
 }  // namespace vtx::host

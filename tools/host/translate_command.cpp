@@ -28,8 +28,9 @@ std::string Describe(const ThrownError& thrown) {
   std::string text = thrown.message ? tools::QuotedForMessage(*thrown.message, 1000) + " (" : std::string("(");
   text += thrown.type;
   // A code of -1 is none; the others are Windows errors, shown with their names.
-  if (thrown.code) text += ", code " + (*thrown.code >= 0 ? DescribeError(static_cast<std::uint32_t>(*thrown.code))
-                                                          : std::to_string(*thrown.code));
+  if (thrown.code)
+    text += ", code " + (*thrown.code >= 0 ? DescribeError(static_cast<std::uint32_t>(*thrown.code))
+                                           : std::to_string(*thrown.code));
   return text + ")";
 }
 
@@ -57,15 +58,15 @@ std::shared_ptr<event_manager::google_analytics::IEventTranslator> MakeAnalytics
     std::fputs("gamification-host: CreateGaTranslator answered no translator; no analytics hits\n", errors);
     return nullptr;
   }
-  std::fprintf(errors, "gamification-host: CreateGaTranslator failed: %s; no analytics hits%s\n", Describe(*thrown).c_str(),
-               hits_only ? "" : ", the telemetry translator alone translates");
+  std::fprintf(errors, "gamification-host: CreateGaTranslator failed: %s; no analytics hits%s\n",
+               Describe(*thrown).c_str(), hits_only ? "" : ", the telemetry translator alone translates");
   return nullptr;
 }
 
 // "gamification-host: SOURCE:LINE: what", the form of a compiler's message, which editors and
 // grep -n users read.
-GAMIFICATION_PRINTF_FORMAT(4, 5) void ReportLine(std::FILE* errors, const std::string& source, std::uint64_t line_number,
-                                              const char* format, ...) {
+GAMIFICATION_PRINTF_FORMAT(4, 5)
+void ReportLine(std::FILE* errors, const std::string& source, std::uint64_t line_number, const char* format, ...) {
   std::fprintf(errors, "gamification-host: %s:%llu: ", source.c_str(), static_cast<unsigned long long>(line_number));
   std::va_list arguments;
   va_start(arguments, format);
@@ -74,7 +75,8 @@ GAMIFICATION_PRINTF_FORMAT(4, 5) void ReportLine(std::FILE* errors, const std::s
   std::fputc('\n', errors);
 }
 
-void ReportHitProblems(const std::string& source, std::uint64_t line_number, const std::string& hit, std::FILE* errors) {
+void ReportHitProblems(const std::string& source, std::uint64_t line_number, const std::string& hit,
+                       std::FILE* errors) {
   for (const std::string& problem : CheckHit(hit))
     ReportLine(errors, source, line_number, "hit breaks the Measurement Protocol: %s", problem.c_str());
 }
@@ -138,8 +140,10 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
       if (answers.exception) failed = true;
     }
     // Outside the translations' try: a failed write is the host's failure, not the module's.
-    if (!options.hits_only) WriteLine(out, OutputLine(answers));
-    else if (!answers.hit.empty()) WriteLine(out, answers.hit);
+    if (!options.hits_only)
+      WriteLine(out, OutputLine(answers));
+    else if (!answers.hit.empty())
+      WriteLine(out, answers.hit);
   }
   tools::FinishOutput(out);
   if (failed) return tools::kExitFailure;

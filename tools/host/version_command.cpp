@@ -27,7 +27,8 @@ int RunVersion(const std::u16string& module_name, std::FILE* out) {
   platform::Status status = platform::kErrorSuccess;
   const platform::LoadedLibrary library = platform::LoadLibraryByName(module_name.c_str(), status);
   if (!library) {
-    text += "module " + tools::QuotedForMessage(to_narrow(module_name), 1000) + ": not loaded: " + DescribeLoadStatus(status) + "\n";
+    text += "module " + tools::QuotedForMessage(to_narrow(module_name), 1000) +
+            ": not loaded: " + DescribeLoadStatus(status) + "\n";
   } else {
     const std::string file = platform::LibraryFileName(library, status);
     if (file.empty())

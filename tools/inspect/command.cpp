@@ -85,7 +85,8 @@ nlohmann::ordered_json LosslessJson(const nlohmann::ordered_json& document) {
     } else if (value.is_array() && std::any_of(value.begin(), value.end(), IsLossy)) {
       ordered_json hex = ordered_json::array();
       for (const ordered_json& element : value)
-        hex.push_back(IsLossy(element) ? ordered_json(tools::HexBytes(element.get_ref<const std::string&>())) : ordered_json());
+        hex.push_back(IsLossy(element) ? ordered_json(tools::HexBytes(element.get_ref<const std::string&>()))
+                                       : ordered_json());
       object[member + kHexSuffix] = std::move(hex);
     }
   }
@@ -94,10 +95,13 @@ nlohmann::ordered_json LosslessJson(const nlohmann::ordered_json& document) {
 
 std::string FailureJson(std::string_view command, int code, std::string_view name, const std::string& message,
                         const std::optional<std::string>& file) {
-  nlohmann::ordered_json error{{"code", code}, {"name", name}, {"message", message},
+  nlohmann::ordered_json error{{"code", code},
+                               {"name", name},
+                               {"message", message},
                                {"file", file ? nlohmann::ordered_json(*file) : nlohmann::ordered_json()}};
   const nlohmann::ordered_json answer{
-      {"schema", kJsonSchemaVersion}, {"tool", ToolJson()},
+      {"schema", kJsonSchemaVersion},
+      {"tool", ToolJson()},
       {"command", command.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(command)},
       {"error", LosslessJson(error)}};
   return answer.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

@@ -31,8 +31,8 @@ struct Command {
   std::size_t least_arguments = 0;
   std::size_t most_arguments = 0;
   int (*run)(const CommandContext& context) = nullptr;
-  std::string_view flag;  // an option of the command's own without a value ("--explain"), or empty
-  std::string_view option;          // an option of the command's own with a value ("--field"), or empty
+  std::string_view flag;               // an option of the command's own without a value ("--explain"), or empty
+  std::string_view option;             // an option of the command's own with a value ("--field"), or empty
   const char* option_value = nullptr;  // what that value is, for the problem ("a field name")
   // Checks the command line before anything is read: answers the problem of a bad one.
   std::optional<std::string> (*check)(const CommandContext& context) = nullptr;

@@ -12,7 +12,8 @@ using nlohmann::ordered_json;
 
 std::string MemberName(std::string_view field) {
   std::string name;
-  for (const char c : field) name += c == ' ' || c == '-' ? '_' : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  for (const char c : field)
+    name += c == ' ' || c == '-' ? '_' : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   return name;
 }
 
@@ -29,7 +30,8 @@ constexpr int kUuidLittleEndianMinor = 6;
 }  // namespace
 
 std::string UuidText(const std::array<std::uint8_t, 16>& uuid, int major, int minor) {
-  const bool swapped = major > kUuidLittleEndianMajor || (major == kUuidLittleEndianMajor && minor >= kUuidLittleEndianMinor);
+  const bool swapped =
+      major > kUuidLittleEndianMajor || (major == kUuidLittleEndianMajor && minor >= kUuidLittleEndianMinor);
   static constexpr std::size_t kStored[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   static constexpr std::size_t kSwapped[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
   const std::size_t* order = swapped ? kSwapped : kStored;
@@ -57,7 +59,8 @@ ordered_json IdentityDocument(const fingerprint::SmbiosIdentity& identity, int m
 std::vector<std::string> IdentityMembers() {
   std::vector<std::string> members;
   const fingerprint::SmbiosIdentity names_of;
-  for (const fingerprint::NamedText& text : fingerprint::FingerprintTexts(names_of)) members.push_back(MemberName(text.name));
+  for (const fingerprint::NamedText& text : fingerprint::FingerprintTexts(names_of))
+    members.push_back(MemberName(text.name));
   members.insert(members.end(), {kUuidMember, kProcessorIdMember});
   return members;
 }
@@ -110,17 +113,20 @@ std::string DevicePlaceholderNote(const ordered_json& placeholders, std::string_
 void AppendIdentityRows(std::string& table, const ordered_json& identity, const ordered_json& placeholders) {
   const fingerprint::SmbiosIdentity names_of;
   for (const auto& [member, value] : identity.items()) {
-    std::string row = member == kUuidMember       ? "system UUID"
-                      : member == kUuidTextMember ? "system UUID, as text"
+    std::string row = member == kUuidMember          ? "system UUID"
+                      : member == kUuidTextMember    ? "system UUID, as text"
                       : member == kProcessorIdMember ? "processor ID"
                                                      : member;
     for (const fingerprint::NamedText& text : fingerprint::FingerprintTexts(names_of))
       if (MemberName(text.name) == member) row = text.name;
     // Byte fields are hexadecimal, byte 0 first; texts are quoted so that blanks show.
     std::string shown;
-    if (value.is_null()) shown = "(none: no table was read)";
-    else if (member == kUuidMember || member == kUuidTextMember || member == kProcessorIdMember) shown = value.get<std::string>();
-    else shown = tools::Quoted(value.get<std::string>());
+    if (value.is_null())
+      shown = "(none: no table was read)";
+    else if (member == kUuidMember || member == kUuidTextMember || member == kProcessorIdMember)
+      shown = value.get<std::string>();
+    else
+      shown = tools::Quoted(value.get<std::string>());
     AppendRow(table, "  " + row, shown + PlaceholderNote(placeholders, member));
   }
 }

@@ -26,8 +26,8 @@ namespace {
 constexpr const char* kTool = vtx::inspect::kToolName;
 constexpr char kJsonOption[] = "--json";
 constexpr char kWaitOption[] = "--wait";
-constexpr vtx::tools::OptionSpec kOptions[] = {vtx::tools::kMachineOption, {kJsonOption}, {kWaitOption},
-                                                vtx::tools::kVersionOption};
+constexpr vtx::tools::OptionSpec kOptions[] = {
+    vtx::tools::kMachineOption, {kJsonOption}, {kWaitOption}, vtx::tools::kVersionOption};
 
 std::string UsageText() {
   std::string text =
@@ -45,8 +45,10 @@ std::string UsageText() {
     if (!command.option.empty()) head.append(" [").append(command.option).append(" NAME]");
     if (!command.arguments.empty()) head.append(" ").append(command.arguments);
     // A long head gets the summary on a line of its own, in the same column.
-    if (head.size() >= 20) head = std::move(head) + "\n" + std::string(20, ' ');
-    else head.append(20 - head.size(), ' ');
+    if (head.size() >= 20)
+      head = std::move(head) + "\n" + std::string(20, ' ');
+    else
+      head.append(20 - head.size(), ' ');
     text += head + std::string(command.summary) + "\n";
   }
   text +=
@@ -114,7 +116,8 @@ int Usage(const std::string& problem) {
   std::fputs(vtx::tools::UsageLine(kTool, problem).c_str(), stderr);
   if (g_json) {
     try {
-      vtx::tools::WriteText(stdout, vtx::inspect::FailureJson(g_command, vtx::tools::kExitUsage, "usage", problem, std::nullopt));
+      vtx::tools::WriteText(
+          stdout, vtx::inspect::FailureJson(g_command, vtx::tools::kExitUsage, "usage", problem, std::nullopt));
       vtx::tools::FinishOutput(stdout);
     } catch (const vtx::tools::ToolError& failure) {
       std::fprintf(stderr, "%s: %s\n", kTool, failure.what());

@@ -102,8 +102,7 @@ Status EmulatedDevices::DeviceIoControl(DeviceHandle device, std::uint32_t contr
     case Kind::kIdentityDriver:
       if (control_code != kIoctlIdentityDriverSmbios) return kErrorInvalidFunction;
       return driver_.Answer(out, output_size, returned);
-    case Kind::kFixedOnly:
-      break;
+    case Kind::kFixedOnly: break;
   }
   return kErrorInvalidFunction;
 }

@@ -24,8 +24,7 @@ class EmulatedFirmware final : public FirmwarePort {
                                 std::uint32_t& answer) override;
   Status NtOpenSection(const char16_t* name, std::uint32_t desired_access, std::uint32_t attributes,
                        SectionHandle& section, NtStatus& result) override;
-  Status MapViewOfSection(SectionHandle section, std::uint64_t offset, std::uint32_t size,
-                          SectionView& view) override;
+  Status MapViewOfSection(SectionHandle section, std::uint64_t offset, std::uint32_t size, SectionView& view) override;
   Status ReadView(SectionView view, std::uint32_t offset, void* buffer, std::uint32_t size) override;
   Status UnmapViewOfSection(SectionView view) override;
   Status CloseSection(SectionHandle section) override;

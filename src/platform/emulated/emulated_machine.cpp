@@ -106,13 +106,12 @@ constexpr char kHoldsQuote[] =
 const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) {
   std::error_code error;
   if (!IsText(folder)) throw MachineError(folder, 0, kNotText);
-  if (folder.native().find('"') != std::filesystem::path::string_type::npos)
-    throw MachineError(folder, 0, kHoldsQuote);
+  if (folder.native().find('"') != std::filesystem::path::string_type::npos) throw MachineError(folder, 0, kHoldsQuote);
   if (!std::filesystem::is_directory(folder, error)) throw MachineError(folder, 0, "is not a machine folder");
 #ifndef _WIN32
   const std::filesystem::path drives = folder / kDrivesFolderName;
-  for (std::filesystem::recursive_directory_iterator entry(
-           drives, std::filesystem::directory_options::skip_permission_denied, error),
+  for (std::filesystem::recursive_directory_iterator
+           entry(drives, std::filesystem::directory_options::skip_permission_denied, error),
        end;
        !error && entry != end; entry.increment(error)) {
     if (!IsText(entry->path().filename())) throw MachineError(entry->path(), 0, kNotText);

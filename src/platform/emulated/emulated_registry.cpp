@@ -16,8 +16,8 @@ constexpr std::u16string_view kClasses = u"Classes";
 constexpr std::u16string_view kWow6432Node = u"Wow6432Node";
 
 // Rights that would change the registry; the emulated one is read only.
-constexpr std::uint32_t kChangingRights = 0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000 |
-                                          0x10000000 | 0x40000000;
+constexpr std::uint32_t kChangingRights =
+    0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000 | 0x10000000 | 0x40000000;
 
 bool Is(std::u16string_view name, std::u16string_view expected) {
   return portable::EqualsIgnoringAsciiCase(name, expected);
@@ -62,8 +62,8 @@ std::optional<RootLocation> PredefinedLocation(RegistryKey key) {
     std::u16string_view name;
   };
   static constexpr Predefined kPredefined[] = {
-      {kHkeyLocalMachine, u"HKEY_LOCAL_MACHINE"}, {kHkeyClassesRoot, u"HKEY_CLASSES_ROOT"},
-      {kHkeyCurrentUser, u"HKEY_CURRENT_USER"},   {kHkeyUsers, u"HKEY_USERS"},
+      {kHkeyLocalMachine, u"HKEY_LOCAL_MACHINE"},   {kHkeyClassesRoot, u"HKEY_CLASSES_ROOT"},
+      {kHkeyCurrentUser, u"HKEY_CURRENT_USER"},     {kHkeyUsers, u"HKEY_USERS"},
       {kHkeyCurrentConfig, u"HKEY_CURRENT_CONFIG"},
   };
   for (const Predefined& predefined : kPredefined)
@@ -101,8 +101,8 @@ std::optional<EmulatedRegistry::OpenKey> EmulatedRegistry::Opened(RegistryKey ke
   return *open;
 }
 
-Status EmulatedRegistry::RegOpenKeyExW(RegistryKey parent, const char16_t* subkey, std::uint32_t,
-                                       std::uint32_t access, RegistryKey& key) {
+Status EmulatedRegistry::RegOpenKeyExW(RegistryKey parent, const char16_t* subkey, std::uint32_t, std::uint32_t access,
+                                       RegistryKey& key) {
   if ((access & kKeyWow6464Key) != 0 && (access & kKeyWow6432Key) != 0) return kErrorInvalidParameter;
   if ((access & kChangingRights) != 0) return kErrorAccessDenied;
   std::vector<std::u16string> names;

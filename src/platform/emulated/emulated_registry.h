@@ -19,8 +19,8 @@ namespace vtx::platform::emulated {
 //   HKLM\SOFTWARE\Classes\X  shared (as written), except for X one of CLSID, DirectShow,
 //     Interface, Media Type, MediaFoundation:  to  HKLM\SOFTWARE\Classes\Wow6432Node\X
 // A path that already names Wow6432Node there is not redirected again; kKeyWow6464Key, or the
-// default view of a 64-bit process, reads every path as written. HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes. A key opened below an
-// open key keeps that key's view, and its whole path is redirected. Asking for a right to change
+// default view of a 64-bit process, reads every path as written. HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes. A key
+// opened below an open key keeps that key's view, and its whole path is redirected. Asking for a right to change
 // anything is refused (5).
 class EmulatedRegistry final : public RegistryPort {
  public:

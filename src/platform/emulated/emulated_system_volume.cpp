@@ -33,8 +33,8 @@ Status EmulatedSystemVolume::GetVolumePathNameW(const char16_t* path, char16_t* 
 Status EmulatedSystemVolume::GetVolumeNameForVolumeMountPointW(const char16_t* mount_point, char16_t* buffer,
                                                                std::uint32_t capacity) {
   const std::u16string_view text(mount_point);
-  const bool system_root = text.size() == 3 && Upper(text[0]) == Upper(system_.system_directory[0]) &&
-                           text[1] == u':' && text[2] == u'\\';
+  const bool system_root =
+      text.size() == 3 && Upper(text[0]) == Upper(system_.system_directory[0]) && text[1] == u':' && text[2] == u'\\';
   if (!system_root || !system_.system_volume) return kErrorFileNotFound;
   return Answer(*system_.system_volume, buffer, capacity, kErrorFilenameExcedRange);
 }

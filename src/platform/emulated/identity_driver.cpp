@@ -21,11 +21,9 @@ IdentityDriver IdentityDriver::Load(const std::filesystem::path& folder) {
   const std::filesystem::path driver_folder = folder / kIdentityDriverFolderName;
   std::error_code error;
   if (!std::filesystem::is_directory(driver_folder, error)) return driver;
-  const MachineSettings settings =
-      MachineSettings::Load(driver_folder / "service.txt", {"Service", "Start", "Probe"});
+  const MachineSettings settings = MachineSettings::Load(driver_folder / "service.txt", {"Service", "Start", "Probe"});
   if (const auto service = settings.Text("Service")) {
-    if (*service != "installed" && *service != "missing")
-      settings.Refuse("Service", "Service is installed or missing");
+    if (*service != "installed" && *service != "missing") settings.Refuse("Service", "Service is installed or missing");
     driver.installed = *service == "installed";
   } else {
     driver.installed = true;

@@ -68,8 +68,8 @@ MachineDisk LoadDisk(const std::filesystem::path& folder, std::vector<MachineWar
   if (identify && identify_text) throw MachineError(folder, 0, "a disk has identify.bin or identify.txt, not both");
   if (identify) {
     if (identify->size() != kIdentifySize)
-      throw MachineError(identify_file, 0, "an IDENTIFY block has 512 bytes, this one " +
-                                               std::to_string(identify->size()));
+      throw MachineError(identify_file, 0,
+                         "an IDENTIFY block has 512 bytes, this one " + std::to_string(identify->size()));
     disk.identify.emplace();
     std::copy(identify->begin(), identify->end(), disk.identify->begin());
     if (IdentifyBlockLooksByteSwapped(*disk.identify))
@@ -158,7 +158,8 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
     if (control_code != kIoctlScsiMiniport) return kErrorInvalidFunction;
     if (input_size < kSrbHeaderSize + kSendCmdInMinimum || output_size < kSrbHeaderSize) return kErrorInvalidParameter;
     if (std::memcmp(input + kSrbSignature, "SCSIDISK", 8) != 0 ||
-        portable::ReadLittleEndian32(std::span<const std::uint8_t>(input, input_size), kSrbControlCode) != kIoctlScsiMiniportIdentify)
+        portable::ReadLittleEndian32(std::span<const std::uint8_t>(input, input_size), kSrbControlCode) !=
+            kIoctlScsiMiniportIdentify)
       return kErrorInvalidFunction;
     if (input[kSrbHeaderSize + kSendCmdDrive] != 0) return kErrorDeviceNotConnected;
     const Status status = Identify(disk, input[kSrbHeaderSize + kSendCmdCommand], output + kSrbHeaderSize,
@@ -185,8 +186,7 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
     case kSmartRcvDriveData:
       if (input_size < kSendCmdInMinimum) return kErrorInvalidParameter;
       return Identify(disk, input[kSendCmdCommand], output, output_size, returned);
-    default:
-      return kErrorInvalidFunction;
+    default: return kErrorInvalidFunction;
   }
 }
 

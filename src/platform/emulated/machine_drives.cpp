@@ -40,8 +40,7 @@ std::filesystem::path MatchEntry(const std::filesystem::path& folder, const std:
   std::error_code error;
   std::filesystem::path exact = folder / name;
   if (std::filesystem::exists(exact, error)) return exact;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     const std::optional<std::u16string> entry_name = HostText(entry->path().filename());
     if (entry_name && portable::EqualsIgnoringAsciiCase(*entry_name, name)) return entry->path();
   }

@@ -14,7 +14,8 @@ std::optional<EnvironmentFileError> MachineEnvironment::Parse(std::span<const st
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const portable::KeyValueLine<char16_t> variable = portable::ReadKeyValueLine(lines[i]);
     if (variable.kind == portable::KeyValueLineKind::kComment) continue;
-    if (variable.kind == portable::KeyValueLineKind::kNoEquals) return EnvironmentFileError{i + 1, "expected NAME=value"};
+    if (variable.kind == portable::KeyValueLineKind::kNoEquals)
+      return EnvironmentFileError{i + 1, "expected NAME=value"};
     if (variable.name.empty()) return EnvironmentFileError{i + 1, "a variable without a name"};
     Set(variable.name, variable.value);
   }

@@ -16,8 +16,7 @@ std::optional<std::u16string> DecodeMachineText(std::span<const std::uint8_t> by
     }
     std::u16string text;
     text.reserve(bytes.size() / 2 - 1);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
     return text;
   }
   std::size_t start = 0;

@@ -63,9 +63,12 @@ std::string Shown(std::u16string_view text) {
     }
     if (!IsInvisible(c)) continue;
     out += portable::ToUtf8(text.substr(plain, i - plain));
-    if (c == u'\t') out += "<TAB>";
-    else if (c < 0x20 || c == 0x7F) name("<0x%02X>", c);
-    else name("<U+%04X>", c);
+    if (c == u'\t')
+      out += "<TAB>";
+    else if (c < 0x20 || c == 0x7F)
+      name("<0x%02X>", c);
+    else
+      name("<U+%04X>", c);
     plain = i + 1;
   }
   out += portable::ToUtf8(text.substr(plain));
@@ -239,8 +242,8 @@ class Parser {
         std::size_t length = 0;
         while (length < rest.size() && HexDigit(rest[length]) >= 0) ++length;
         if (length == 0 || length > 2) Fail("expected a byte of two hexadecimal digits in \"" + Shown(rest) + "\"");
-        value.data.push_back(static_cast<std::uint8_t>(length == 1 ? HexDigit(rest[0])
-                                                                   : HexDigit(rest[0]) * 16 + HexDigit(rest[1])));
+        value.data.push_back(
+            static_cast<std::uint8_t>(length == 1 ? HexDigit(rest[0]) : HexDigit(rest[0]) * 16 + HexDigit(rest[1])));
         rest = TrimBlanks(rest.substr(length));
         expect_byte = false;
         if (rest.empty()) break;

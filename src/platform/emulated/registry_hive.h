@@ -64,9 +64,7 @@ class RegistryHive {
   RegistryHive();
 
   RegistryKeyNode& Root(RegistryRoot root) { return *roots_[static_cast<std::size_t>(root)]; }
-  [[nodiscard]] const RegistryKeyNode& Root(RegistryRoot root) const {
-    return *roots_[static_cast<std::size_t>(root)];
-  }
+  [[nodiscard]] const RegistryKeyNode& Root(RegistryRoot root) const { return *roots_[static_cast<std::size_t>(root)]; }
 
  private:
   std::unique_ptr<RegistryKeyNode> roots_[4];

@@ -28,7 +28,8 @@ inline bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view su
   if (text.size() < suffix.size()) return false;
   const std::string_view tail = text.substr(text.size() - suffix.size());
   for (std::size_t i = 0; i < suffix.size(); ++i)
-    if (FoldAscii(static_cast<unsigned char>(tail[i])) != FoldAscii(static_cast<unsigned char>(suffix[i]))) return false;
+    if (FoldAscii(static_cast<unsigned char>(tail[i])) != FoldAscii(static_cast<unsigned char>(suffix[i])))
+      return false;
   return true;
 }
 

@@ -111,7 +111,8 @@ ElfVersionNote ReadElfVersionNote(std::span<const std::uint8_t> file) {
   const std::uint8_t file_class = file[4];
   const std::uint8_t byte_order = file[5];
   if (file_class != kClass32 && file_class != kClass64) return Problem(true, "an ELF file of an unknown class");
-  if (byte_order != kLittleEndian && byte_order != kBigEndian) return Problem(true, "an ELF file of an unknown byte order");
+  if (byte_order != kLittleEndian && byte_order != kBigEndian)
+    return Problem(true, "an ELF file of an unknown byte order");
   const Layout& layout = file_class == kClass64 ? kLayout64 : kLayout32;
   if (file.size() < layout.header_size) return Problem(true, "the ELF header is cut short");
   const Reader reader(file, byte_order == kBigEndian);
@@ -133,15 +134,18 @@ ElfVersionNote ReadElfVersionNote(std::span<const std::uint8_t> file) {
     entry.link = reader.Read32(at + layout.entry_link_at);
     return entry;
   };
-  if (!Inside(table_offset, entry_size, file.size())) return Problem(true, "the ELF section table lies outside the file");
+  if (!Inside(table_offset, entry_size, file.size()))
+    return Problem(true, "the ELF section table lies outside the file");
   if (count == 0) count = section(0).size;
   if (name_table == kExtendedIndex) name_table = section(0).link;
   // count is at most 2^64 / entry_size only when it fits the file, which the division checks.
-  if (count > (file.size() - table_offset) / entry_size) return Problem(true, "the ELF section table lies outside the file");
+  if (count > (file.size() - table_offset) / entry_size)
+    return Problem(true, "the ELF section table lies outside the file");
   if (name_table >= count) return Problem(true, "the ELF section names are missing");
 
   const Section names = section(name_table);
-  if (!Inside(names.offset, names.size, file.size())) return Problem(true, "the ELF section names lie outside the file");
+  if (!Inside(names.offset, names.size, file.size()))
+    return Problem(true, "the ELF section names lie outside the file");
   const std::span<const std::uint8_t> name_bytes =
       file.subspan(static_cast<std::size_t>(names.offset), static_cast<std::size_t>(names.size));
   const std::string_view wanted(kVersionNoteSection, sizeof kVersionNoteSection);  // with its NUL
@@ -151,7 +155,8 @@ ElfVersionNote ReadElfVersionNote(std::span<const std::uint8_t> file) {
         std::memcmp(name_bytes.data() + entry.name, wanted.data(), wanted.size()) != 0)
       continue;
     if (entry.type != kSectionTypeNote) return Problem(true, "the version section is no note section");
-    if (!Inside(entry.offset, entry.size, file.size())) return Problem(true, "the version section lies outside the file");
+    if (!Inside(entry.offset, entry.size, file.size()))
+      return Problem(true, "the version section lies outside the file");
     return ReadNotes(file.subspan(static_cast<std::size_t>(entry.offset), static_cast<std::size_t>(entry.size)),
                      byte_order == kBigEndian);
   }

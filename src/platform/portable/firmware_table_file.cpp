@@ -109,8 +109,7 @@ bool IsSmbiosEntryPoint(std::span<const std::uint8_t> entry_point, std::string& 
 }
 
 std::optional<std::vector<std::uint8_t>> RsmbFromEntryPoint(std::span<const std::uint8_t> entry_point,
-                                                            std::span<const std::uint8_t> table,
-                                                            std::string& reason) {
+                                                            std::span<const std::uint8_t> table, std::string& reason) {
   const std::optional<EntryPoint> entry = ParseEntryPoint(entry_point, reason);
   if (!entry) return std::nullopt;
   if (!entry->length_is_maximum && table.size() < entry->table_length) {
@@ -162,8 +161,9 @@ std::optional<FirmwareTableFile> ReadFirmwareTableFile(std::span<const std::uint
     if (TableTooLong(length, reason)) return std::nullopt;
     const auto rest = bytes.subspan(kRsmbHeaderSize + static_cast<std::size_t>(length));
     if (length > 0 && std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; })) {
-      return FirmwareTableFile{FirmwareTableLayout::kRsmbAnswer,
-                               std::vector<std::uint8_t>(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(rest.size()))};
+      return FirmwareTableFile{
+          FirmwareTableLayout::kRsmbAnswer,
+          std::vector<std::uint8_t>(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(rest.size()))};
     }
   }
   reason = header_fits ? "is neither a GetSystemFirmwareTable('RSMB') answer nor a dmidecode --dump-bin file"

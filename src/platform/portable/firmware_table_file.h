@@ -39,8 +39,7 @@ struct FirmwareTableFile {
 // entry point says is cut to its length; a 3.x table, whose entry point gives only a maximum, is
 // taken as long as it is, up to that maximum.
 std::optional<std::vector<std::uint8_t>> RsmbFromEntryPoint(std::span<const std::uint8_t> entry_point,
-                                                            std::span<const std::uint8_t> table,
-                                                            std::string& reason);
+                                                            std::span<const std::uint8_t> table, std::string& reason);
 
 // Whether `entry_point` is an SMBIOS entry point RsmbFromEntryPoint takes; `reason` says why not.
 bool IsSmbiosEntryPoint(std::span<const std::uint8_t> entry_point, std::string& reason);

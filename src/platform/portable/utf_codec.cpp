@@ -80,8 +80,7 @@ bool PutUtf8(Sink<char>& sink, char32_t code_point) {
   if (code_point < 0x80) return put(code_point);
   if (code_point < 0x800) return put(0xC0 | (code_point >> 6)) && put(0x80 | (code_point & 0x3F));
   if (code_point < 0x10000)
-    return put(0xE0 | (code_point >> 12)) && put(0x80 | ((code_point >> 6) & 0x3F)) &&
-           put(0x80 | (code_point & 0x3F));
+    return put(0xE0 | (code_point >> 12)) && put(0x80 | ((code_point >> 6) & 0x3F)) && put(0x80 | (code_point & 0x3F));
   return put(0xF0 | (code_point >> 18)) && put(0x80 | ((code_point >> 12) & 0x3F)) &&
          put(0x80 | ((code_point >> 6) & 0x3F)) && put(0x80 | (code_point & 0x3F));
 }
@@ -133,8 +132,7 @@ char32_t DecodeUtf8(const unsigned char* text, const unsigned char* end, int& ta
     if (i == 1) {
       // The lead and the first trail byte give the top bits of the value.
       if (trail_count == 3 && (code_point < 0x10 || code_point >= 0x110)) return kReplacement;
-      if (trail_count == 2 && (code_point < 0x20 || (code_point >= 0x360 && code_point < 0x380)))
-        return kReplacement;
+      if (trail_count == 2 && (code_point < 0x20 || (code_point >= 0x360 && code_point < 0x380))) return kReplacement;
     }
   }
   return code_point;
@@ -297,17 +295,19 @@ constexpr std::ptrdiff_t kRoomFor16 = 52;
                               _mm_and_si128(value, VTX_SPLAT16(0x3F)));
   tail = _mm_or_si128(tail, _mm_or_si128(VTX_SPLAT16(0x8080), _mm_and_si128(up_to_two, VTX_SPLAT16(0x4000))));
   tail = _mm_blendv_epi8(tail, value, one);
-  const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(value, 12), VTX_SPLAT16(0xE0)),
-                                    _mm_and_si128(high, VTX_SPLAT16(0x10)));
+  const __m128i lead =
+      _mm_or_si128(_mm_or_si128(_mm_srli_epi16(value, 12), VTX_SPLAT16(0xE0)), _mm_and_si128(high, VTX_SPLAT16(0x10)));
 
   const unsigned classes = ~static_cast<unsigned>(
       _mm_movemask_epi8(_mm_shuffle_epi32(_mm_packs_epi16(one, up_to_two), _MM_SHUFFLE(3, 1, 2, 0))));
   const unsigned first = classes & 0xFF;
   const unsigned second = (classes >> 8) & 0xFF;
   unsigned char* out = at.out;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpacklo_epi16(tail, lead), LoadShuffle(first)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(_mm_unpacklo_epi16(tail, lead), LoadShuffle(first)));
   out += kGroupLengths[first];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpackhi_epi16(tail, lead), LoadShuffle(second)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(_mm_unpackhi_epi16(tail, lead), LoadShuffle(second)));
   out += kGroupLengths[second];
   const unsigned left_over = high_bits >> 15;  // a high half in the last lane
   at.out = out - 3 * left_over;
@@ -352,8 +352,8 @@ constexpr std::ptrdiff_t kRoomFor16 = 52;
 
   __m256i tail = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(value, 2), VTX_SPLAT16X2(0x3F00)),
                                  _mm256_and_si256(value, VTX_SPLAT16X2(0x3F)));
-  tail = _mm256_or_si256(tail,
-                         _mm256_or_si256(VTX_SPLAT16X2(0x8080), _mm256_and_si256(up_to_two, VTX_SPLAT16X2(0x4000))));
+  tail =
+      _mm256_or_si256(tail, _mm256_or_si256(VTX_SPLAT16X2(0x8080), _mm256_and_si256(up_to_two, VTX_SPLAT16X2(0x4000))));
   tail = _mm256_blendv_epi8(tail, value, one);
   const __m256i lead = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(value, 12), VTX_SPLAT16X2(0xE0)),
                                        _mm256_and_si256(high, VTX_SPLAT16X2(0x10)));
@@ -365,12 +365,12 @@ constexpr std::ptrdiff_t kRoomFor16 = 52;
   const unsigned group1 = (classes >> 8) & 0xFF;
   const unsigned group2 = (classes >> 16) & 0xFF;
   const unsigned group3 = classes >> 24;
-  const __m256i forms02 = _mm256_shuffle_epi8(
-      _mm256_unpacklo_epi16(tail, lead),
-      _mm256_inserti128_si256(_mm256_castsi128_si256(LoadShuffle(group0)), LoadShuffle(group2), 1));
-  const __m256i forms13 = _mm256_shuffle_epi8(
-      _mm256_unpackhi_epi16(tail, lead),
-      _mm256_inserti128_si256(_mm256_castsi128_si256(LoadShuffle(group1)), LoadShuffle(group3), 1));
+  const __m256i forms02 =
+      _mm256_shuffle_epi8(_mm256_unpacklo_epi16(tail, lead),
+                          _mm256_inserti128_si256(_mm256_castsi128_si256(LoadShuffle(group0)), LoadShuffle(group2), 1));
+  const __m256i forms13 =
+      _mm256_shuffle_epi8(_mm256_unpackhi_epi16(tail, lead),
+                          _mm256_inserti128_si256(_mm256_castsi128_si256(LoadShuffle(group1)), LoadShuffle(group3), 1));
   unsigned char* out = at.out;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(forms02));
   out += kGroupLengths[group0];
@@ -418,13 +418,10 @@ int WidestBlocks() { return 0; }
 BlockEncoder EncoderOf(WideToUtf8Blocks blocks) {
   switch (blocks) {
 #if VTX_UTF_CODEC_X86_BLOCKS
-    case WideToUtf8Blocks::kSse41:
-      return EncodeBlocksSse41;
-    case WideToUtf8Blocks::kAvx2:
-      return EncodeBlocksAvx2;
+    case WideToUtf8Blocks::kSse41: return EncodeBlocksSse41;
+    case WideToUtf8Blocks::kAvx2: return EncodeBlocksAvx2;
 #endif
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -476,7 +473,8 @@ int EncodeWideToUtf8(BlockEncoder blocks, const char16_t* text, int length, char
     std::memcpy(at.out, local, static_cast<std::size_t>(size));
     return done + static_cast<int>(size);
   }
-  const int tail = CheckedWideToUtf8(at.in, static_cast<int>(rest), reinterpret_cast<char*>(at.out), static_cast<int>(room));
+  const int tail =
+      CheckedWideToUtf8(at.in, static_cast<int>(rest), reinterpret_cast<char*>(at.out), static_cast<int>(room));
   return tail == 0 ? 0 : done + tail;
 }
 

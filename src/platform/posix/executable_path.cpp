@@ -11,7 +11,8 @@ std::string ExecutablePath() {
   for (;;) {
     const ssize_t written = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (written < 0) return {};
-    if (static_cast<std::size_t>(written) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(written));
+    if (static_cast<std::size_t>(written) < buffer.size())
+      return std::string(buffer.data(), static_cast<std::size_t>(written));
     if (buffer.size() > (1u << 20)) return {};
     buffer.resize(buffer.size() * 2);
   }

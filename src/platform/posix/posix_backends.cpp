@@ -25,9 +25,9 @@ const Backends& RealBackends() {
   static NoDestructor<posix::PosixSystemVolume> system_volume;
   static NoDestructor<posix::PosixFirmware> firmware;
   static NoDestructor<posix::PosixServices> services;
-  static const Backends real{&modules.get(),  &sync.get(),        &registry.get(),      &shell.get(),
-                             &processes.get(), &system_info.get(), &files.get(),         &locale.get(),
-                             &devices.get(),   &system_volume.get(), &firmware.get(),    &services.get()};
+  static const Backends real{&modules.get(),   &sync.get(),          &registry.get(), &shell.get(),
+                             &processes.get(), &system_info.get(),   &files.get(),    &locale.get(),
+                             &devices.get(),   &system_volume.get(), &firmware.get(), &services.get()};
   return real;
 }
 

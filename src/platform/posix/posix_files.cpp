@@ -21,9 +21,7 @@ constexpr std::uint32_t kReadAccess = kFileReadData | kGenericRead | kGenericAll
 constexpr std::uint32_t kWriteAccess = kFileWriteData | kFileAppendData | kGenericWrite | kGenericAll;
 
 // The descriptor travels in the handle plus one, so that descriptor 0 is not the null handle.
-FileHandle HandleOf(int descriptor) {
-  return reinterpret_cast<FileHandle>(static_cast<std::intptr_t>(descriptor) + 1);
-}
+FileHandle HandleOf(int descriptor) { return reinterpret_cast<FileHandle>(static_cast<std::intptr_t>(descriptor) + 1); }
 
 int DescriptorOf(FileHandle file) { return static_cast<int>(reinterpret_cast<std::intptr_t>(file) - 1); }
 
@@ -91,8 +89,7 @@ Status PosixFiles::CreateFileW(const char16_t* path, std::uint32_t access, std::
     return kErrorAccessDenied;
   }
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  if ((flags_and_attributes & kFileFlagSequentialScan) != 0)
-    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if ((flags_and_attributes & kFileFlagSequentialScan) != 0) ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   file = HandleOf(descriptor);
   return kErrorSuccess;
 }

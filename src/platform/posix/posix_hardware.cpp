@@ -16,7 +16,6 @@ constexpr std::uint32_t kReportedVersion = 0x23F00206;  // 6.2, build 9200
 constexpr char kEntryPointFile[] = "/sys/firmware/dmi/tables/smbios_entry_point";
 constexpr char kTableFile[] = "/sys/firmware/dmi/tables/DMI";
 
-
 // Nothing when the file is missing, unreadable, no regular file or larger than a table can be:
 // the firmware table is then not found, as on a system without one.
 std::optional<std::vector<std::uint8_t>> ReadWhole(const char* file) {

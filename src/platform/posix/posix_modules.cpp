@@ -52,8 +52,7 @@ Status PosixModules::GetModuleHandleExW(std::uint32_t flags, const void* address
   return kErrorSuccess;
 }
 
-Status PosixModules::GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size,
-                                        std::uint32_t& length) {
+Status PosixModules::GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size, std::uint32_t& length) {
   if (size == 0 || buffer == nullptr) return kErrorInsufficientBuffer;
   // The executable's own link map has an empty name, as has the null module.
   const char* name = module == nullptr ? "" : static_cast<link_map*>(module)->l_name;

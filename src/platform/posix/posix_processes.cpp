@@ -36,7 +36,7 @@ struct Handle {
 struct Child final : Handle {
   pid_t pid = 0;
   std::mutex lock;
-  std::optional<std::uint32_t> exit_code;       // once reaped
+  std::optional<std::uint32_t> exit_code;        // once reaped
   std::optional<std::uint32_t> terminated_with;  // the code TerminateProcess asked for
 };
 
@@ -115,8 +115,8 @@ void Reap(Child& child, bool block) {
 
 }  // namespace
 
-Status PosixProcesses::CreateProcessW(const char16_t* application_name, char16_t* command_line,
-                                      std::uint32_t, ProcessInformation& information) {
+Status PosixProcesses::CreateProcessW(const char16_t* application_name, char16_t* command_line, std::uint32_t,
+                                      ProcessInformation& information) {
   const std::u16string_view line = portable::NulTerminated(command_line);
   std::vector<std::string> arguments;
   for (const std::u16string& argument : portable::SplitCommandLine(line))

@@ -79,8 +79,8 @@ Status PosixSystemInfo::GetSystemTimes(SystemTimes& times) {
   std::FILE* stat = std::fopen("/proc/stat", "r");
   if (stat == nullptr) return StatusFromErrno(errno);
   unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
-  const int read = std::fscanf(stat, "cpu %llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle,
-                               &iowait, &irq, &softirq);
+  const int read = std::fscanf(stat, "cpu %llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle, &iowait,
+                               &irq, &softirq);
   std::fclose(stat);
   if (read != 7) return kErrorInvalidData;
   const long ticks_per_second = ::sysconf(_SC_CLK_TCK);

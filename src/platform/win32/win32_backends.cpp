@@ -25,9 +25,9 @@ const Backends& RealBackends() {
   static NoDestructor<win32::Win32SystemVolume> system_volume;
   static NoDestructor<win32::Win32Firmware> firmware;
   static NoDestructor<win32::Win32Services> services;
-  static const Backends real{&modules.get(),  &sync.get(),        &registry.get(),      &shell.get(),
-                             &processes.get(), &system_info.get(), &files.get(),         &locale.get(),
-                             &devices.get(),   &system_volume.get(), &firmware.get(),    &services.get()};
+  static const Backends real{&modules.get(),   &sync.get(),          &registry.get(), &shell.get(),
+                             &processes.get(), &system_info.get(),   &files.get(),    &locale.get(),
+                             &devices.get(),   &system_volume.get(), &firmware.get(), &services.get()};
   return real;
 }
 

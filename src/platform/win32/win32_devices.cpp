@@ -8,8 +8,8 @@ namespace vtx::platform::win32 {
 Status Win32Devices::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                                  std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
                                  DeviceHandle& device) {
-  HANDLE opened = ::CreateFileW(AsWide(path), access, share_mode, nullptr, creation_disposition,
-                                flags_and_attributes, nullptr);
+  HANDLE opened =
+      ::CreateFileW(AsWide(path), access, share_mode, nullptr, creation_disposition, flags_and_attributes, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return ::GetLastError();
   device = opened;
   return kErrorSuccess;

@@ -19,8 +19,8 @@ OVERLAPPED At(std::uint64_t offset) {
 Status Win32Files::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                                std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
                                FileHandle& file) {
-  HANDLE opened = ::CreateFileW(AsWide(path), access, share_mode, nullptr, creation_disposition,
-                                flags_and_attributes, nullptr);
+  HANDLE opened =
+      ::CreateFileW(AsWide(path), access, share_mode, nullptr, creation_disposition, flags_and_attributes, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return ::GetLastError();
   // A device (NUL, CON) or a pipe opens like a file but answers no file's contents: refused as
   // a folder is, the same answer the posix backend gives a FIFO or a device.

@@ -73,8 +73,8 @@ Status Win32Firmware::MapViewOfSection(SectionHandle section, std::uint64_t offs
   LARGE_INTEGER at{};
   at.QuadPart = static_cast<LONGLONG>(offset);
   SIZE_T view_size = size;
-  const LONG status = function(section, ::GetCurrentProcess(), &base, 0, size, &at, &view_size, kViewShare, 0,
-                               PAGE_READONLY);
+  const LONG status =
+      function(section, ::GetCurrentProcess(), &base, 0, size, &at, &view_size, kViewShare, 0, PAGE_READONLY);
   if (status < 0) return kErrorAccessDenied;
   view = base;
   return kErrorSuccess;

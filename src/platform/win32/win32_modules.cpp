@@ -13,8 +13,7 @@ Status Win32Modules::GetModuleHandleExW(std::uint32_t flags, const void* address
   return kErrorSuccess;
 }
 
-Status Win32Modules::GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size,
-                                        std::uint32_t& length) {
+Status Win32Modules::GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size, std::uint32_t& length) {
   ::SetLastError(ERROR_SUCCESS);
   const DWORD written = ::GetModuleFileNameA(static_cast<HMODULE>(module), buffer, size);
   const DWORD error = ::GetLastError();

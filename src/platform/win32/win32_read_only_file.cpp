@@ -14,13 +14,13 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 // number beside it (the text alone may be in the system's language).
 std::string ErrorText(DWORD error) {
   char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<char*>(&text), 0, nullptr);
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string answer = length > 0 && text != nullptr ? std::string(text, length) : std::string("system error");
   if (text != nullptr) ::LocalFree(text);
-  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r' || answer.back() == '.' ||
-                             answer.back() == ' '))
+  while (!answer.empty() &&
+         (answer.back() == '\n' || answer.back() == '\r' || answer.back() == '.' || answer.back() == ' '))
     answer.pop_back();
   return answer + " (error " + std::to_string(error) + ")";
 }
@@ -117,7 +117,8 @@ ReadOnlyFile ReadOnlyFile::StandardInput() {
     LARGE_INTEGER size{};
     LARGE_INTEGER at{};
     const LARGE_INTEGER none{};
-    if (::GetFileSizeEx(input, &size) && ::SetFilePointerEx(input, none, &at, FILE_CURRENT) && at.QuadPart <= size.QuadPart)
+    if (::GetFileSizeEx(input, &size) && ::SetFilePointerEx(input, none, &at, FILE_CURRENT) &&
+        at.QuadPart <= size.QuadPart)
       file.size_ = static_cast<std::uint64_t>(size.QuadPart - at.QuadPart);
   }
   return file;

@@ -24,8 +24,7 @@ Status Win32Registry::RegQueryValueExW(RegistryKey key, const char16_t* value_na
                                        std::uint8_t* data, std::uint32_t* size) {
   static_assert(sizeof(DWORD) == sizeof(std::uint32_t));
   return static_cast<Status>(::RegQueryValueExW(AsHkey(key), AsWide(value_name), nullptr,
-                                                reinterpret_cast<DWORD*>(type), data,
-                                                reinterpret_cast<DWORD*>(size)));
+                                                reinterpret_cast<DWORD*>(type), data, reinterpret_cast<DWORD*>(size)));
 }
 
 Status Win32Registry::RegCloseKey(RegistryKey key) { return static_cast<Status>(::RegCloseKey(AsHkey(key))); }

@@ -25,7 +25,7 @@ Status Win32SystemVolume::GetVolumePathNameW(const char16_t* path, char16_t* buf
 Status Win32SystemVolume::GetVolumeNameForVolumeMountPointW(const char16_t* mount_point, char16_t* buffer,
                                                             std::uint32_t capacity) {
   return ::GetVolumeNameForVolumeMountPointW(AsWide(mount_point), AsWide(buffer), capacity) ? kErrorSuccess
-                                                                                           : ::GetLastError();
+                                                                                            : ::GetLastError();
 }
 
 }  // namespace vtx::platform::win32

@@ -26,8 +26,10 @@ std::optional<DrivePath> ParseDrivePath(std::u16string_view path) {
     part.clear();
   };
   for (std::size_t i = 3; i < path.size(); ++i) {
-    if (IsSeparator(path[i])) take();
-    else part += path[i];
+    if (IsSeparator(path[i]))
+      take();
+    else
+      part += path[i];
   }
   take();
   return parsed;

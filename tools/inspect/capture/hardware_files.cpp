@@ -100,8 +100,10 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
       for (const DeviceRequest& request : device.requests)
         if (request.code == platform::kIoctlScsiMiniport && request.status == platform::kErrorSuccess &&
             request.input.size() > kMiniportDriveAt) {
-          if (request.input[kMiniportDriveAt] == 0) TakeIdentify(disk, request.output, kMiniportIdentifyAt);
-          else notes.push_back("not kept: SCSI port " + std::to_string(*number) + " answered for a second target");
+          if (request.input[kMiniportDriveAt] == 0)
+            TakeIdentify(disk, request.output, kMiniportIdentifyAt);
+          else
+            notes.push_back("not kept: SCSI port " + std::to_string(*number) + " answered for a second target");
         }
     }
   }
@@ -131,10 +133,9 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
                     std::to_string(*recording.firmware_table_error) + "; the machine answers \"not found\" (2)");
   }
   if (recording.physical_memory_open && *recording.physical_memory_open >= 0 && !recording.physical_memory.empty()) {
-    const auto last = std::max_element(recording.physical_memory.begin(), recording.physical_memory.end(),
-                                       [](const auto& a, const auto& b) {
-                                         return a.first + a.second.size() < b.first + b.second.size();
-                                       });
+    const auto last = std::max_element(
+        recording.physical_memory.begin(), recording.physical_memory.end(),
+        [](const auto& a, const auto& b) { return a.first + a.second.size() < b.first + b.second.size(); });
     const std::uint64_t end = last->first + last->second.size();
     if (end > kMachineFileLimit) {
       notes.push_back("not kept: the physical memory read reaches address " + std::to_string(end) +
@@ -158,15 +159,20 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
       const DeviceRequest* reply = nullptr;
       for (const DeviceRequest& request : found->second.requests) {
         if (request.code != platform::kIoctlIdentityDriverSmbios) continue;
-        if (request.output_size == kDriverProbeSize && probe == nullptr) probe = &request;
-        else if (request.status == platform::kErrorSuccess && (reply == nullptr || request.output.size() > reply->output.size()))
+        if (request.output_size == kDriverProbeSize && probe == nullptr)
+          probe = &request;
+        else if (request.status == platform::kErrorSuccess &&
+                 (reply == nullptr || request.output.size() > reply->output.size()))
           reply = &request;
       }
       if (probe != nullptr)
-        service += "Probe=" + (probe->status == platform::kErrorMoreData ? std::string("more-data")
-                               : probe->status == platform::kErrorSuccess ? std::string("success")
-                                                                           : std::to_string(probe->status)) + "\n";
-      if (reply != nullptr) files.push_back({"identity-driver/reply.bin", false, reply->output});
+        service += "Probe=" +
+                   (probe->status == platform::kErrorMoreData  ? std::string("more-data")
+                    : probe->status == platform::kErrorSuccess ? std::string("success")
+                                                               : std::to_string(probe->status)) +
+                   "\n";
+      if (reply != nullptr)
+        files.push_back({"identity-driver/reply.bin", false, reply->output});
       else if (probe != nullptr && probe->status == platform::kErrorSuccess)
         files.push_back({"identity-driver/reply.bin", false, probe->output});
     }
@@ -209,12 +215,11 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
                                          [&](const DeviceRequest& request) { return request.code == code; });
         const bool smart = code == platform::kSmartGetVersion || code == platform::kSmartRcvDriveData ||
                            code == platform::kIoctlScsiMiniport;
-        const bool answers_invalid_function =
-            existing.count(lower) == 0 || (number && smart && !disk_identify) ||
-            (!number && code != platform::kIoctlStorageGetDeviceNumber);
+        const bool answers_invalid_function = existing.count(lower) == 0 || (number && smart && !disk_identify) ||
+                                              (!number && code != platform::kIoctlStorageGetDeviceNumber);
         if (failed->status != platform::kErrorInvalidFunction || !answers_invalid_function)
-          replies.push_back({folder + CodeName(code) + ".error", false,
-                             TextBytes(std::to_string(failed->status) + "\n")});
+          replies.push_back(
+              {folder + CodeName(code) + ".error", false, TextBytes(std::to_string(failed->status) + "\n")});
       }
     }
     if (!replies.empty() || (opened && existing.count(lower) == 0)) {

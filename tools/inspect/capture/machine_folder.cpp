@@ -43,7 +43,8 @@ std::filesystem::path CheckCaptureFolder(const std::string& folder, const std::s
       throw tools::ToolError("capture folder " + Shown(path) + " exists and is not empty; name a new or empty folder");
   }
   if (!machine_folder.empty()) {
-    const std::filesystem::path machine = std::filesystem::weakly_canonical(std::filesystem::u8path(machine_folder), error);
+    const std::filesystem::path machine =
+        std::filesystem::weakly_canonical(std::filesystem::u8path(machine_folder), error);
     const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
     if (!error && Inside(target, machine))
       throw tools::ToolError("capture folder " + Shown(path) + " lies inside the machine being captured, which a " +

@@ -22,7 +22,7 @@ struct RegistryValue {
 // A key that opened, under the name an emulated machine's registry file gives it: the 32-bit
 // view's redirection applied, so that the machine reaches it as the system did.
 struct RegistryKey {
-  std::u16string path;                            // "HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\..."
+  std::u16string path;                             // "HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\..."
   std::map<std::u16string, RegistryValue> values;  // by name in ASCII lower case
 };
 
@@ -59,16 +59,16 @@ struct IdentityService {
 // Everything the module's code read through the platform layer while the capture ran, as the
 // system answered it. The recorders fill it from the one thread that runs the readers.
 struct Recording {
-  std::map<std::u16string, RegistryKey> registry;  // by path in ASCII lower case
-  std::map<std::u16string, DriveEntry> drives;     // by path in ASCII lower case
+  std::map<std::u16string, RegistryKey> registry;                                   // by path in ASCII lower case
+  std::map<std::u16string, DriveEntry> drives;                                      // by path in ASCII lower case
   std::map<std::u16string, std::pair<std::u16string, std::u16string>> environment;  // lower name: name, value
-  std::optional<std::u16string> common_app_data;  // the shell's answer
+  std::optional<std::u16string> common_app_data;                                    // the shell's answer
   std::optional<std::uint32_t> windows_version;
   std::optional<std::u16string> system_directory;
-  std::optional<std::u16string> system_volume;  // "\\?\Volume{...}\"
-  std::map<std::u16string, Device> devices;     // by name without prefix and colons, in ASCII lower case
+  std::optional<std::u16string> system_volume;            // "\\?\Volume{...}\"
+  std::map<std::u16string, Device> devices;               // by name without prefix and colons, in ASCII lower case
   std::map<std::u16string, std::u16string> device_names;  // lower name: name as opened
-  std::optional<Bytes> firmware_table;  // GetSystemFirmwareTable('RSMB', 0)
+  std::optional<Bytes> firmware_table;                    // GetSystemFirmwareTable('RSMB', 0)
   std::optional<platform::Status> firmware_table_error;
   std::optional<std::int32_t> physical_memory_open;  // NtOpenSection's NTSTATUS
   std::map<std::uint64_t, Bytes> physical_memory;    // the bytes read, by physical address

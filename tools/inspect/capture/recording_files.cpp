@@ -81,8 +81,10 @@ platform::Status RecordingFiles::CreateFileW(const char16_t* path, std::uint32_t
   const platform::Status status =
       inner_.CreateFileW(path, access, share_mode, creation_disposition, flags_and_attributes, file);
   if (path == nullptr) return status;
-  if (status == platform::kErrorSuccess) RecordFile(inner_, recording_, path, false);
-  else RecordMissing(shell_, recording_, path, status);
+  if (status == platform::kErrorSuccess)
+    RecordFile(inner_, recording_, path, false);
+  else
+    RecordMissing(shell_, recording_, path, status);
   return status;
 }
 
@@ -90,8 +92,8 @@ platform::Status RecordingFiles::LockFileEx(platform::FileHandle file, std::uint
                                             std::uint32_t length_low, std::uint32_t length_high) {
   return inner_.LockFileEx(file, flags, offset, length_low, length_high);
 }
-platform::Status RecordingFiles::UnlockFileEx(platform::FileHandle file, std::uint64_t offset,
-                                              std::uint32_t length_low, std::uint32_t length_high) {
+platform::Status RecordingFiles::UnlockFileEx(platform::FileHandle file, std::uint64_t offset, std::uint32_t length_low,
+                                              std::uint32_t length_high) {
   return inner_.UnlockFileEx(file, offset, length_low, length_high);
 }
 platform::Status RecordingFiles::GetFileSizeEx(platform::FileHandle file, std::uint64_t& size) {
@@ -128,7 +130,7 @@ platform::Status RecordingShell::ExpandEnvironmentStringsW(const char16_t* sourc
     std::uint32_t written = 0;
     if (!name.empty() &&
         inner_.ExpandEnvironmentStringsW(reference.c_str(), value.data(), static_cast<std::uint32_t>(value.size()),
-                                          written) == platform::kErrorSuccess &&
+                                         written) == platform::kErrorSuccess &&
         written > 0 && written <= value.size()) {
       const std::u16string expanded(value.data());
       if (expanded != reference) {

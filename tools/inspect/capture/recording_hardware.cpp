@@ -24,8 +24,8 @@ RecordingDevices::RecordingDevices(platform::DevicesPort& inner, Recording& reco
     : inner_(inner), recording_(recording) {}
 
 platform::Status RecordingDevices::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
-                                               std::uint32_t creation_disposition,
-                                               std::uint32_t flags_and_attributes, platform::DeviceHandle& device) {
+                                               std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
+                                               platform::DeviceHandle& device) {
   const platform::Status status =
       inner_.CreateFileW(path, access, share_mode, creation_disposition, flags_and_attributes, device);
   if (path == nullptr) return status;
@@ -71,8 +71,8 @@ platform::Status RecordingDevices::CloseHandle(platform::DeviceHandle device) {
 RecordingFirmware::RecordingFirmware(platform::FirmwarePort& inner, Recording& recording)
     : inner_(inner), recording_(recording) {}
 
-platform::Status RecordingFirmware::GetSystemFirmwareTable(std::uint32_t provider, std::uint32_t table_id,
-                                                           void* buffer, std::uint32_t size, std::uint32_t& answer) {
+platform::Status RecordingFirmware::GetSystemFirmwareTable(std::uint32_t provider, std::uint32_t table_id, void* buffer,
+                                                           std::uint32_t size, std::uint32_t& answer) {
   const platform::Status status = inner_.GetSystemFirmwareTable(provider, table_id, buffer, size, answer);
   if (provider != platform::kFirmwareProviderRsmb || table_id != 0) return status;
   const std::lock_guard<std::mutex> guard(lock_);
@@ -190,8 +190,8 @@ platform::Status RecordingSystemVolume::GetVolumePathNameW(const char16_t* path,
   return inner_.GetVolumePathNameW(path, buffer, capacity);
 }
 
-platform::Status RecordingSystemVolume::GetVolumeNameForVolumeMountPointW(const char16_t* mount_point,
-                                                                         char16_t* buffer, std::uint32_t capacity) {
+platform::Status RecordingSystemVolume::GetVolumeNameForVolumeMountPointW(const char16_t* mount_point, char16_t* buffer,
+                                                                          std::uint32_t capacity) {
   const platform::Status status = inner_.GetVolumeNameForVolumeMountPointW(mount_point, buffer, capacity);
   if (status == platform::kErrorSuccess && buffer != nullptr) recording_.system_volume = std::u16string(buffer);
   return status;

@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::u16string_view kWow64Node = u"wow6432node";
 // The subkeys of the shared classes key that stay redirected in the 32-bit view.
-constexpr std::array<std::u16string_view, 5> kRedirectedClasses = {u"clsid", u"directshow", u"interface",
-                                                                   u"media type", u"mediafoundation"};
+constexpr std::array<std::u16string_view, 5> kRedirectedClasses = {u"clsid", u"directshow", u"interface", u"media type",
+                                                                   u"mediafoundation"};
 
 std::vector<std::u16string> Components(const char16_t* subkey) {
   std::vector<std::u16string> parts;
@@ -29,14 +29,19 @@ std::vector<std::u16string> Components(const char16_t* subkey) {
 
 bool RootOf(platform::RegistryKey key, std::u16string& root, std::vector<std::u16string>& path) {
   path.clear();
-  if (key == platform::kHkeyLocalMachine) root = u"HKEY_LOCAL_MACHINE";
+  if (key == platform::kHkeyLocalMachine)
+    root = u"HKEY_LOCAL_MACHINE";
   else if (key == platform::kHkeyClassesRoot) {
     root = u"HKEY_LOCAL_MACHINE";
     path = {u"SOFTWARE", u"Classes"};
-  } else if (key == platform::kHkeyCurrentUser) root = u"HKEY_CURRENT_USER";
-  else if (key == platform::kHkeyUsers) root = u"HKEY_USERS";
-  else if (key == platform::kHkeyCurrentConfig) root = u"HKEY_CURRENT_CONFIG";
-  else return false;
+  } else if (key == platform::kHkeyCurrentUser)
+    root = u"HKEY_CURRENT_USER";
+  else if (key == platform::kHkeyUsers)
+    root = u"HKEY_USERS";
+  else if (key == platform::kHkeyCurrentConfig)
+    root = u"HKEY_CURRENT_CONFIG";
+  else
+    return false;
   return true;
 }
 
@@ -108,7 +113,8 @@ platform::Status RecordingRegistry::RegQueryValueExW(platform::RegistryKey key, 
   value.name = value_name != nullptr ? std::u16string(value_name) : std::u16string();
   for (int attempt = 0; attempt < 4; ++attempt) {
     std::uint32_t needed = 0;
-    if (inner_.RegQueryValueExW(key, value_name, &value.type, nullptr, &needed) != platform::kErrorSuccess) return status;
+    if (inner_.RegQueryValueExW(key, value_name, &value.type, nullptr, &needed) != platform::kErrorSuccess)
+      return status;
     value.data.assign(needed, 0);
     std::uint32_t got = needed;
     const platform::Status again =

@@ -26,9 +26,9 @@ class RecordingRegistry final : public platform::RegistryPort {
 
  private:
   struct OpenKey {
-    std::u16string root;                // "HKEY_LOCAL_MACHINE", ...
-    std::vector<std::u16string> path;   // below the root, as asked
-    bool view32 = true;                 // the 32-bit view (the default one)
+    std::u16string root;               // "HKEY_LOCAL_MACHINE", ...
+    std::vector<std::u16string> path;  // below the root, as asked
+    bool view32 = true;                // the 32-bit view (the default one)
   };
 
   platform::RegistryPort& inner_;

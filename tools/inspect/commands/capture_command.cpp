@@ -104,10 +104,15 @@ int Run(const CommandContext& context) {
   return tools::kExitOk;
 }
 
-const CommandRegistration kRegistration{Command{
-    kName, "DIR", "writes what the module reads here into DIR, a new machine folder for --machine DIR\n"
-                  "                    anywhere; it identifies the machine (serial numbers, GUIDs)",
-    1, 1, &Run, {}}};
+const CommandRegistration kRegistration{
+    Command{kName,
+            "DIR",
+            "writes what the module reads here into DIR, a new machine folder for --machine DIR\n"
+            "                    anywhere; it identifies the machine (serial numbers, GUIDs)",
+            1,
+            1,
+            &Run,
+            {}}};
 
 }  // namespace
 }  // namespace vtx::inspect

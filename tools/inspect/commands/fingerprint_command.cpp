@@ -33,9 +33,9 @@ constexpr char kName[] = "fingerprint";
 constexpr char kExplainFlag[] = "--explain";
 
 constexpr const char* kSourceMembers[fingerprint::kSmbiosSourceCount] = {"firmware_table", "physical_memory",
-                                                                        "identity_driver"};
-constexpr const char* kSourceRows[fingerprint::kSmbiosSourceCount] = {
-    "firmware table", "physical memory", "identity driver"};
+                                                                         "identity_driver"};
+constexpr const char* kSourceRows[fingerprint::kSmbiosSourceCount] = {"firmware table", "physical memory",
+                                                                      "identity driver"};
 constexpr const char* kSourceCalls[fingerprint::kSmbiosSourceCount] = {
     "GetSystemFirmwareTable('RSMB')", "\\Device\\PhysicalMemory", "service vtxHWID, device \\\\.\\VtxHWID"};
 
@@ -75,19 +75,20 @@ ordered_json SystemDisk(const fingerprint::FingerprintComputation& c) {
            {{"system_directory", StepText(s.system_directory_status, kNot, s.system_directory)},
             {"volume_path", StepText(s.volume_path_status, kNot, s.volume_path)},
             {"volume_name", StepText(s.volume_name_status, kNot, s.volume_name)},
-            {"open", {{"status", Status(s.open_status, kNot)},
-                      {"path", s.open_status == kNot ? ordered_json() : ordered_json(to_narrow(s.opened))}}},
+            {"open",
+             {{"status", Status(s.open_status, kNot)},
+              {"path", s.open_status == kNot ? ordered_json() : ordered_json(to_narrow(s.opened))}}},
             {"device_number", {{"status", Status(s.device_number_status, kNot)}}}}}};
 }
 
 ordered_json DiskReaders(const fingerprint::FingerprintComputation& c) {
   ordered_json readers = ordered_json::array();
   for (std::size_t i = 0; i < fingerprint::kDiskReaderCount; ++i)
-    readers.push_back({{"name", fingerprint::kDiskReaders[i].name},
-                       {"status", c.reader_status[i]},
-                       {"text", c.reader_status[i] == platform::kErrorSuccess ? ordered_json(c.reader_texts[i])
-                                                                              : ordered_json()},
-                       {"votes", c.vote.votes[i]}});
+    readers.push_back(
+        {{"name", fingerprint::kDiskReaders[i].name},
+         {"status", c.reader_status[i]},
+         {"text", c.reader_status[i] == platform::kErrorSuccess ? ordered_json(c.reader_texts[i]) : ordered_json()},
+         {"votes", c.vote.votes[i]}});
   // The storage query's serial as the descriptor holds it; before Windows 8 the text above is
   // its decoded form.
   const fingerprint::StorageQueryTrace& query = c.storage_query;
@@ -107,8 +108,9 @@ ordered_json Hex(std::uint64_t value, int digits) {
 // Where each source looked: null for a source that got nowhere worth showing.
 ordered_json FirmwareTableFound(const fingerprint::RsmbHeaderTrace& t) {
   if (!t.reached) return nullptr;
-  return {{"answer_size", t.answer_size}, {"calling_method", t.calling_method}, {"major", t.major},
-          {"minor", t.minor}, {"dmi_revision", t.dmi_revision}, {"table_length", t.table_length}};
+  return {
+      {"answer_size", t.answer_size},   {"calling_method", t.calling_method}, {"major", t.major}, {"minor", t.minor},
+      {"dmi_revision", t.dmi_revision}, {"table_length", t.table_length}};
 }
 
 ordered_json PhysicalMemoryFound(const fingerprint::PhysicalMemoryTrace& t) {
@@ -136,7 +138,9 @@ ordered_json IdentityDriverFound(const fingerprint::DriverReplyTrace& t) {
           {"minor", t.replied ? ordered_json(t.minor) : ordered_json()}};
 }
 
-ordered_json OptionalText(const std::optional<std::string>& text) { return text ? ordered_json(*text) : ordered_json(); }
+ordered_json OptionalText(const std::optional<std::string>& text) {
+  return text ? ordered_json(*text) : ordered_json();
+}
 
 ordered_json MemoryDevices(const std::vector<fingerprint::MemoryDeviceStrings>& devices) {
   ordered_json list = ordered_json::array();
@@ -156,12 +160,15 @@ ordered_json Smbios(const fingerprint::FingerprintComputation& c) {
                                                                 PhysicalMemoryFound(s.trace.physical_memory),
                                                                 IdentityDriverFound(s.trace.identity_driver)};
   for (int i = 0; i < fingerprint::kSmbiosSourceCount; ++i)
-    sources.push_back({{"name", kSourceMembers[i]},
-                       {"status", Status(s.status[static_cast<std::size_t>(i)], fingerprint::SmbiosSourceSteps::kNotTried)},
-                       {"found", traces[i]}});
+    sources.push_back(
+        {{"name", kSourceMembers[i]},
+         {"status", Status(s.status[static_cast<std::size_t>(i)], fingerprint::SmbiosSourceSteps::kNotTried)},
+         {"found", traces[i]}});
   const bool used = s.used >= 0 && s.used < fingerprint::kSmbiosSourceCount;
   return {{"windows_version",
-           {{"major", version & 0xFF}, {"minor", (version >> 8) & 0xFF}, {"build", version >> 16},
+           {{"major", version & 0xFF},
+            {"minor", (version >> 8) & 0xFF},
+            {"build", version >> 16},
             {"text", std::to_string(version & 0xFF) + "." + std::to_string((version >> 8) & 0xFF) + "." +
                          std::to_string(version >> 16)}}},
           {"status", c.identity.status},
@@ -174,15 +181,16 @@ ordered_json Smbios(const fingerprint::FingerprintComputation& c) {
 
 ordered_json Explanation(const fingerprint::FingerprintExplanation& e) {
   const fingerprint::FingerprintComputation& c = e.computation;
-  return {{"system_disk", SystemDisk(c)},
-          {"disk_readers", DiskReaders(c)},
-          {"disk_serial",
-           {{"text", c.disk_serial},
-            {"reader", c.vote.winner >= 0 ? ordered_json(fingerprint::kDiskReaders[c.vote.winner].name) : ordered_json()},
-            {"votes", c.vote.winner >= 0 ? c.vote.votes[static_cast<std::size_t>(c.vote.winner)] : 0}}},
-          {"smbios", Smbios(c)},
-          {"identity", IdentityDocument(c.identity, c.smbios_steps.major, c.smbios_steps.minor)},
-          {"placeholders", PlaceholdersDocument(e.placeholders)}};
+  return {
+      {"system_disk", SystemDisk(c)},
+      {"disk_readers", DiskReaders(c)},
+      {"disk_serial",
+       {{"text", c.disk_serial},
+        {"reader", c.vote.winner >= 0 ? ordered_json(fingerprint::kDiskReaders[c.vote.winner].name) : ordered_json()},
+        {"votes", c.vote.winner >= 0 ? c.vote.votes[static_cast<std::size_t>(c.vote.winner)] : 0}}},
+      {"smbios", Smbios(c)},
+      {"identity", IdentityDocument(c.identity, c.smbios_steps.major, c.smbios_steps.minor)},
+      {"placeholders", PlaceholdersDocument(e.placeholders)}};
 }
 
 // The human table, from the same document.
@@ -212,21 +220,23 @@ void AppendSourceTrace(std::string& table, const std::string& source, const orde
     if (static_cast<std::int32_t>(found["open_ntstatus"].get<std::uint32_t>()) >= 0)
       AppendRow(table, "    NtOpenSection", found["open_ntstatus_text"].get<std::string>());
     if (!found["entry_point_address"].is_null()) {
-      AppendRow(table, "    entry point", "at " + HexNumber(found["entry_point_address"], 5) + ", " +
-                                              Number(found["entry_point_length"]) + " bytes");
-      AppendRow(table, "    structure table", "at " + HexNumber(found["table_address"], 8) + ", " +
-                                                  Number(found["table_length"]) + " bytes, mapped from " +
-                                                  HexNumber(found["mapped_address"], 8) + " for " +
-                                                  Number(found["mapped_size"]) + " bytes");
+      AppendRow(
+          table, "    entry point",
+          "at " + HexNumber(found["entry_point_address"], 5) + ", " + Number(found["entry_point_length"]) + " bytes");
+      AppendRow(table, "    structure table",
+                "at " + HexNumber(found["table_address"], 8) + ", " + Number(found["table_length"]) +
+                    " bytes, mapped from " + HexNumber(found["mapped_address"], 8) + " for " +
+                    Number(found["mapped_size"]) + " bytes");
     }
   } else {
-    AppendRow(table, "    size probe", "reply size " + Number(found["reply_size"]) + ", " +
-                                           Number(found["probe_returned"]) + " bytes returned with " +
-                                           Outcome(found["probe_status"]));
+    AppendRow(table, "    size probe",
+              "reply size " + Number(found["reply_size"]) + ", " + Number(found["probe_returned"]) +
+                  " bytes returned with " + Outcome(found["probe_status"]));
     if (!found["table_offset"].is_null())
-      AppendRow(table, "    reply", "table at 12 + " + Number(found["table_offset"]) + ", " +
-                                       Number(found["table_length"]) + " bytes, SMBIOS " + Number(found["major"]) +
-                                       "." + Number(found["minor"]) + " in the entry point at 12");
+      AppendRow(table, "    reply",
+                "table at 12 + " + Number(found["table_offset"]) + ", " + Number(found["table_length"]) +
+                    " bytes, SMBIOS " + Number(found["major"]) + "." + Number(found["minor"]) +
+                    " in the entry point at 12");
   }
 }
 
@@ -265,8 +275,9 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
   const ordered_json& disk = e["system_disk"];
   const ordered_json& steps = disk["steps"];
   AppendRow(table, "system disk",
-            disk["status"].get<std::uint32_t>() == 0 ? "disk " + disk["disk_number"].dump()
-                                                     : "disk 0 (the lookup failed with " + ErrorText(disk["status"]) + ")");
+            disk["status"].get<std::uint32_t>() == 0
+                ? "disk " + disk["disk_number"].dump()
+                : "disk 0 (the lookup failed with " + ErrorText(disk["status"]) + ")");
   AppendStep(table, "  GetSystemDirectoryW", steps["system_directory"]);
   AppendStep(table, "  GetVolumePathNameW", steps["volume_path"]);
   AppendStep(table, "  GetVolumeNameForVolumeMountPointW", steps["volume_name"]);
@@ -277,18 +288,21 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
   for (const ordered_json& reader : e["disk_readers"]) {
     std::string shown = Outcome(reader["status"]);
     if (reader["text"].is_string())
-      shown += "  " + Text(reader["text"]) + (reader["votes"].get<int>() > 0 ? "  " + reader["votes"].dump() + " vote(s)" : "");
+      shown += "  " + Text(reader["text"]) +
+               (reader["votes"].get<int>() > 0 ? "  " + reader["votes"].dump() + " vote(s)" : "");
     AppendRow(table, "  " + reader["name"].get<std::string>(), shown);
     if (reader.contains("decoded") && reader["decoded"].get<bool>())
-      AppendRow(table, "    descriptor text", Text(reader["raw_text"]) + "  (at offset " + Number(reader["serial_offset"]) +
-                                                 ", before Windows 8 decoded into the text above)");
+      AppendRow(table, "    descriptor text",
+                Text(reader["raw_text"]) + "  (at offset " + Number(reader["serial_offset"]) +
+                    ", before Windows 8 decoded into the text above)");
   }
   const ordered_json& serial = e["disk_serial"];
   AppendRow(table, "disk serial",
             serial["reader"].is_null()
                 ? std::string("(none: no reader gave a serial)")
                 : Text(serial["text"]) + "  (" + serial["reader"].get<std::string>() + ", " + serial["votes"].dump() +
-                      " of " + std::to_string(fingerprint::kDiskReaderCount) + " votes)" + PlaceholderNote(placeholders, "disk_serial"));
+                      " of " + std::to_string(fingerprint::kDiskReaderCount) + " votes)" +
+                      PlaceholderNote(placeholders, "disk_serial"));
   AppendRow(table, "disk digest", DigestRow(document, "disk_digest", "disk_input", "no disk serial, 16 zero bytes"));
 
   const ordered_json& smbios = e["smbios"];
@@ -306,7 +320,7 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
   for (std::size_t i = 0; i < fingerprint::kSmbiosSourceCount; ++i) {
     const ordered_json& status = smbios["sources"][i]["status"];
     const ordered_json& found = smbios["sources"][i]["found"];
-    std::string shown = status.is_null() ? std::string("not tried")
+    std::string shown = status.is_null()                   ? std::string("not tried")
                         : status.get<std::uint32_t>() == 0 ? std::string("ok")
                                                            : ErrorText(status);
     if (found.contains("open_ntstatus") && static_cast<std::int32_t>(found["open_ntstatus"].get<std::uint32_t>()) < 0)
@@ -319,7 +333,8 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
   AppendIdentityRows(table, e["identity"], placeholders);
   AppendRow(table, "firmware digest",
             DigestRow(document, "firmware_digest", "firmware_input", "no SMBIOS table, 16 zero bytes"));
-  AppendRow(table, "combined digest", document["combined_digest"].get<std::string>() + "  (MD5 of the 32 fingerprint bytes)");
+  AppendRow(table, "combined digest",
+            document["combined_digest"].get<std::string>() + "  (MD5 of the 32 fingerprint bytes)");
   AppendRow(table, "placeholders",
             placeholders.empty() ? std::string("none")
                                  : std::to_string(placeholders.size()) +
@@ -331,7 +346,8 @@ std::string Table(const ordered_json& document) {
   std::string table;
   if (document["explanation"].is_null()) return document["fingerprint"].get<std::string>() + "\n";
   const ordered_json& machine = document["machine"];
-  AppendRow(table, "machine", machine["emulated"].get<bool>() ? Text(machine["folder"]) + " (emulated)" : "this system");
+  AppendRow(table, "machine",
+            machine["emulated"].get<bool>() ? Text(machine["folder"]) + " (emulated)" : "this system");
   AppendRow(table, "fingerprint", document["fingerprint"].get<std::string>());
   AppendExplanation(table, document);
   return table;
@@ -362,10 +378,12 @@ int Run(const CommandContext& context) {
   return tools::kExitOk;
 }
 
-const CommandRegistration kRegistration{Command{
-    kName, "", "the hardware fingerprint; --explain: where each part came from (system disk,\n"
-           "                    disk readers and vote, where the firmware table was found, each memory\n"
-           "                    device's strings, digests), placeholder identities marked", 0, 0, &Run, kExplainFlag}};
+const CommandRegistration kRegistration{
+    Command{kName, "",
+            "the hardware fingerprint; --explain: where each part came from (system disk,\n"
+            "                    disk readers and vote, where the firmware table was found, each memory\n"
+            "                    device's strings, digests), placeholder identities marked",
+            0, 0, &Run, kExplainFlag}};
 
 }  // namespace
 }  // namespace vtx::inspect

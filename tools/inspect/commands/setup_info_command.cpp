@@ -38,7 +38,9 @@ using nlohmann::ordered_json;
 
 constexpr char kName[] = "setup-info";
 
-ordered_json TextOrNull(const std::u16string& text) { return text.empty() ? ordered_json() : ordered_json(to_narrow(text)); }
+ordered_json TextOrNull(const std::u16string& text) {
+  return text.empty() ? ordered_json() : ordered_json(to_narrow(text));
+}
 
 // Every field in the code's order, in the form of its type.
 struct FieldJson {
@@ -119,8 +121,8 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 ordered_json LanguageParameter(const ga::LanguageTagTrace& trace) {
   const std::string locale = "locale " + std::to_string(trace.locale_id);
-  std::string names = "language " + (trace.language ? Quote(*trace.language) : std::string("unknown")) +
-                      ", country " + (trace.country ? Quote(*trace.country) : std::string("unknown"));
+  std::string names = "language " + (trace.language ? Quote(*trace.language) : std::string("unknown")) + ", country " +
+                      (trace.country ? Quote(*trace.country) : std::string("unknown"));
   const std::string property = "GetProperty(\"vantorcfg://vantor5/Languages/Engine\")";
   const char* source = "settings";
   std::string from;
@@ -138,9 +140,9 @@ ordered_json LanguageParameter(const ga::LanguageTagTrace& trace) {
 
 ordered_json UserIdParameter(const provo::SetupInfo& info, const provo::SetupInfoReport& report) {
   if (!report.stats_loaded)
-    return Parameter(to_narrow(info.hardware_fingerprint), "no_fingerprint_stats_not_read",
-                     "empty, as no fingerprint is taken when Stats.ini is not read: error " +
-                         DescribeError(report.stats_status));
+    return Parameter(
+        to_narrow(info.hardware_fingerprint), "no_fingerprint_stats_not_read",
+        "empty, as no fingerprint is taken when Stats.ini is not read: error " + DescribeError(report.stats_status));
   if (report.fingerprint_status != 0)
     return Parameter(to_narrow(info.hardware_fingerprint), "no_fingerprint_failed",
                      "empty: the fingerprint failed with status " + std::to_string(report.fingerprint_status));
@@ -151,7 +153,8 @@ ordered_json UserIdParameter(const provo::SetupInfo& info, const provo::SetupInf
 ordered_json VersionParameter(const ga::HitIdentity& identity) {
   const std::string number = std::to_string(identity.running_version);
   if (!identity.running_version_read)
-    return Parameter(identity.app_version, "state_not_loaded", "0: the installation state did not load when it was read");
+    return Parameter(identity.app_version, "state_not_loaded",
+                     "0: the installation state did not load when it was read");
   if (identity.running_version == provo::kUnreadableVersion)
     return Parameter(identity.app_version, "unreadable",
                      "no 4-byte \"RunningVersion\" in the product's \"Volatile\" key (32-bit view): number " + number);
@@ -194,19 +197,19 @@ ordered_json HitDocument(const provo::SetupInfo& info, const provo::SetupInfoRep
   hit["t"] = Parameter(value("t"), "constant", "the hit type");
   hit["ec"] = Parameter(value("ec"), "constant", "the event category");
   hit["ea"] = Parameter(nullptr, "event", "the event's name by its id: " + EventNamesText());
-  hit["an"] = identity.app_name.empty()
-                  ? Parameter(value("an"), "edition_without_name",
-                              "empty: edition " + edition + " (setup.ini [Common] \"Edition\") has no name")
-                  : Parameter(value("an"), "edition",
-                              "the name of edition " + edition + ": setup.ini [Common] \"Edition\", 1 when it has none");
+  hit["an"] =
+      identity.app_name.empty()
+          ? Parameter(value("an"), "edition_without_name",
+                      "empty: edition " + edition + " (setup.ini [Common] \"Edition\") has no name")
+          : Parameter(value("an"), "edition",
+                      "the name of edition " + edition + ": setup.ini [Common] \"Edition\", 1 when it has none");
   hit["av"] = VersionParameter(identity);
   hit["aiid"] = Parameter(value("aiid"), "state_file", "cookie: setup.ini [Common] \"Cookie\", empty when it has none");
   const std::string update = "only in a hit for " + std::to_string(ga::kClientUpdateId) + " " +
                              ga::EventNames().at(ga::kClientUpdateId) + ": its parameter ";
   const char* form = ", a text in UTF-8, a number in decimal, empty for another kind, left out when it has none";
-  ordered_json updates{
-      {ga::kNewVersionDimension, Parameter(nullptr, "event", update + "\"new\"" + form)},
-      {ga::kPreviousVersionDimension, Parameter(nullptr, "event", update + "\"previous\"" + form)}};
+  ordered_json updates{{ga::kNewVersionDimension, Parameter(nullptr, "event", update + "\"new\"" + form)},
+                       {ga::kPreviousVersionDimension, Parameter(nullptr, "event", update + "\"previous\"" + form)}};
   return {{"parameters", std::move(hit)}, {"update_parameters", std::move(updates)}};
 }
 
@@ -258,17 +261,18 @@ std::string Value(const ordered_json& value) {
 std::string Table(const ordered_json& document) {
   std::string table;
   const ordered_json& report = document["report"];
-  AppendRow(table, "collected", document["collected"].get<bool>()
-                                    ? std::string("yes")
-                                    : "NO: " + document["failure"].get<std::string>() +
-                                          " (CreateGaTranslator throws \"Getting of Setup Info failed.\")");
+  AppendRow(table, "collected",
+            document["collected"].get<bool>() ? std::string("yes")
+                                              : "NO: " + document["failure"].get<std::string>() +
+                                                    " (CreateGaTranslator throws \"Getting of Setup Info failed.\")");
   table += "fields\n";
   for (const auto& [name, value] : document["fields"].items()) AppendRow(table, "  " + name, Value(value));
 
   table += "how it went\n";
-  AppendRow(table, "  installation state", report["state_loaded"].get<bool>()   ? "loaded"
-                                           : report["installation_found"].get<bool>() ? "not loaded"
-                                                                                     : "not loaded: no installation in the registry");
+  AppendRow(table, "  installation state",
+            report["state_loaded"].get<bool>()         ? "loaded"
+            : report["installation_found"].get<bool>() ? "not loaded"
+                                                       : "not loaded: no installation in the registry");
   const std::string installer_run = report["installer_run"].get<std::string>();
   const std::string installer_path =
       report["installer_path"].is_null() ? std::string() : " " + Value(report["installer_path"]);
@@ -286,22 +290,24 @@ std::string Table(const ordered_json& document) {
                                      ? std::string()
                                      : ": " + report["folder_error"]["message"].get<std::string>() + " (" +
                                            ErrorText(report["folder_error"]["code"]) + ")"));
-  if (!report["version_type"].is_null())
-    AppendRow(table, "  servers.def VersionType", Value(report["version_type"]));
+  if (!report["version_type"].is_null()) AppendRow(table, "  servers.def VersionType", Value(report["version_type"]));
   const std::string source = report["definitions_version_source"].get<std::string>();
   if (source != "not_read")
     AppendRow(table, "  definitions version",
               source == "definitions_file" ? "from " + Value(report["definitions_file"]) + " [Definitions] \"Latest\""
-              : source == "vps_part"       ? std::string("from the \"vps\" part of setup.ini (no \"Latest\" in the definitions file)")
-                                           : std::string("FFFFFFFF: neither a definitions file nor a \"vps\" part"));
+              : source == "vps_part"
+                  ? std::string("from the \"vps\" part of setup.ini (no \"Latest\" in the definitions file)")
+                  : std::string("FFFFFFFF: neither a definitions file nor a \"vps\" part"));
   if (!report["stats_file"].is_null())
     AppendRow(table, "  statistics file",
-              Value(report["stats_file"]) + (report["stats_loaded"].get<bool>()
-                                                 ? std::string(": read")
-                                                 : ": not read (" + ErrorText(report["stats_error"]) + "), so no fingerprint is taken"));
+              Value(report["stats_file"]) +
+                  (report["stats_loaded"].get<bool>()
+                       ? std::string(": read")
+                       : ": not read (" + ErrorText(report["stats_error"]) + "), so no fingerprint is taken"));
   if (report["fingerprint_taken"].get<bool>())
-    AppendRow(table, "  fingerprint", report["fingerprint_status"] == 0 ? std::string("taken")
-                                                                         : "taken, " + ErrorText(report["fingerprint_status"]));
+    AppendRow(
+        table, "  fingerprint",
+        report["fingerprint_status"] == 0 ? std::string("taken") : "taken, " + ErrorText(report["fingerprint_status"]));
 
   // Each parameter every hit carries, with the value a hit made now would carry.
   if (!document["hit"].is_null()) {
@@ -334,11 +340,12 @@ int Run(const CommandContext& context) {
   return tools::kExitFailure;
 }
 
-const CommandRegistration kRegistration{Command{
-    kName, "", "the setup information the analytics translator collects, every field under its name in\n"
-               "                    the code, or why the collection failed; each parameter every hit\n"
-               "                    carries, with the value a hit made now carries and where it came from",
-    0, 0, &Run, kRunInstallerFlag}};
+const CommandRegistration kRegistration{
+    Command{kName, "",
+            "the setup information the analytics translator collects, every field under its name in\n"
+            "                    the code, or why the collection failed; each parameter every hit\n"
+            "                    carries, with the value a hit made now carries and where it came from",
+            0, 0, &Run, kRunInstallerFlag}};
 
 }  // namespace
 }  // namespace vtx::inspect

@@ -49,7 +49,8 @@ std::string Table(const ordered_json& document) {
   std::string table;
   AppendRow(table, "file", tools::Quoted(document["file"].get<std::string>()));
   AppendRow(table, "layout",
-            document["layout"] == "rsmb" ? "GetSystemFirmwareTable('RSMB') answer" : "dmidecode --dump-bin (entry point and table)");
+            document["layout"] == "rsmb" ? "GetSystemFirmwareTable('RSMB') answer"
+                                         : "dmidecode --dump-bin (entry point and table)");
   AppendRow(table, "smbios version", document["version"].get<std::string>());
   AppendRow(table, "table length", document["table_length"].dump() + " bytes");
   std::string types;
@@ -60,12 +61,14 @@ std::string Table(const ordered_json& document) {
   AppendRow(table, "structures", document["structure_count"].dump() + (types.empty() ? "" : ": types " + types));
   table += "identity (hashed in this order)\n";
   AppendIdentityRows(table, document["identity"], document["placeholders"]);
-  AppendRow(table, "firmware digest", document["firmware_digest"].get<std::string>() + "  (bytes 16 to 31 of the fingerprint)");
+  AppendRow(table, "firmware digest",
+            document["firmware_digest"].get<std::string>() + "  (bytes 16 to 31 of the fingerprint)");
   const std::size_t flagged = document["placeholders"].size();
   AppendRow(table, "placeholders",
             flagged == 0 ? std::string("none")
-                         : std::to_string(flagged) + ", marked above: values firmware makers leave in place of an "
-                                                     "identity, hashed as they are");
+                         : std::to_string(flagged) +
+                               ", marked above: values firmware makers leave in place of an "
+                               "identity, hashed as they are");
   return table;
 }
 
@@ -102,10 +105,17 @@ int Run(const CommandContext& context) {
   return tools::kExitOk;
 }
 
-const CommandRegistration kRegistration{Command{kName, "FILE",
+const CommandRegistration kRegistration{Command{kName,
+                                                "FILE",
                                                 "what the firmware table FILE holds, and the firmware digest it "
                                                 "gives;\n                    --field: that identity field alone",
-                                                1, 1, &Run, {}, kFieldOption, "a field name", &CheckField}};
+                                                1,
+                                                1,
+                                                &Run,
+                                                {},
+                                                kFieldOption,
+                                                "a field name",
+                                                &CheckField}};
 
 }  // namespace
 }  // namespace vtx::inspect

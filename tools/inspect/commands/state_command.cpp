@@ -42,7 +42,9 @@ constexpr std::uint32_t kVersionBeforeLoad = 0;
 
 std::string Narrow(const std::u16string& text) { return to_narrow(text); }
 
-ordered_json TextOrNull(const char16_t* text) { return text != nullptr ? ordered_json(to_narrow(text)) : ordered_json(); }
+ordered_json TextOrNull(const char16_t* text) {
+  return text != nullptr ? ordered_json(to_narrow(text)) : ordered_json();
+}
 
 // The most of an unterminated last line the answer shows; a longer one is cut, and its length
 // given.
@@ -99,10 +101,11 @@ StateFileProbe ProbeStateFile(const std::u16string& path, bool read_content) {
 
 ordered_json KnownFolders() {
   char16_t shell_answer[platform::kMaxPath] = {};
-  const bool from_shell = platform::Current().shell->SHGetFolderPathW(
-                              platform::kCsidlCommonAppData, platform::kShgfpTypeCurrent, shell_answer) >= 0;
-  ordered_json folders{{"common_app_data", nullptr}, {"common_app_data_source", nullptr}, {"product_data", nullptr},
-                       {"persistent_data", nullptr}, {"qkb_data", nullptr},        {"error", nullptr}};
+  const bool from_shell = platform::Current().shell->SHGetFolderPathW(platform::kCsidlCommonAppData,
+                                                                      platform::kShgfpTypeCurrent, shell_answer) >= 0;
+  ordered_json folders{{"common_app_data", nullptr}, {"common_app_data_source", nullptr},
+                       {"product_data", nullptr},    {"persistent_data", nullptr},
+                       {"qkb_data", nullptr},        {"error", nullptr}};
   try {
     folders["common_app_data"] = Narrow(provo::GetCommonAppDataFolder());
     folders["common_app_data_source"] = from_shell ? "shell" : "registry";
@@ -121,8 +124,12 @@ ordered_json FolderFrom(const std::u16string& path, const ordered_json& value) {
 
 ordered_json Installation(const provo::State& state) {
   if (!state.installation_found())
-    return {{"found", false},          {"registry_key", nullptr}, {"registry_view", nullptr},
-            {"program_folder", nullptr}, {"data_folder", nullptr},  {"setup_folder", nullptr},
+    return {{"found", false},
+            {"registry_key", nullptr},
+            {"registry_view", nullptr},
+            {"program_folder", nullptr},
+            {"data_folder", nullptr},
+            {"setup_folder", nullptr},
             {"qkb_program_folder", nullptr}};
   const provo::ProductFoldersSource& source = state.folders_source();
   return {
@@ -133,17 +140,19 @@ ordered_json Installation(const provo::State& state) {
       {"data_folder", source.data_folder_value != nullptr
                           ? FolderFrom(state.data_folder, TextOrNull(source.data_folder_value))
                           : ordered_json()},
-      {"setup_folder", FolderFrom(state.setup_folder, source.setup_folder_recorded ? ordered_json("SetupFolder")
-                                                                                   : ordered_json())},
-      {"qkb_program_folder", source.qkb_program_folder_recorded
-                                 ? FolderFrom(state.qkb_program_folder, "QKBProgramFolder")
-                                 : ordered_json()},
+      {"setup_folder",
+       FolderFrom(state.setup_folder, source.setup_folder_recorded ? ordered_json("SetupFolder") : ordered_json())},
+      {"qkb_program_folder",
+       source.qkb_program_folder_recorded ? FolderFrom(state.qkb_program_folder, "QKBProgramFolder") : ordered_json()},
   };
 }
 
 ordered_json Installer(const provo::State& state, platform::Status load_error, const InstallerGuard& guard) {
-  ordered_json installer{{"path", Narrow(state.provo_exe_path)}, {"run", nullptr}, {"exit_code", nullptr},
-                         {"start_error", nullptr}, {"needed", state.installer_run() != provo::InstallerRun::kNotNeeded},
+  ordered_json installer{{"path", Narrow(state.provo_exe_path)},
+                         {"run", nullptr},
+                         {"exit_code", nullptr},
+                         {"start_error", nullptr},
+                         {"needed", state.installer_run() != provo::InstallerRun::kNotNeeded},
                          {"started", false}};
   if (guard.withheld()) {
     installer["run"] = "would_run";
@@ -169,11 +178,12 @@ ordered_json Parts(const provo::PartMap& parts) {
   for (const auto& [name, entry] : parts) {
     // Only these two carry packed versions; the others' numbers are their own.
     const bool packed = name == u"program" || name == u"setup";
-    list.push_back({{"name", Narrow(name)},
-                    {"text", Narrow(entry.text)},
-                    {"version", entry.version},
-                    {"version_text", packed ? ordered_json(Narrow(provo::FormatVersion(entry.version))) : ordered_json()},
-                    {"time", entry.time}});
+    list.push_back(
+        {{"name", Narrow(name)},
+         {"text", Narrow(entry.text)},
+         {"version", entry.version},
+         {"version_text", packed ? ordered_json(Narrow(provo::FormatVersion(entry.version))) : ordered_json()},
+         {"time", entry.time}});
   }
   return list;
 }
@@ -198,17 +208,18 @@ ordered_json Setup(const provo::SetupIni& setup) {
     }
     products.push_back({{"name", Narrow(product)}, {"parts", std::move(part_list)}});
   }
-  return {{"product_id", Narrow(setup.product_id)},
-          {"edition", setup.edition},
-          {"new_edition", setup.new_edition},
-          {"build_id", Narrow(setup.build_id)},
-          {"cookie", Narrow(setup.cookie)},
-          {"debug", setup.debug},
-          {"new_directory_name", Narrow(setup.new_directory_name)},
-          {"delayed_installation", {{"needed", setup.delayed_installation_needed}, {"components", std::move(components)}}},
-          {"parts", {{"current", Parts(setup.parts_current)}, {"latest", Parts(setup.parts_latest)}}},
-          {"groups", std::move(groups)},
-          {"products", std::move(products)}};
+  return {
+      {"product_id", Narrow(setup.product_id)},
+      {"edition", setup.edition},
+      {"new_edition", setup.new_edition},
+      {"build_id", Narrow(setup.build_id)},
+      {"cookie", Narrow(setup.cookie)},
+      {"debug", setup.debug},
+      {"new_directory_name", Narrow(setup.new_directory_name)},
+      {"delayed_installation", {{"needed", setup.delayed_installation_needed}, {"components", std::move(components)}}},
+      {"parts", {{"current", Parts(setup.parts_current)}, {"latest", Parts(setup.parts_latest)}}},
+      {"groups", std::move(groups)},
+      {"products", std::move(products)}};
 }
 
 // The version as the analytics translator derives it: 0 until the state loads, then the
@@ -220,8 +231,7 @@ ordered_json RunningVersion(bool loaded) {
   // just now, which would only start the installer a second time.
   if (loaded) {
     try {
-      if (provo::ReadRunningVersion(number))
-        source = number == provo::kUnreadableVersion ? "unreadable" : "registry";
+      if (provo::ReadRunningVersion(number)) source = number == provo::kUnreadableVersion ? "unreadable" : "registry";
     } catch (const std::logic_error&) {
       // The file changed under us into one that no longer loads.
     }
@@ -257,8 +267,8 @@ ordered_json Collect(const InstallerGuard& guard) {
     file_read = loaded || refused != nullptr;
     const StateFileProbe probe = ProbeStateFile(state.setup.ini_path, file_read);
     // Why the module could not read it, or else why the probe could not open it.
-    const platform::Status read_error = state.state_file_error() != platform::kErrorSuccess ? state.state_file_error()
-                                                                                             : probe.status;
+    const platform::Status read_error =
+        state.state_file_error() != platform::kErrorSuccess ? state.state_file_error() : probe.status;
     document["state_file"] = {
         {"path", Narrow(state.setup.ini_path)},
         {"read", file_read},
@@ -277,7 +287,8 @@ ordered_json Collect(const InstallerGuard& guard) {
   const char* guid_source = state.setup.guid != constructed_guid ? "state_file"
                             : file_read                          ? "random_none_in_state_file"
                                                                  : "random_state_file_not_read";
-  document["guid"] = {{"value", Narrow(state.setup.guid)}, {"created", state.setup.guid_created}, {"source", guid_source}};
+  document["guid"] = {
+      {"value", Narrow(state.setup.guid)}, {"created", state.setup.guid_created}, {"source", guid_source}};
   document["persistent_guid"] = {{"value", Narrow(state.setup.persistent_guid)},
                                  {"created", state.setup.persistent_guid_created},
                                  {"source", persistent_recorded ? "registry" : "random_none_recorded"}};
@@ -298,7 +309,8 @@ std::string Number(const ordered_json& value) { return value.dump(); }
 // The table, one writer per part of the document, in the order of Collect.
 void MachineRows(std::string& table, const ordered_json& document) {
   const ordered_json& machine = document["machine"];
-  AppendRow(table, "machine", machine["emulated"].get<bool>() ? Text(machine["folder"]) + " (emulated)" : "this system");
+  AppendRow(table, "machine",
+            machine["emulated"].get<bool>() ? Text(machine["folder"]) + " (emulated)" : "this system");
 }
 
 void KnownFolderRows(std::string& table, const ordered_json& document) {
@@ -320,23 +332,29 @@ void KnownFolderRows(std::string& table, const ordered_json& document) {
 void InstallerRows(std::string& table, const ordered_json& document) {
   const ordered_json& installer = document["installer"];
   std::string run = Text(installer["path"]) + ": ";
-  if (installer["run"] == "not_needed") run += "not run (the state file was readable)";
+  if (installer["run"] == "not_needed")
+    run += "not run (the state file was readable)";
   else if (installer["run"] == "would_run")
-    run += "not run: the state file cannot be read, so the module would start it once, wait for it to end "
-           "and read the state file again (--run-installer does)";
+    run +=
+        "not run: the state file cannot be read, so the module would start it once, wait for it to end "
+        "and read the state file again (--run-installer does)";
   else if (installer["run"] == "ran")
     run += installer["exit_code"].is_null() ? std::string("run once, exit code unknown")
                                             : "run once, exit code " + Number(installer["exit_code"]);
-  else run += "could not be started (" + ErrorText(installer["start_error"]) + ")";
+  else
+    run += "could not be started (" + ErrorText(installer["start_error"]) + ")";
   AppendRow(table, "installer", run);
 }
 
 void StateFileRows(std::string& table, const ordered_json& document) {
   const ordered_json& file = document["state_file"];
   std::string read = Text(file["path"]) + ": ";
-  if (file["read"].get<bool>() && file["refused"].is_null()) read += "read";
-  else if (!file["refused"].is_null()) read += "refused: " + file["refused"].get<std::string>();
-  else read += file["error"].is_null() ? std::string("not read") : "unreadable (" + ErrorText(file["error"]) + ")";
+  if (file["read"].get<bool>() && file["refused"].is_null())
+    read += "read";
+  else if (!file["refused"].is_null())
+    read += "refused: " + file["refused"].get<std::string>();
+  else
+    read += file["error"].is_null() ? std::string("not read") : "unreadable (" + ErrorText(file["error"]) + ")";
   if (file["error"] == platform::kErrorFileTooLarge && !file["size"].is_null())
     read += ": it is " + Number(file["size"]) + " bytes; the module reads at most " + Number(file["most_read"]);
   else if (file["error"] == platform::kErrorNotEnoughMemory && !file["size"].is_null())
@@ -357,17 +375,20 @@ void InstallationRows(std::string& table, const ordered_json& document) {
   const ordered_json& installation = document["installation"];
   AppendRow(table, "installation", installation["found"].get<bool>() ? "found" : "not found in the registry");
   if (installation["found"].get<bool>()) {
-    AppendRow(table, "registry key",
-              Text(installation["registry_key"]) + ", " +
-                  (installation["registry_view"] == "64-bit" ? "64-bit view" : "default view (32-bit on 64-bit Windows)"));
+    AppendRow(
+        table, "registry key",
+        Text(installation["registry_key"]) + ", " +
+            (installation["registry_view"] == "64-bit" ? "64-bit view" : "default view (32-bit on 64-bit Windows)"));
     const auto folder = [&](const char* row, const ordered_json& entry, const char* absent) {
       if (entry.is_null()) {
         AppendRow(table, row, absent);
         return;
       }
-      AppendRow(table, row, Text(entry["path"]) + "  (" + (entry["value"].is_null()
-                                                               ? std::string("program folder joined with \"setup\"")
-                                                               : "value " + Text(entry["value"])) + ")");
+      AppendRow(table, row,
+                Text(entry["path"]) + "  (" +
+                    (entry["value"].is_null() ? std::string("program folder joined with \"setup\"")
+                                              : "value " + Text(entry["value"])) +
+                    ")");
     };
     folder("program folder", installation["program_folder"], "(none)");
     folder("data folder", installation["data_folder"], "(none: this key records no data folder)");
@@ -381,11 +402,16 @@ void InstallationRows(std::string& table, const ordered_json& document) {
 void GuidRows(std::string& table, const ordered_json& document) {
   const auto guid_row = [&](const char* row, const char* created_row, const ordered_json& guid) {
     std::string source;
-    if (guid["source"] == "state_file") source = "state file";
-    else if (guid["source"] == "registry") source = "registry, persistent storage key";
-    else if (guid["source"] == "random_none_in_state_file") source = "random: the state file gives none";
-    else if (guid["source"] == "random_state_file_not_read") source = "random: the state file was not read";
-    else source = "random: none recorded";
+    if (guid["source"] == "state_file")
+      source = "state file";
+    else if (guid["source"] == "registry")
+      source = "registry, persistent storage key";
+    else if (guid["source"] == "random_none_in_state_file")
+      source = "random: the state file gives none";
+    else if (guid["source"] == "random_state_file_not_read")
+      source = "random: the state file was not read";
+    else
+      source = "random: none recorded";
     AppendRow(table, row, Text(guid["value"]) + "  (" + source + ")");
     AppendRow(table, created_row, Number(guid["created"]));
   };
@@ -414,7 +440,8 @@ void PartListRows(std::string& table, const ordered_json& setup) {
     for (const ordered_json& part : product["parts"]) {
       std::string groups;
       for (const ordered_json& group : part["groups"])
-        groups += (groups.empty() ? ", groups " : " ") + group["name"].get<std::string>() + "=" + Number(group["value"]);
+        groups +=
+            (groups.empty() ? ", groups " : " ") + group["name"].get<std::string>() + "=" + Number(group["value"]);
       AppendRow(table, "  " + product["name"].get<std::string>() + "/" + part["name"].get<std::string>(),
                 "current " + Number(part["current_version"]) + " at " + Number(part["current_time"]) + ", latest " +
                     Number(part["latest_version"]) + " at " + Number(part["latest_time"]) + groups);
@@ -445,9 +472,12 @@ void SetupRows(std::string& table, const ordered_json& document) {
 void RunningVersionRows(std::string& table, const ordered_json& document) {
   const ordered_json& running = document["running_version"];
   std::string version = running["text"].get<std::string>();
-  if (running["source"] == "registry") version += "  (registry \"RunningVersion\", number " + Number(running["number"]) + ")";
-  else if (running["source"] == "unreadable") version += "  (unreadable: no 4-byte \"RunningVersion\" in the registry)";
-  else version += "  (the state did not load)";
+  if (running["source"] == "registry")
+    version += "  (registry \"RunningVersion\", number " + Number(running["number"]) + ")";
+  else if (running["source"] == "unreadable")
+    version += "  (unreadable: no 4-byte \"RunningVersion\" in the registry)";
+  else
+    version += "  (the state did not load)";
   AppendRow(table, "running version", version);
 }
 
@@ -481,10 +511,11 @@ int Run(const CommandContext& context) {
   return tools::kExitFailure;
 }
 
-const CommandRegistration kRegistration{Command{
-    kName, "", "the installation state: folders and where each came from, the state file, parts and products,\n"
-               "                    the GUIDs, the running version as the module sends it",
-    0, 0, &Run, kRunInstallerFlag}};
+const CommandRegistration kRegistration{
+    Command{kName, "",
+            "the installation state: folders and where each came from, the state file, parts and products,\n"
+            "                    the GUIDs, the running version as the module sends it",
+            0, 0, &Run, kRunInstallerFlag}};
 
 }  // namespace
 }  // namespace vtx::inspect
