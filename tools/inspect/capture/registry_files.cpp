@@ -54,7 +54,8 @@ std::u16string Data(const RegistryValue& value, std::size_t name_width) {
   char number[32];
   if (value.type == platform::kRegDword && value.data.size() == 4) {
     const std::uint32_t dword =
-        value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<std::uint32_t>(value.data[3]) << 24;
+        static_cast<std::uint32_t>(value.data[0]) | static_cast<std::uint32_t>(value.data[1]) << 8 |
+        static_cast<std::uint32_t>(value.data[2]) << 16 | static_cast<std::uint32_t>(value.data[3]) << 24;
     std::snprintf(number, sizeof number, "dword:%08x", static_cast<unsigned>(dword));
     return Ascii(number);
   }

@@ -49,8 +49,8 @@ std::optional<std::uint32_t> SystemDisk(const Recording& recording) {
   for (const DeviceRequest& request : found->second.requests)
     if (request.code == platform::kIoctlStorageGetDeviceNumber && request.status == platform::kErrorSuccess &&
         request.output.size() >= 8)
-      return request.output[4] | request.output[5] << 8 | request.output[6] << 16 |
-             static_cast<std::uint32_t>(request.output[7]) << 24;
+      return static_cast<std::uint32_t>(request.output[4]) | static_cast<std::uint32_t>(request.output[5]) << 8 |
+             static_cast<std::uint32_t>(request.output[6]) << 16 | static_cast<std::uint32_t>(request.output[7]) << 24;
   return std::nullopt;
 }
 
