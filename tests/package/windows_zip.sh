@@ -97,7 +97,7 @@ check_match "host info: both factories answer one object" '^same object from bot
 check_match "host info: the release build" '^GetBuildConfiguration +2 \(release\)$' "$info"
 check_match "host info: a telemetry translator" '^CreateZorbelTranslator +a translator$' "$info"
 check_match "host info: no installation, no analytics translator" \
-  '^CreateGaTranslator +error -1: Getting of Setup Info failed\.$' "$info"
+  '^CreateGaTranslator +no error code: Getting of Setup Info failed\.$' "$info"
 
 fingerprint=$(wine_run "$bin" ./gamification-inspect.exe fingerprint)
 check_match "inspect fingerprint: no disk digest, a firmware digest" '^0{32}[0-9A-F]{32}$' "$fingerprint"
