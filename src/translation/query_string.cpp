@@ -402,18 +402,38 @@ std::string PercentEncode(std::string_view text) {
   });
 }
 
-std::string EncodeQueryString(const QueryParameters& parameters) {
-  // Room for the worst case: one pass over the bytes, no growing. The texts are all in memory
-  // at once, so their sizes and a byte for each "=" and "&" add up without wrapping around.
+namespace {
+
+// Room for the worst case: one pass over the bytes, no growing. The texts are all in memory at
+// once, so their sizes and a byte for each "=" and "&" add up without wrapping around.
+std::size_t RoomForPairs(const QueryParameters& parameters) {
   std::size_t size = 0;
   for (const auto& [key, value] : parameters) size += key.size() + value.size() + 1;
+  return RoomFor(size);
+}
 
-  return EncodeWithRoom(RoomFor(size), [&parameters](char* out) {
+}  // namespace
+
+std::string EncodeQueryString(const QueryParameters& parameters) {
+  return EncodeWithRoom(RoomForPairs(parameters), [&parameters](char* out) {
 #if VTX_QUERY_STRING_SHUFFLES
     if (kHasShuffles) return EncodePairsByShuffles(parameters, out);
 #endif
     return EncodePairsPortably(parameters, out);
   });
 }
+
+namespace detail {
+
+std::string PercentEncodePortably(std::string_view text) {
+  return EncodeWithRoom(RoomFor(text.size()), [text](char* out) { return EncodeInto(text, out); });
+}
+
+std::string EncodeQueryStringPortably(const QueryParameters& parameters) {
+  return EncodeWithRoom(RoomForPairs(parameters),
+                        [&parameters](char* out) { return EncodePairsPortably(parameters, out); });
+}
+
+}  // namespace detail
 
 }  // namespace vtx::event_manager::google_analytics

@@ -19,4 +19,13 @@ std::string PercentEncode(std::string_view text);
 // Every pair contributes its "=", even when both sides are empty.
 std::string EncodeQueryString(const QueryParameters& parameters);
 
+namespace detail {
+
+// The same by the portable loop alone, as the 32-bit build and processors without byte shuffles
+// encode: for the tests, which run every case both ways.
+std::string PercentEncodePortably(std::string_view text);
+std::string EncodeQueryStringPortably(const QueryParameters& parameters);
+
+}  // namespace detail
+
 }  // namespace vtx::event_manager::google_analytics

@@ -13,13 +13,31 @@
 namespace vtx::event_manager::google_analytics {
 namespace {
 
+// Every case runs both ways: by byte shuffles where the processor has them, and by the portable
+// loop that the 32-bit build and processors without them take.
+struct Way {
+  const char* name;
+  std::string (*percent)(std::string_view);
+  std::string (*query)(const QueryParameters&);
+};
+
+class Encoding : public ::testing::TestWithParam<Way> {};
+
+std::string WayName(const ::testing::TestParamInfo<Way>& way) { return way.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Encoding,
+                         ::testing::Values(Way{"default", PercentEncode, EncodeQueryString},
+                                           Way{"portable", detail::PercentEncodePortably,
+                                               detail::EncodeQueryStringPortably}),
+                         WayName);
+
 struct EncodeCase {
   std::string text;
   std::string expected;
   const char* comment;
 };
 
-TEST(PercentEncode, UnreservedBytesPassAndEveryOtherIsEscaped) {
+TEST_P(Encoding, PercentEncodeUnreservedBytesPassAndEveryOtherIsEscaped) {
   using namespace std::string_literals;
   const EncodeCase cases[] = {
       {"ClientUpdate", "ClientUpdate", "letters"},
@@ -34,7 +52,7 @@ TEST(PercentEncode, UnreservedBytesPassAndEveryOtherIsEscaped) {
       {"%", "%25"},
       {"", ""},
   };
-  for (const EncodeCase& c : cases) EXPECT_EQ(PercentEncode(c.text), c.expected) << c.comment;
+  for (const EncodeCase& c : cases) EXPECT_EQ(GetParam().percent(c.text), c.expected) << c.comment;
 }
 
 // A classification that calls é (0xE9 in Latin-1) a letter and the blank a digit, as a process
@@ -53,7 +71,7 @@ class GenerousCtype : public std::ctype<char> {
   }
 };
 
-TEST(PercentEncode, EveryByteAsTheClassicLocaleClassifiesItWhateverTheProcessLocale) {
+TEST_P(Encoding, PercentEncodeEveryByteAsTheClassicLocaleClassifiesItWhateverTheProcessLocale) {
   const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GenerousCtype));
   std::setlocale(LC_ALL, "");
   for (int byte = 0; byte < 256; ++byte) {
@@ -62,7 +80,7 @@ TEST(PercentEncode, EveryByteAsTheClassicLocaleClassifiesItWhateverTheProcessLoc
         std::isalnum(c, std::locale::classic()) || std::string_view("-._~").find(c) != std::string_view::npos;
     char escaped[4];
     std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-    EXPECT_EQ(PercentEncode(std::string(1, c)), passes ? std::string(1, c) : std::string(escaped)) << byte;
+    EXPECT_EQ(GetParam().percent(std::string(1, c)), passes ? std::string(1, c) : std::string(escaped)) << byte;
   }
   std::setlocale(LC_ALL, "C");
   std::locale::global(previous);
@@ -70,7 +88,7 @@ TEST(PercentEncode, EveryByteAsTheClassicLocaleClassifiesItWhateverTheProcessLoc
 
 // Long texts go through in blocks of sixteen and eight bytes before the last few go one by
 // one; an escape at either end of a block, or in its middle, must come out in place.
-TEST(PercentEncode, EscapesAtEveryPlaceOfTheBlocks) {
+TEST_P(Encoding, PercentEncodeEscapesAtEveryPlaceOfTheBlocks) {
   using namespace std::string_literals;
   const EncodeCase cases[] = {
       {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", "one block that passes"},
@@ -85,10 +103,10 @@ TEST(PercentEncode, EscapesAtEveryPlaceOfTheBlocks) {
       {"0123456789abcdef1234567/xy", "0123456789abcdef1234567%2Fxy", "an escape last in the half block"},
       {"12345678~_.-9:", "12345678~_.-9%3A", "a half block, then the bytes one by one"},
   };
-  for (const EncodeCase& c : cases) EXPECT_EQ(PercentEncode(c.text), c.expected) << c.comment;
+  for (const EncodeCase& c : cases) EXPECT_EQ(GetParam().percent(c.text), c.expected) << c.comment;
 }
 
-TEST(PercentEncode, EveryByteAtEveryPlaceOfALongText) {
+TEST_P(Encoding, PercentEncodeEveryByteAtEveryPlaceOfALongText) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const bool passes =
@@ -100,7 +118,7 @@ TEST(PercentEncode, EveryByteAtEveryPlaceOfALongText) {
       text[at] = c;
       const std::string expected =
           text.substr(0, at) + (passes ? std::string(1, c) : std::string(escaped)) + text.substr(at + 1);
-      EXPECT_EQ(PercentEncode(text), expected) << byte << " at " << at;
+      EXPECT_EQ(GetParam().percent(text), expected) << byte << " at " << at;
     }
   }
 }
@@ -108,7 +126,7 @@ TEST(PercentEncode, EveryByteAtEveryPlaceOfALongText) {
 // Texts of every length up to three blocks go through blocks of sixteen, a half of eight, a group
 // of four and the last bytes one by one, in every mix; a blank and a byte of UTF-8 at each place,
 // in a key and in a value, must come out in place and the rest unchanged.
-TEST(EncodeQueryString, EscapesAtEveryPlaceOfTextsOfEveryLength) {
+TEST_P(Encoding, EncodeQueryStringEscapesAtEveryPlaceOfTextsOfEveryLength) {
   const struct {
     char byte;
     const char* escaped;
@@ -119,7 +137,7 @@ TEST(EncodeQueryString, EscapesAtEveryPlaceOfTextsOfEveryLength) {
         std::string text(size, 'k');
         text[at] = escape.byte;
         const std::string encoded = text.substr(0, at) + escape.escaped + text.substr(at + 1);
-        EXPECT_EQ(EncodeQueryString({{text, "v"}, {"a", text}}), encoded + "=v&a=" + encoded)
+        EXPECT_EQ(GetParam().query({{text, "v"}, {"a", text}}), encoded + "=v&a=" + encoded)
             << "size " << size << " at " << at;
       }
     }
@@ -127,7 +145,7 @@ TEST(EncodeQueryString, EscapesAtEveryPlaceOfTextsOfEveryLength) {
 }
 
 // Every byte escaping, at every length: each block stores its groups at their widest.
-TEST(EncodeQueryString, TextsThatEscapeThroughout) {
+TEST_P(Encoding, EncodeQueryStringTextsThatEscapeThroughout) {
   for (std::size_t size = 0; size <= 40; ++size) {
     std::string text;
     std::string expected;
@@ -138,20 +156,20 @@ TEST(EncodeQueryString, TextsThatEscapeThroughout) {
       std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
       expected += escaped;
     }
-    EXPECT_EQ(EncodeQueryString({{"x", text}}), "x=" + expected) << size;
+    EXPECT_EQ(GetParam().query({{"x", text}}), "x=" + expected) << size;
   }
 }
 
-TEST(PercentEncode, ATextWhoseEscapedSizeNoStringHoldsIsRefusedBeforeItIsRead) {
+TEST_P(Encoding, PercentEncodeATextWhoseEscapedSizeNoStringHoldsIsRefusedBeforeItIsRead) {
   // The size alone decides; the bytes behind the first are never read. Three times the last
   // size wraps around to 2: without the check the text would be escaped into a buffer of 2.
   const char byte = 'a';
   for (const std::size_t size :
        {std::string().max_size(), std::string().max_size() / 3 + 1, std::numeric_limits<std::size_t>::max() / 3 + 1})
-    EXPECT_THROW(PercentEncode(std::string_view(&byte, size)), std::length_error) << size;
+    EXPECT_THROW(GetParam().percent(std::string_view(&byte, size)), std::length_error) << size;
 }
 
-TEST(EncodeQueryString, JoinsEncodedPairsInOrder) {
+TEST_P(Encoding, EncodeQueryStringJoinsEncodedPairsInOrder) {
   const struct {
     QueryParameters parameters;
     std::string expected;
@@ -167,7 +185,7 @@ TEST(EncodeQueryString, JoinsEncodedPairsInOrder) {
        "k=" + std::string(1100, 'x') + "%20",
        "a hit too large to encode in place"},
   };
-  for (const auto& c : cases) EXPECT_EQ(EncodeQueryString(c.parameters), c.expected) << c.comment;
+  for (const auto& c : cases) EXPECT_EQ(GetParam().query(c.parameters), c.expected) << c.comment;
 }
 
 }  // namespace
