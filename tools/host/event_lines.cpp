@@ -15,6 +15,7 @@
 #include "output_line_writer.h"
 #include "plain_event_line.h"
 #include "quoted_text.h"
+#include "utf16_well_formed.h"
 
 namespace vtx::host {
 namespace {
@@ -160,18 +161,6 @@ ordered_json FieldJson(const zorbel_client::EventField& field) {
   return ordered_json{{"kind", field.kind}, {"text", to_narrow(field.text)}, {"number", field.number}};
 }
 
-// Whether `text` is well-formed UTF-16, which converts to UTF-8 without loss: two such names
-// that differ stay different.
-bool IsWellFormed(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit < 0xD800 || unit > 0xDFFF) continue;
-    if (unit > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-    ++i;
-  }
-  return true;
-}
-
 // The fields in the library's order. An ordered object finds a member by walking all before it,
 // which made an event of many parameters cost the square of their number; the names of a map
 // are distinct, so each is appended at the end. Only when a name would not survive the
@@ -180,7 +169,7 @@ bool IsWellFormed(std::u16string_view text) {
 ordered_json FieldsJson(const zorbel_client::EventFields& event_fields) {
   ordered_json fields = ordered_json::object();
   bool distinct = true;
-  for (const auto& entry : event_fields) distinct = distinct && IsWellFormed(entry.first);
+  for (const auto& entry : event_fields) distinct = distinct && IsWellFormedUtf16(entry.first);
   if (!distinct) {
     for (const auto& [name, field] : event_fields) fields[to_narrow(name)] = FieldJson(field);
     return fields;

@@ -6,20 +6,11 @@
 
 #include "frame/text_conversion.h"
 #include "json_plain_bytes.h"
+#include "utf16_well_formed.h"
 #include "utf8_sequence.h"
 
 namespace vtx::host {
 namespace {
-
-bool IsWellFormed(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit < 0xD800 || unit > 0xDFFF) continue;
-    if (unit > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-    ++i;
-  }
-  return true;
-}
 
 class LineWriter {
  public:
@@ -115,7 +106,7 @@ class LineWriter {
     const zorbel_client::EventOrigin origin = event.GetOrigin();
     const zorbel_client::EventFields& fields = event.GetFields();
     for (const auto& entry : fields)
-      if (!IsWellFormed(entry.first)) return false;
+      if (!IsWellFormedUtf16(entry.first)) return false;
     Raw("{\"path\":[");
     bool first = true;
     for (const std::int32_t step : event.GetPath()) {
