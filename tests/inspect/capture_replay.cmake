@@ -18,22 +18,6 @@ function(fail message)
   set(failures ${failed_now} PARENT_SCOPE)
 endfunction()
 
-# Every file and folder below `folder` with each file's SHA-256, one a line, sorted.
-function(listing out folder)
-  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${folder} "${folder}/*")
-  list(SORT entries)
-  set(text "")
-  foreach(entry IN LISTS entries)
-    if(IS_DIRECTORY "${folder}/${entry}")
-      string(APPEND text "folder ${entry}\n")
-    else()
-      file(SHA256 "${folder}/${entry}" digest)
-      string(APPEND text "file ${entry} ${digest}\n")
-    endif()
-  endforeach()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
 # answer(OUT STATUS program ARGS...): standard output (the "machine" member of a JSON answer
 # removed, and a random GUID) and exit status of one run.
 function(answer out status_out program)
