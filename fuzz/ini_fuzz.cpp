@@ -3,7 +3,6 @@
 // conversion in pieces must agree with the conversion in one go, and both with the portable
 // codec (the system's conversion here) on the whole text.
 #include <string>
-#include <vector>
 
 #include "config_text/ini_document.h"
 #include "config_text/ini_text.h"
@@ -40,24 +39,6 @@ std::u16string Whole(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// Whether the end of the text cuts short a form that an ASCII byte follows: the whole conversion
-// then swallows that byte, a line feed say, which the ini reader keeps on purpose.
-bool EndSwallowsAscii(std::span<const std::uint8_t> bytes) {
-  const std::size_t size = bytes.size();
-  for (std::size_t at = size > 3 ? size - 3 : 0; at < size; ++at) {
-    const std::uint8_t lead = bytes[at];
-    std::size_t form = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) form = 2;
-    if (lead >= 0xE0 && lead <= 0xEF) form = 3;
-    if (lead >= 0xF0 && lead <= 0xF4) form = 4;
-    if (at + form <= size) continue;
-    for (std::size_t after = at + 1; after < size; ++after)
-      if (bytes[after] < 0x80) return true;
-    return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,11 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!marked) {
     const auto utf8 = utf8_mark ? bytes.subspan(3) : bytes;
     for (std::size_t piece = 4; piece <= 12; ++piece) FUZZ_CHECK(vtx::detail::DecodeUtf8InPieces(utf8, piece) == text);
-    if (!EndSwallowsAscii(utf8)) FUZZ_CHECK(text == Whole(utf8));
-    // After three ASCII bytes no form runs past the end: the whole text again, on every input.
-    std::vector<std::uint8_t> padded(utf8.begin(), utf8.end());
-    padded.insert(padded.end(), {'\n', '\n', '\n'});
-    FUZZ_CHECK(vtx::detail::DecodeUtf8InPieces(padded, std::size_t{1} << 30) == Whole(padded));
+    FUZZ_CHECK(text == Whole(utf8));
   }
   for (bool big_endian : {false, true}) {
     const std::string wide = vtx::fuzz::Utf16Bytes(text, big_endian);

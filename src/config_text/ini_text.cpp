@@ -26,6 +26,8 @@ std::u16string Utf16(std::span<const std::uint8_t> units, bool big_endian) {
   return text;
 }
 
+constexpr char16_t kReplacement = 0xFFFD;
+
 bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // The bytes of the form a byte leads: 2 to 4, or 1 for a byte that leads none.
@@ -48,115 +50,65 @@ bool AllowsSecond(std::uint8_t lead, std::uint8_t second) {
   }
 }
 
-// The bytes the system's conversion takes as one unit of its answer (a character or one U+FFFD)
-// at the start of `bytes`. A form ends before the first byte that cannot continue it, and after a
-// second byte its lead refuses. Where `bytes` ends, `at_text_end` tells what follows: the end of
-// the conversion's input, where a form cut short takes everything left, whatever those bytes are;
-// or an ASCII byte, which continues nothing, so the form ends there like before any other byte
-// that cannot continue it.
-std::size_t SequenceLength(std::span<const std::uint8_t> bytes, bool at_text_end) {
-  const std::size_t form = FormLength(bytes[0]);
-  if (form == 1) return 1;
-  if (bytes.size() < form && at_text_end) return bytes.size();
-  const std::size_t present = bytes.size() < form ? bytes.size() : form;
-  if (present < 2 || !IsContinuation(bytes[1])) return 1;
-  if (!AllowsSecond(bytes[0], bytes[1])) return 2;
-  for (std::size_t i = 2; i < present; ++i)
-    if (!IsContinuation(bytes[i])) return i;
-  return present;
-}
-
-// A piece of a run for the system's conversion: it ends where a sequence of the whole text ends.
-// From `tail` on, the sequences of the piece go to the conversion one at a time.
-struct Piece {
-  std::size_t end;
-  std::size_t tail;
+// The sequence at the start of `bytes` (not empty, no ASCII first): a whole form, or else its
+// maximal subpart, the longest start of a form that is there (at least the first byte), which
+// is one U+FFFD. The byte that ends a subpart, and the end of `bytes`, cut nothing after them.
+struct Sequence {
+  std::size_t length;
+  bool well_formed;
 };
 
-// The piece of at most `limit` bytes (at least 4) at the start of `bytes`, the rest of a run
-// without ASCII, where a sequence starts; `at_text_end` tells whether the run ends the text or an
-// ASCII byte follows it. Ending a piece between two sequences is not enough: the conversion takes
-// a form that the end of its input cuts short as one U+FFFD of everything left, where the whole
-// text may hold several (a lead of three bytes, then a byte that cannot continue it, "E7 FF", is
-// two; so is "F4 C3 A7" before an ASCII byte: U+FFFD and U+00E7). That happens only to a lead
-// among the last three bytes whose form runs past the end, at the end of a piece and at the end
-// of a run that ASCII follows; when another sequence follows that lead, the piece's answer ends
-// in that one U+FFFD, and the sequences from that lead on are converted one at a time instead
-// (each alone is what the text makes of it).
-Piece NextPiece(std::span<const std::uint8_t> bytes, std::size_t limit, bool at_text_end) {
-  const bool last = bytes.size() <= limit;
-  if (last) {
-    // The run's end cuts nothing short that matters when it ends the text, or when no lead among
-    // its last three bytes has a form longer than what is left (most runs: whole characters).
-    if (at_text_end) return {bytes.size(), bytes.size()};
-    const std::size_t size = bytes.size();
-    bool cut = false;
-    for (std::size_t k = size > 3 ? size - 3 : 0; k < size && !cut; ++k) cut = k + FormLength(bytes[k]) > size;
-    if (!cut) return {size, size};
+Sequence NextSequence(std::span<const std::uint8_t> bytes) {
+  const std::size_t form = FormLength(bytes[0]);
+  if (form == 1) return {1, false};
+  for (std::size_t i = 1; i < form; ++i) {
+    if (i == bytes.size() || !IsContinuation(bytes[i]) || (i == 1 && !AllowsSecond(bytes[0], bytes[1])))
+      return {i, false};
   }
-  const std::size_t bound = last ? bytes.size() : limit;
-  // A sequence starts at a byte that cannot continue one, and at a byte after three that can
-  // only continue (no form is longer than four); the run's own end cuts nothing this far back.
-  // The walk from there to the bound passes every sequence of the piece's last three bytes.
-  const std::size_t near = bound > 6 ? bound - 6 : 0;
-  std::size_t walk = near;
-  while (walk > 0 && near - walk < 3 && IsContinuation(bytes[walk])) --walk;
-  if (walk > 0 && IsContinuation(bytes[walk])) walk = near;
-  const std::size_t from = walk;
-  std::size_t end = from;
-  while (end < bytes.size()) {
-    const std::size_t length = SequenceLength(bytes.subspan(end), at_text_end);
-    if (end + length > bound) break;
-    end += length;
-  }
-  for (std::size_t start = from; start < end; start += SequenceLength(bytes.subspan(start), at_text_end)) {
-    if (start + 3 < end || start + FormLength(bytes[start]) <= end) continue;
-    // The first lead whose form the end cuts short: harmless when its sequence is the last.
-    if (start + SequenceLength(bytes.subspan(start), at_text_end) < end) return {end, start};
-    break;
-  }
-  return {end, end};
+  return {form, true};
 }
 
-// Converts `bytes` (no ASCII among them; the text ends after them when `at_text_end`, an ASCII
-// byte follows them otherwise) at `out`, in pieces of at most `max_piece` bytes; the units
-// written, or -1 when the system cannot convert them.
-std::ptrdiff_t ConvertRun(std::span<const std::uint8_t> bytes, bool at_text_end, char16_t* out, std::size_t max_piece) {
+// Converts `bytes` (a run without ASCII) at `out`: the well-formed stretches through the
+// system's conversion, in pieces of at most `max_piece` bytes (at least 4) that end between two
+// forms, and one U+FFFD for each ill-formed sequence. The ill-formed ones are not left to the
+// system, so that the answer is the same on every system: Wine, for one, takes a form that the
+// end of its input cuts short together with all that follows, and a second byte its lead refuses
+// together with the lead. The units written, or -1 when the system cannot convert a stretch.
+std::ptrdiff_t ConvertRun(std::span<const std::uint8_t> bytes, char16_t*& out, std::size_t max_piece) {
+  char16_t* const start = out;
+  std::size_t stretch = 0;  // where the well-formed bytes not yet converted start
   // No UTF-8 form takes more UTF-16 units than it has bytes, so as many units as bytes suffice.
-  auto convert = [&out](std::span<const std::uint8_t> piece) {
-    return platform::Utf8ToWide(reinterpret_cast<const char*>(piece.data()), static_cast<int>(piece.size()), out,
-                                static_cast<int>(piece.size()));
-  };
-  std::ptrdiff_t written = 0;
-  while (!bytes.empty()) {
-    const Piece piece = NextPiece(bytes, max_piece, at_text_end);
-    int units = convert(bytes.first(piece.end));
-    if (units <= 0) return -1;
-    if (piece.tail < piece.end) --units;  // the one U+FFFD of the cut-short tail
+  const auto convert_up_to = [&](std::size_t end) {
+    if (end == stretch) return true;
+    const int units = platform::Utf8ToWide(reinterpret_cast<const char*>(bytes.data() + stretch),
+                                           static_cast<int>(end - stretch), out, static_cast<int>(end - stretch));
+    if (units <= 0) return false;
     out += units;
-    written += units;
-    for (std::size_t start = piece.tail; start < piece.end;) {
-      const std::size_t length = SequenceLength(bytes.subspan(start), at_text_end);
-      units = convert(bytes.subspan(start, length));
-      if (units <= 0) return -1;
-      out += units;
-      written += units;
-      start += length;
+    stretch = end;
+    return true;
+  };
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const Sequence sequence = NextSequence(bytes.subspan(at));
+    if (!sequence.well_formed) {
+      if (!convert_up_to(at)) return -1;
+      *out++ = kReplacement;
+      at += sequence.length;
+      stretch = at;
+      continue;
     }
-    bytes = bytes.subspan(piece.end);
+    if (at + sequence.length - stretch > max_piece && !convert_up_to(at)) return -1;
+    at += sequence.length;
   }
-  return written;
+  if (!convert_up_to(at)) return -1;
+  return out - start;
 }
 
-// UTF-8 as to_wide converts it, through the same system conversion, but in runs: an ASCII byte
-// never belongs to another character and ends any unfinished one, so ASCII runs widen unit by
-// unit (most files hold nothing else) and only the runs between them go to the system, each
-// converted as the whole text converts it (a form that the end of a run cuts short ends there,
-// before the ASCII byte). That gives the result of the whole text at once but in one place: a
-// sequence that the end of the text cuts short takes everything after its lead byte at once,
-// ASCII included, while here it ends with its run. So "k=" followed by a lone E2 and the final
-// line feed keeps that line feed, and the line (k = U+FFFD), where the whole text at once would
-// lose the line. No line is lost that way. Undecodable text is empty.
+// UTF-8 as to_wide converts it, in runs: an ASCII byte never belongs to another character and
+// ends any unfinished one, so ASCII runs widen unit by unit (most files hold nothing else) and
+// only the runs between them are converted. Each ill-formed sequence is one U+FFFD and the bytes
+// after it are read as themselves, at the end of the text too: "k=" followed by a lone E2 and the
+// final line feed is the line k = U+FFFD, with its line feed. Undecodable text is empty.
 std::u16string Utf8(std::span<const std::uint8_t> bytes, std::size_t max_piece) {
   std::u16string text(bytes.size(), u'\0');
   char16_t* out = text.data();
@@ -166,9 +118,7 @@ std::u16string Utf8(std::span<const std::uint8_t> bytes, std::size_t max_piece) 
     const std::size_t run_start = i;
     while (i < bytes.size() && bytes[i] >= 0x80) ++i;
     if (i == run_start) continue;
-    const std::ptrdiff_t units = ConvertRun(bytes.subspan(run_start, i - run_start), i == bytes.size(), out, max_piece);
-    if (units < 0) return {};
-    out += units;
+    if (ConvertRun(bytes.subspan(run_start, i - run_start), out, max_piece) < 0) return {};
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
   return text;

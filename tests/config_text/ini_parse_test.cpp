@@ -534,9 +534,8 @@ TEST(IniDocument, AMovedDocumentAnswersAndTheOneMovedFromIsEmpty) {
 }
 
 // The system's conversion takes an int length; longer texts are decoded in pieces, which must
-// not change a single unit. Small pieces here stand for the 2 GiB ones. Only a sequence that the
-// end of the text cuts short differs: at once it takes the ASCII bytes after it, a line feed too;
-// in pieces they stay.
+// not change a single unit. Small pieces here stand for the 2 GiB ones. A sequence that the end
+// of the text cuts short is one U+FFFD and takes nothing after it: a line feed stays.
 TEST(IniText, DecodingInPiecesMatchesDecodingAtOnce) {
   const std::string texts[] = {
       "plain ascii text, long enough to be cut several times",
@@ -547,27 +546,26 @@ TEST(IniText, DecodingInPiecesMatchesDecodingAtOnce) {
       "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xFE",                  // overlong, surrogate, beyond U+10FFFF
   };
   for (const std::string& text : texts) {
-    const std::u16string at_once = to_wide(text);
+    const std::u16string at_once = detail::DecodeUtf8InPieces(test::Bytes(text), std::size_t{1} << 30);
     for (std::size_t piece = 4; piece <= 9; ++piece)
       EXPECT_EQ(detail::DecodeUtf8InPieces(test::Bytes(text), piece), at_once) << "pieces of " << piece;
   }
 
   const struct {
     std::string text;
-    std::u16string at_once;
-    std::u16string in_pieces;
+    std::u16string decoded;
   } broken_ends[] = {
-      {"k=\xE2\n", u"k=\uFFFD", u"k=\uFFFD\n"},
-      {"k=\xF0\x9F\n", u"k=\uFFFD", u"k=\uFFFD\n"},
-      {"k=\xF0\r\n", u"k=\uFFFD", u"k=\uFFFD\r\n"},
-      {"\xC3\xA9\xF0\na", u"\u00E9\uFFFD", u"\u00E9\uFFFD\na"},
+      {"k=\xE2\n", u"k=\uFFFD\n"},
+      {"k=\xF0\x9F\n", u"k=\uFFFD\n"},
+      {"k=\xF0\r\n", u"k=\uFFFD\r\n"},
+      {"\xC3\xA9\xF0\na", u"\u00E9\uFFFD\na"},
+      {"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xFE", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
   for (const auto& c : broken_ends) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(to_wide(c.text), c.at_once);
     for (std::size_t piece = 4; piece <= 9; ++piece)
-      EXPECT_EQ(detail::DecodeUtf8InPieces(test::Bytes(c.text), piece), c.in_pieces) << "pieces of " << piece;
-    EXPECT_EQ(DecodeIniText(test::Bytes(c.text)), c.in_pieces);
+      EXPECT_EQ(detail::DecodeUtf8InPieces(test::Bytes(c.text), piece), c.decoded) << "pieces of " << piece;
+    EXPECT_EQ(DecodeIniText(test::Bytes(c.text)), c.decoded);
   }
 }
 

@@ -1,6 +1,8 @@
 // The ini reader's UTF-8 decoding, in runs and in pieces, against MultiByteToWideChar(CP_UTF8, 0)
-// on the whole text: on the texts of the decoding tests (whose answers must be the call's) and on
-// the seeds of the fuzz targets that feed it bytes.
+// on the whole text: on the texts of the decoding tests (whose answers must be the call's, or
+// under Wine the answer of Wine's rules, tests/support/wine_utf8.h) and on the seeds of the fuzz
+// targets that feed it bytes. The reader hands the system only well-formed stretches, so it
+// answers as Windows does under Wine too.
 
 #include <windows.h>
 
@@ -19,6 +21,8 @@
 #include "config_text/ini_text.h"
 #include "ini_dump.h"
 #include "ini_text_cases.h"
+#include "platform/portable/utf_codec.h"
+#include "wine_utf8.h"
 
 namespace vtx {
 namespace {
@@ -32,24 +36,6 @@ std::u16string SystemWhole(std::string_view bytes) {
   return out;
 }
 
-// Whether the end of the text cuts short a form that an ASCII byte follows: the whole conversion
-// then swallows that byte, a line feed say, which the ini reader keeps on purpose.
-bool EndSwallowsAscii(std::string_view bytes) {
-  const std::size_t size = bytes.size();
-  for (std::size_t at = size > 3 ? size - 3 : 0; at < size; ++at) {
-    const auto lead = static_cast<std::uint8_t>(bytes[at]);
-    std::size_t form = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) form = 2;
-    if (lead >= 0xE0 && lead <= 0xEF) form = 3;
-    if (lead >= 0xF0 && lead <= 0xF4) form = 4;
-    if (at + form <= size) continue;
-    for (std::size_t after = at + 1; after < size; ++after)
-      if (static_cast<std::uint8_t>(bytes[after]) < 0x80) return true;
-    return false;
-  }
-  return false;
-}
-
 std::string Hex(std::string_view bytes) {
   std::string out;
   for (char c : bytes) {
@@ -60,27 +46,38 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
-// The decoder equals the call on the text, or, where the text's end swallows ASCII, on the text
-// followed by three line feeds (after which no form runs past the end).
+// The whole text as Windows converts it: the system's answer; under Wine, whose answer differs
+// for some ill-formed texts, the portable codec's, which utf_codec_windows_test holds to the
+// system's wherever Wine's rules do not differ.
+std::u16string WindowsWhole(std::string_view bytes) {
+  if (test::RunningUnderWine()) {
+    const int size = platform::portable::Utf8ToWide(bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::u16string out(static_cast<std::size_t>(size), u'\0');
+    platform::portable::Utf8ToWide(bytes.data(), static_cast<int>(bytes.size()), out.data(), size);
+    return out;
+  }
+  return SystemWhole(bytes);
+}
+
+// The decoder equals the whole text's conversion, at once and in pieces of every small size.
 void ExpectWholeConversion(std::string_view bytes) {
   SCOPED_TRACE(Hex(bytes));
   const std::span<const std::uint8_t> span = test::Bytes(bytes);
-  if (!EndSwallowsAscii(bytes)) {
-    EXPECT_EQ(detail::DecodeUtf8InPieces(span, std::size_t{1} << 30), SystemWhole(bytes));
-    for (std::size_t piece = 4; piece <= 12; ++piece)
-      EXPECT_EQ(detail::DecodeUtf8InPieces(span, piece), SystemWhole(bytes)) << "pieces of " << piece;
-  }
-  const std::string padded = std::string(bytes) + "\n\n\n";
-  EXPECT_EQ(detail::DecodeUtf8InPieces(test::Bytes(padded), std::size_t{1} << 30), SystemWhole(padded));
+  const std::u16string whole = WindowsWhole(bytes);
+  EXPECT_EQ(detail::DecodeUtf8InPieces(span, std::size_t{1} << 30), whole);
+  for (std::size_t piece = 4; piece <= 12; ++piece)
+    EXPECT_EQ(detail::DecodeUtf8InPieces(span, piece), whole) << "pieces of " << piece;
 }
 
 TEST(IniTextWindows, TheTablesHoldTheSystemsAnswers) {
+  const bool wine = test::RunningUnderWine();
   for (const std::span<const test::IniTextCase> cases :
        {std::span<const test::IniTextCase>(test::kPieceCases),
         std::span<const test::IniTextCase>(test::kRunBeforeAsciiCases)}) {
     for (const test::IniTextCase& c : cases) {
       SCOPED_TRACE(c.name);
-      EXPECT_EQ(SystemWhole(c.bytes), c.text) << "the table is wrong";
+      EXPECT_EQ(SystemWhole(c.bytes), wine ? test::WineUtf8ToWide(c.bytes) : c.text) << "the table is wrong";
+      EXPECT_EQ(WindowsWhole(c.bytes), c.text) << "the table is wrong";
       ExpectWholeConversion(c.bytes);
     }
   }

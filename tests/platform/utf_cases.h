@@ -4,7 +4,9 @@
 #include <vector>
 
 // Ill-formed and edge-case inputs of the UTF conversions, with what Windows answers for code
-// page 65001 and flags 0. Shared by the portable codec's test and the Windows comparison.
+// page 65001 and flags 0 (for ill-formed UTF-8, one U+FFFD for each maximal subpart, as ICU
+// answers too). Shared by the portable codec's test and the Windows comparison, which names
+// where Wine answers otherwise.
 
 namespace vtx::platform::test {
 
@@ -44,23 +46,26 @@ inline std::vector<Utf8Case> Utf8Cases() {
        "A",
        u"\uFFFDA"},
       {"overlong two-byte NUL", "\xC0\x80", u"\uFFFD\uFFFD"},
-      // Overlong forms, surrogates and values above U+10FFFF are refused with their first trail byte.
-      {"overlong three-byte form", "\xE0\x80\x80", u"\uFFFD\uFFFD"},
-      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD"},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
-      {"overlong four-byte form", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      // A second byte that makes the form overlong, a surrogate or a value above U+10FFFF cannot
+      // continue it: the lead is one U+FFFD, and every continuation byte after it another.
+      {"overlong three-byte form", "\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"overlong four-byte form", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"byte F5 never starts a sequence", "\xF5\x80", u"\uFFFD\uFFFD"},
       {"bytes FE and FF", "\xFE\xFF", u"\uFFFD\uFFFD"},
       {"three-byte form cut short", "\xE2\x82", u"\uFFFD"},
-      // A lead byte whose sequence would run past the end takes the rest of the input with it.
+      // A form that the end of the input cuts short is one U+FFFD for what is there; the bytes
+      // after a lead that cannot take them are read as themselves, the last ones too.
       {"three-byte lead two bytes before the end",
        "\xE2"
        "A",
-       u"\uFFFD"},
+       u"\uFFFDA"},
       {"four-byte lead three bytes before the end",
        "A\xF0"
        "BC",
-       u"A\uFFFD"},
+       u"A\uFFFDBC"},
+      {"lone lead before the last line feed", "k=\xE2\n", u"k=\uFFFD\n"},
       {"three-byte form broken by ASCII",
        "\xE2\x82"
        "A",

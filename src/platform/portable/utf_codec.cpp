@@ -93,12 +93,12 @@ bool PutUtf16(Sink<char16_t>& sink, char32_t code_point) {
 }
 
 // Decodes one sequence starting at text[0]: answers the code point, or kReplacement for an
-// ill-formed sequence, and the number of bytes taken. This follows the system's decoder byte for
-// byte, including where it differs from the Unicode recommendation:
-//  - a lead byte whose sequence would run past the end takes everything that is left;
-//  - otherwise a sequence ends at the first byte that is not a trail byte, which starts the next;
-//  - overlong forms, surrogates and values above U+10FFFF are caught on the first trail byte,
-//    which then belongs to the refused sequence.
+// ill-formed sequence, and the number of bytes taken. An ill-formed sequence is its maximal
+// subpart, as Windows converts since Vista and as Unicode recommends: the longest start of a
+// well-formed form, at least one byte. So a form cut short, by the end of the input or by a byte
+// that cannot continue it, is one U+FFFD and the byte after it is read as itself; a second byte
+// that makes the form overlong, a surrogate or a value above U+10FFFF cannot continue it either,
+// and a byte that leads no form (a trail byte, C0, C1, F5 to FF) is one U+FFFD alone.
 char32_t DecodeUtf8(const unsigned char* text, const unsigned char* end, int& taken) {
   const unsigned char lead = text[0];
   taken = 1;
@@ -106,34 +106,34 @@ char32_t DecodeUtf8(const unsigned char* text, const unsigned char* end, int& ta
 
   int trail_count = 0;
   char32_t code_point = 0;
+  // The range the first trail byte must fall in; every later one is 80 to BF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
     trail_count = 1;
     code_point = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     trail_count = 2;
     code_point = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) high = 0x9F;  // surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     trail_count = 3;
     code_point = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
   } else {
     return kReplacement;  // a trail byte, C0, C1 or F5 to FF
   }
 
-  if (end - text - 1 < trail_count) {
-    taken = static_cast<int>(end - text);
-    return kReplacement;
-  }
-
   for (int i = 1; i <= trail_count; ++i) {
-    const unsigned char trail = text[i] ^ 0x80;
-    if (trail >= 0x40) return kReplacement;
-    code_point = (code_point << 6) | trail;
+    if (end - text <= i) return kReplacement;  // cut short by the end: `taken` bytes so far
+    const unsigned char trail = text[i];
+    if (trail < low || trail > high) return kReplacement;  // that byte starts the next sequence
+    code_point = (code_point << 6) | (trail & 0x3Fu);
+    low = 0x80;
+    high = 0xBF;
     taken = i + 1;
-    if (i == 1) {
-      // The lead and the first trail byte give the top bits of the value.
-      if (trail_count == 3 && (code_point < 0x10 || code_point >= 0x110)) return kReplacement;
-      if (trail_count == 2 && (code_point < 0x20 || (code_point >= 0x360 && code_point < 0x380))) return kReplacement;
-    }
   }
   return code_point;
 }

@@ -3,8 +3,9 @@
 #include <span>
 
 // UTF-16 <-> UTF-8 conversion in portable C++, converting ill-formed input the way Windows does
-// for code page 65001 with flags 0. The posix backend uses it; the Windows tests compare it with
-// the real system calls.
+// for code page 65001 with flags 0: a lone surrogate, and each maximal subpart of an ill-formed
+// UTF-8 sequence, becomes one U+FFFD. The posix backend uses it; the Windows tests compare it
+// with the real system calls, and name where Wine's answer differs.
 
 namespace vtx::platform::portable {
 
