@@ -8,9 +8,6 @@
 namespace vtx::provo {
 namespace {
 
-constexpr char16_t kVolatileKey[] = u"SOFTWARE\\VANTOR Software\\Vantor\\Volatile";
-constexpr char16_t kRunningVersionValue[] = u"RunningVersion";
-
 constexpr std::uint32_t kSecondLayout = 0x80000000u;
 
 void AppendDecimal(std::u16string& text, std::uint32_t value) {

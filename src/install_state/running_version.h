@@ -8,6 +8,10 @@ namespace vtx::provo {
 // The packed number that stands for an unreadable version.
 inline constexpr std::uint32_t kUnreadableVersion = 0xFFFFFFFF;
 
+// Where the running version is kept: this value of HKEY_LOCAL_MACHINE's key, in the 32-bit view.
+inline constexpr char16_t kVolatileKey[] = u"SOFTWARE\\VANTOR Software\\Vantor\\Volatile";
+inline constexpr char16_t kRunningVersionValue[] = u"RunningVersion";
+
 // A packed version as "major.minor.build". Bit 31 clear: major in bits 24-31, minor in bits
 // 16-23, build in bits 0-15. Bit 31 set: major in bits 16-30, minor 0, build in bits 0-15.
 // kUnreadableVersion prints as 4294967295.4294967295.4294967295.

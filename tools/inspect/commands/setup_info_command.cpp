@@ -30,6 +30,7 @@
 #include "translation/settings_library.h"
 #include "installer_guard.h"
 #include "quoted_text.h"
+#include "running_version_source.h"
 
 namespace vtx::inspect {
 namespace {
@@ -155,11 +156,17 @@ ordered_json VersionParameter(const ga::HitIdentity& identity) {
   if (!identity.running_version_read)
     return Parameter(identity.app_version, "state_not_loaded",
                      "0: the installation state did not load when it was read");
-  if (identity.running_version == provo::kUnreadableVersion)
+  constexpr char kValue[] = "\"RunningVersion\" of the product's \"Volatile\" key (32-bit view)";
+  const std::string source = RunningVersionSource(identity.running_version);
+  if (source == "unreadable")
     return Parameter(identity.app_version, "unreadable",
                      "no 4-byte \"RunningVersion\" in the product's \"Volatile\" key (32-bit view): number " + number);
-  return Parameter(identity.app_version, "registry",
-                   "\"RunningVersion\" of the product's \"Volatile\" key (32-bit view), number " + number);
+  if (source == "registry_unreadable_number")
+    return Parameter(identity.app_version, "registry_unreadable_number",
+                     std::string(kValue) +
+                         " is the 4-byte number 0xFFFFFFFF, which stands for an unreadable version: the module takes "
+                         "it as not given");
+  return Parameter(identity.app_version, "registry", std::string(kValue) + ", number " + number);
 }
 
 std::string EventNamesText() {

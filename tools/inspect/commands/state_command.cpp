@@ -29,6 +29,7 @@
 #include "platform/last_error.h"
 #include "platform/unique_file.h"
 #include "quoted_text.h"
+#include "running_version_source.h"
 
 namespace vtx::inspect {
 namespace {
@@ -231,7 +232,7 @@ ordered_json RunningVersion(bool loaded) {
   // just now, which would only start the installer a second time.
   if (loaded) {
     try {
-      if (provo::ReadRunningVersion(number)) source = number == provo::kUnreadableVersion ? "unreadable" : "registry";
+      if (provo::ReadRunningVersion(number)) source = RunningVersionSource(number);
     } catch (const std::logic_error&) {
       // The file changed under us into one that no longer loads.
     }
@@ -474,6 +475,9 @@ void RunningVersionRows(std::string& table, const ordered_json& document) {
   std::string version = running["text"].get<std::string>();
   if (running["source"] == "registry")
     version += "  (registry \"RunningVersion\", number " + Number(running["number"]) + ")";
+  else if (running["source"] == "registry_unreadable_number")
+    version += "  (registry \"RunningVersion\" is the 4-byte number 0xFFFFFFFF, which stands for an unreadable "
+               "version: the module takes it as not given)";
   else if (running["source"] == "unreadable")
     version += "  (unreadable: no 4-byte \"RunningVersion\" in the registry)";
   else
