@@ -48,6 +48,10 @@ std::optional<std::filesystem::path::string_type> MachineFolder() {
 
 PropertyValue FindProperty(std::string_view store_text, std::string_view name) {
   PropertyValue result{Lookup::kPropertyMissing, 0};
+  // UTF-8 with or without its byte-order mark, as every text file of the machine; the machine
+  // refuses a store in UTF-16 when it loads.
+  constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+  if (store_text.starts_with(kUtf8ByteOrderMark)) store_text.remove_prefix(kUtf8ByteOrderMark.size());
   while (!store_text.empty()) {
     const std::size_t end = store_text.find('\n');
     std::string_view line = store_text.substr(0, end);

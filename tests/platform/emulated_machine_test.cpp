@@ -74,6 +74,26 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
   }
 }
 
+// The settings library reads its store as UTF-8 alone, so a store in UTF-16 is refused when the
+// machine loads rather than read as one without settings.
+TEST(EmulatedMachine, RefusesASettingsStoreInUtf16) {
+  for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+    test::TempFolder folder;
+    std::string utf16 = mark;
+    for (const char c : std::string("vantorcfg://vantor5/Languages/Engine=1036\r\n"))
+      utf16 += mark[0] == '\xFF' ? std::string{c, '\0'} : std::string{'\0', c};
+    Write(folder.path() / "settings.txt", utf16);
+    try {
+      EmulatedMachine machine(folder.path());
+      ADD_FAILURE() << "a UTF-16 settings.txt was accepted";
+    } catch (const MachineError& error) {
+      EXPECT_EQ(error.file(), folder.path() / "settings.txt");
+      EXPECT_EQ(error.reason(),
+                "is UTF-16 text, which the settings library cannot read; write the settings store in UTF-8");
+    }
+  }
+}
+
 // A machine file that is no regular file is refused by what the opened file is, without waiting
 // for a FIFO's writer; one that cannot be read, or is larger than any machine file, is refused
 // with the reason.

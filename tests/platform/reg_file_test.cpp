@@ -195,8 +195,9 @@ TEST(RegFile, MessagesShowInvisibleCharactersByName) {
        "expected a key line \"[...]\", a value line or a comment, found \"<U+FEFF>[HKEY_LOCAL_MACHINE\\K]\""},
       {"zero-width space and escape", kHeader + key + "\"A\"=\xE2\x80\x8B\x1B[1mdword:1\r\n",
        "unknown value data \"<U+200B><0x1B>[1mdword:1\""},
-      {"tab, C1 control and an encoded surrogate (two U+FFFD)", kHeader + "[HKEY_\tX\xC2\x85\xED\xA0\x80]\r\n",
-       "unknown root key \"HKEY_<TAB>X<U+0085>\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"tab, C1 control and an encoded surrogate (three U+FFFD: ED cannot take A0)",
+       kHeader + "[HKEY_\tX\xC2\x85\xED\xA0\x80]\r\n",
+       "unknown root key \"HKEY_<TAB>X<U+0085>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"visible text beyond the basic plane stays", kHeader + key + "\xF0\x9F\x98\x80\r\n",
        "expected a key line \"[...]\", a value line or a comment, found \"\xF0\x9F\x98\x80\""},
   };

@@ -91,6 +91,8 @@ TEST_F(SettingsLibraryTest, AnswersStoredIntegersAndLeavesTheValueAloneOtherwise
       {"vantorcfg://vantor5/Languages/Engine=\n", kPropertyInvalid, kUntouched, "empty"},
       {"vantorcfg://vantor5/Languages/Engine=2147483648\n", kPropertyInvalid, kUntouched, "beyond 32 bits"},
       {"", kPropertyMissing, kUntouched, "an empty store"},
+      // The machine's text files may start with a UTF-8 byte-order mark, which names nothing.
+      {"\xEF\xBB\xBFvantorcfg://vantor5/Languages/Engine=1036\n", kPropertyFound, 1036, "a UTF-8 byte-order mark"},
   };
   for (const auto& c : cases) {
     WriteStore(c.store);
