@@ -70,7 +70,7 @@ check_match "gamification-tools depends on ICU (the support tool links it)" '(^|
 check_match "libgamification-dev depends on the module of its version" "(^|, )libgamification \\(= $version-1\\)" \
   "$(dpkg-deb -f "$(deb libgamification-dev)" Depends)"
 check "the tools' docs are installed" test -f "$root/usr/share/doc/gamification/README.md"
-for schema in capture error fingerprint setup-info smbios state; do
+for schema in capture error fingerprint setup-info smbios state version; do
   check "the schema of the support tool's $schema document is installed" \
     cmp "$source_root/docs/schemas/$schema.schema.json" "$root/usr/share/doc/gamification/schemas/$schema.schema.json"
 done

@@ -52,7 +52,7 @@ check "no binary of the zip imports a function Windows XP lacks" \
   quiet "$source_root/tests/windows/check_imports.py" --allow "$source_root/tests/windows/xp_imports.txt" \
   "$bin"/*.dll "$bin"/*.exe
 check "the zip holds the docs" test -f "$top/doc/README.md"
-for schema in capture error fingerprint setup-info smbios state; do
+for schema in capture error fingerprint setup-info smbios state version; do
   check "the zip holds the schema of the support tool's $schema document" test -f "$top/doc/schemas/$schema.schema.json"
 done
 check "the zip's SHA256SUMS matches its files" bash -c "cd '$top' && sha256sum --quiet -c SHA256SUMS"

@@ -107,6 +107,15 @@ std::string FailureJson(std::string_view command, int code, std::string_view nam
   return answer.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
+std::string VersionJson() {
+  const nlohmann::ordered_json answer{
+      {"schema", kJsonSchemaVersion},
+      {"tool", ToolJson()},
+      {"command", "--version"},
+      {"module_libraries", {{"version", tools::BuiltVersion()}, {"linked_in", true}}}};
+  return answer.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
 void AppendRow(std::string& table, std::string_view name, std::string_view value) {
   table += name;
   table.append(name.size() < kNameColumn ? kNameColumn - name.size() : 1, ' ');

@@ -74,6 +74,10 @@ nlohmann::ordered_json LosslessJson(const nlohmann::ordered_json& document);
 std::string FailureJson(std::string_view command, int code, std::string_view name, const std::string& message,
                         const std::optional<std::string>& file);
 
+// The document of --json --version: the members "schema", "tool" and "command" ("--version"),
+// then "module_libraries": {version, linked_in}, the module's libraries this program holds.
+std::string VersionJson();
+
 // The machine the command reads: {"emulated": true, "folder": DIR} on an emulated machine
 // (GAMIFICATION_MACHINE), {"emulated": false, "folder": null} on the real system.
 nlohmann::ordered_json MachineJson();

@@ -62,7 +62,7 @@ std::string UsageText() {
       "  --wait          wait for a file that another process holds locked, as the module does\n"
       "                  (without end); without it the tool names the file and stops\n"
       "  --version       print this program's version and commit, and that of the module's\n"
-      "                  libraries it holds\n"
+      "                  libraries it holds (with --json, as one JSON document)\n"
       "  --help, -h      print this text\n"
       "  --              end of the options: every argument after it is a command or a file\n"
       "Each option may be given once, before or after the command; one with a value takes it as\n"
@@ -161,8 +161,11 @@ int main(int argc, char** argv) {
     if (line.Has(vtx::tools::kVersionOption.name)) {
       if (!line.words.empty()) return Usage("--version takes no command");
       // The module's libraries are linked into this program: their version is this build's.
-      vtx::tools::WriteText(stdout, vtx::tools::ProgramVersionLine(kTool) + "module libraries: " +
-                                        std::string(vtx::tools::BuiltVersion()) + ", linked in\n");
+      if (line.Has(kJsonOption))
+        vtx::tools::WriteText(stdout, vtx::inspect::VersionJson());
+      else
+        vtx::tools::WriteText(stdout, vtx::tools::ProgramVersionLine(kTool) + "module libraries: " +
+                                          std::string(vtx::tools::BuiltVersion()) + ", linked in\n");
       vtx::tools::FinishOutput(stdout);
       return vtx::tools::kExitOk;
     }
