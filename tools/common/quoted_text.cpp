@@ -31,6 +31,14 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// Whether a lone surrogate in the form of WideTextBytes starts at `at`: ED, then A0 to BF, then a
+// continuation byte.
+bool IsSurrogateForm(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  return at + 3 <= text.size() && byte(at) == 0xED && byte(at + 1) >= 0xA0 && byte(at + 1) <= 0xBF &&
+         (byte(at + 2) & 0xC0) == 0x80;
+}
+
 void AppendHex(std::string& out, const char* format, unsigned value) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, format, value);
@@ -42,10 +50,15 @@ bool AppendEscaped(std::string& out, std::string_view text, std::size_t max_byte
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t length = SequenceLength(text, at);
-    const std::size_t taken = length == 0 ? 1 : length;
+    const bool surrogate = length == 0 && IsSurrogateForm(text, at);
+    const std::size_t taken = surrogate ? 3 : length == 0 ? 1 : length;
     if (at + taken > max_bytes) return false;
     const auto byte = static_cast<std::uint8_t>(text[at]);
-    if (length == 0) {
+    if (surrogate) {
+      AppendHex(out, "<U+%04X>",
+                0xD000u | ((static_cast<std::uint8_t>(text[at + 1]) & 0x3Fu) << 6) |
+                    (static_cast<std::uint8_t>(text[at + 2]) & 0x3Fu));
+    } else if (length == 0) {
       AppendHex(out, "<byte 0x%02X>", byte);
     } else if (length == 1) {
       switch (byte) {
@@ -83,6 +96,48 @@ std::string HexBytes(std::string_view text) {
   std::string out;
   out.reserve(2 * text.size());
   for (const char c : text) AppendHex(out, "%02X", static_cast<std::uint8_t>(c));
+  return out;
+}
+
+std::string WideTextBytes(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto put = [&out](std::uint32_t byte) { out += static_cast<char>(static_cast<std::uint8_t>(byte)); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t code = text[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    // A lone surrogate falls among the three-byte forms, as its value would.
+    if (code < 0x80) {
+      put(code);
+    } else if (code < 0x800) {
+      put(0xC0 | (code >> 6));
+      put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      put(0xE0 | (code >> 12));
+      put(0x80 | ((code >> 6) & 0x3F));
+      put(0x80 | (code & 0x3F));
+    } else {
+      put(0xF0 | (code >> 18));
+      put(0x80 | ((code >> 12) & 0x3F));
+      put(0x80 | ((code >> 6) & 0x3F));
+      put(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string ShownUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (IsSurrogateForm(text, at)) {
+      out += "\xEF\xBF\xBD";
+      at += 3;
+    } else {
+      out += text[at++];
+    }
+  }
   return out;
 }
 

@@ -73,13 +73,18 @@ nlohmann::ordered_json LosslessJson(const nlohmann::ordered_json& document) {
   using nlohmann::ordered_json;
   if (document.is_array()) {
     ordered_json list = ordered_json::array();
-    for (const ordered_json& element : document) list.push_back(LosslessJson(element));
+    for (const ordered_json& element : document)
+      list.push_back(IsLossy(element) ? ordered_json(tools::ShownUtf8(element.get_ref<const std::string&>()))
+                                      : LosslessJson(element));
     return list;
   }
   if (!document.is_object()) return document;
   ordered_json object = ordered_json::object();
   for (const auto& [member, value] : document.items()) {
-    object[member] = LosslessJson(value);
+    // A lone surrogate reads as the one U+FFFD the system's conversion makes of it; the other
+    // bytes that are not UTF-8 are replaced when the document is written.
+    object[member] = IsLossy(value) ? ordered_json(tools::ShownUtf8(value.get_ref<const std::string&>()))
+                                    : LosslessJson(value);
     if (IsLossy(value)) {
       object[member + kHexSuffix] = tools::HexBytes(value.get_ref<const std::string&>());
     } else if (value.is_array() && std::any_of(value.begin(), value.end(), IsLossy)) {

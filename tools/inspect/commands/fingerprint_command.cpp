@@ -63,7 +63,7 @@ ordered_json Status(platform::Status status, platform::Status not_reached) {
 
 ordered_json StepText(platform::Status status, platform::Status not_reached, const std::u16string& text) {
   return {{"status", Status(status, not_reached)},
-          {"text", status == platform::kErrorSuccess ? ordered_json(to_narrow(text)) : ordered_json()}};
+          {"text", status == platform::kErrorSuccess ? ordered_json(tools::WideTextBytes(text)) : ordered_json()}};
 }
 
 ordered_json SystemDisk(const fingerprint::FingerprintComputation& c) {
@@ -77,7 +77,7 @@ ordered_json SystemDisk(const fingerprint::FingerprintComputation& c) {
             {"volume_name", StepText(s.volume_name_status, kNot, s.volume_name)},
             {"open",
              {{"status", Status(s.open_status, kNot)},
-              {"path", s.open_status == kNot ? ordered_json() : ordered_json(to_narrow(s.opened))}}},
+              {"path", s.open_status == kNot ? ordered_json() : ordered_json(tools::WideTextBytes(s.opened))}}},
             {"device_number", {{"status", Status(s.device_number_status, kNot)}}}}}};
 }
 

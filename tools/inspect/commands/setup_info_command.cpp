@@ -40,18 +40,18 @@ using nlohmann::ordered_json;
 constexpr char kName[] = "setup-info";
 
 ordered_json TextOrNull(const std::u16string& text) {
-  return text.empty() ? ordered_json() : ordered_json(to_narrow(text));
+  return text.empty() ? ordered_json() : ordered_json(tools::WideTextBytes(text));
 }
 
 // Every field in the code's order, in the form of its type.
 struct FieldJson {
   ordered_json& fields;
-  void operator()(const char* name, const std::u16string& value) const { fields[name] = to_narrow(value); }
+  void operator()(const char* name, const std::u16string& value) const { fields[name] = tools::WideTextBytes(value); }
   void operator()(const char* name, std::int32_t value) const { fields[name] = value; }
   void operator()(const char* name, bool value) const { fields[name] = value; }
   void operator()(const char* name, const std::set<std::u16string>& value) const {
     ordered_json list = ordered_json::array();
-    for (const std::u16string& item : value) list.push_back(to_narrow(item));
+    for (const std::u16string& item : value) list.push_back(tools::WideTextBytes(item));
     fields[name] = std::move(list);
   }
 };
@@ -84,7 +84,7 @@ ordered_json ReportJson(const provo::SetupInfoReport& report, const InstallerGua
       {"installer_run", guard.withheld() ? "would_run" : InstallerRunName(report.installer_run)},
       {"installer_needed", report.installer_run != provo::InstallerRun::kNotNeeded},
       {"installer_started", report.installer_run == provo::InstallerRun::kRan},
-      {"installer_path", installer.has_value() ? ordered_json(to_narrow(*installer)) : ordered_json()},
+      {"installer_path", installer.has_value() ? ordered_json(tools::WideTextBytes(*installer)) : ordered_json()},
       {"common_app_data_found", report.common_app_data_found},
       {"folder_error", report.common_app_data_found || report.folder_error.empty()
                            ? ordered_json()

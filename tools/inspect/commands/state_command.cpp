@@ -41,10 +41,10 @@ constexpr char kName[] = "state";
 // The number the analytics translator starts from and keeps when the state does not load.
 constexpr std::uint32_t kVersionBeforeLoad = 0;
 
-std::string Narrow(const std::u16string& text) { return to_narrow(text); }
+std::string Narrow(const std::u16string& text) { return tools::WideTextBytes(text); }
 
 ordered_json TextOrNull(const char16_t* text) {
-  return text != nullptr ? ordered_json(to_narrow(text)) : ordered_json();
+  return text != nullptr ? ordered_json(tools::WideTextBytes(text)) : ordered_json();
 }
 
 // The most of an unterminated last line the answer shows; a longer one is cut, and its length
@@ -135,7 +135,7 @@ ordered_json Installation(const provo::State& state) {
   const provo::ProductFoldersSource& source = state.folders_source();
   return {
       {"found", true},
-      {"registry_key", "HKEY_LOCAL_MACHINE\\" + to_narrow(source.key)},
+      {"registry_key", "HKEY_LOCAL_MACHINE\\" + tools::WideTextBytes(source.key)},
       {"registry_view", source.view == platform::kKeyWow6464Key ? "64-bit" : "default"},
       {"program_folder", FolderFrom(state.program_folder, TextOrNull(source.program_folder_value))},
       {"data_folder", source.data_folder_value != nullptr
