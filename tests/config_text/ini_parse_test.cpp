@@ -559,7 +559,8 @@ TEST(IniText, DecodingInPiecesMatchesDecodingAtOnce) {
       {"k=\xF0\x9F\n", u"k=\uFFFD\n"},
       {"k=\xF0\r\n", u"k=\uFFFD\r\n"},
       {"\xC3\xA9\xF0\na", u"\u00E9\uFFFD\na"},
-      {"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xFE", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xFE",
+       u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
   for (const auto& c : broken_ends) {
     SCOPED_TRACE(c.text);

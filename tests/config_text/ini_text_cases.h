@@ -27,8 +27,7 @@ inline const IniTextCase kPieceCases[] = {
      u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\0\0\0a\0\0\0\0\0\n\uFFFD\0i\n\uFFFD\uFFFD\n\uFFFD\uFFFD\uFFFDt\x02"s},
     // Every lead is cut short by the next, the last by the end of the text: one U+FFFD each.
     {"three-byte leads only", "\xE7\xE7\xE7\xE7\xE7\xE7\xE7"s, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
-    {"four-byte leads only", "\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xF0"s,
-     u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"four-byte leads only", "\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xF0"s, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
     {"four-byte lead before a two-byte form", "\xF0\xC3\xA9\xF0\xC3\xA9\xF0\xC3\xA9\xC3\xA9"s,
      u"\uFFFD\u00E9\uFFFD\u00E9\uFFFD\u00E9\u00E9"},
     // The end of the text ends the last sequence and takes nothing before it.

@@ -30,9 +30,9 @@ namespace {
 
 // Bytes at the edges of every range a decoder tells apart, ASCII that ends runs and lines among
 // them; the rest of the bytes are drawn at random.
-constexpr std::uint8_t kEdgeBytes[] = {'a',  '\n', '=',  0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
-                                       0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
-                                       0xF1, 0xF3, 0xF4, 0xF5, 0xFE, 0xFF};
+constexpr std::uint8_t kEdgeBytes[] = {'a',  '\n', '=',  0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
+                                       0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
+                                       0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFE, 0xFF};
 
 constexpr int kTexts = 200000;
 constexpr std::size_t kLongestText = 12;
@@ -113,8 +113,8 @@ TEST(Utf8Decoders, AgreeWithEachOtherAndTheReferenceOnRandomTexts) {
     const std::u16string codec = Portable(bytes);
 #if defined(_WIN32)
     const std::u16string system = System(bytes);
-    const bool reference_agrees = system == codec || (wine && system == test::WineUtf8ToWide(
-                                                                  std::string(bytes.begin(), bytes.end())));
+    const bool reference_agrees =
+        system == codec || (wine && system == test::WineUtf8ToWide(std::string(bytes.begin(), bytes.end())));
     if (system != codec && reference_agrees) ++wines;
     const char* reference_name = "the system";
     const std::u16string& reference = system;

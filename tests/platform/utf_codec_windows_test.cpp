@@ -103,7 +103,8 @@ TEST(UtfCodecAgainstWindows, WinesDifferencesAreWines) {
   const bool wine = vtx::test::RunningUnderWine();
   for (const vtx::test::WineDifference& d : vtx::test::kWineDifferences) {
     EXPECT_EQ(Hex(PortableUtf8ToWide(d.input)), Hex(d.windows)) << d.comment;
-    EXPECT_EQ(Hex(vtx::test::WineUtf8ToWide(d.input)), Hex(d.wine)) << d.comment << " (Wine's rules as the tests hold them)";
+    EXPECT_EQ(Hex(vtx::test::WineUtf8ToWide(d.input)), Hex(d.wine))
+        << d.comment << " (Wine's rules as the tests hold them)";
     EXPECT_EQ(Hex(SystemUtf8ToWide(d.input)), Hex(wine ? d.wine : d.windows)) << d.comment;
   }
 }

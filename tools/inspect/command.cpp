@@ -83,8 +83,8 @@ nlohmann::ordered_json LosslessJson(const nlohmann::ordered_json& document) {
   for (const auto& [member, value] : document.items()) {
     // A lone surrogate reads as the one U+FFFD the system's conversion makes of it; the other
     // bytes that are not UTF-8 are replaced when the document is written.
-    object[member] = IsLossy(value) ? ordered_json(tools::ShownUtf8(value.get_ref<const std::string&>()))
-                                    : LosslessJson(value);
+    object[member] =
+        IsLossy(value) ? ordered_json(tools::ShownUtf8(value.get_ref<const std::string&>())) : LosslessJson(value);
     if (IsLossy(value)) {
       object[member + kHexSuffix] = tools::HexBytes(value.get_ref<const std::string&>());
     } else if (value.is_array() && std::any_of(value.begin(), value.end(), IsLossy)) {
@@ -113,11 +113,10 @@ std::string FailureJson(std::string_view command, int code, std::string_view nam
 }
 
 std::string VersionJson() {
-  const nlohmann::ordered_json answer{
-      {"schema", kJsonSchemaVersion},
-      {"tool", ToolJson()},
-      {"command", "--version"},
-      {"module_libraries", {{"version", tools::BuiltVersion()}, {"linked_in", true}}}};
+  const nlohmann::ordered_json answer{{"schema", kJsonSchemaVersion},
+                                      {"tool", ToolJson()},
+                                      {"command", "--version"},
+                                      {"module_libraries", {{"version", tools::BuiltVersion()}, {"linked_in", true}}}};
   return answer.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 

@@ -77,7 +77,8 @@ void CheckSettingsStore(const std::filesystem::path& folder) {
   if (!bytes) return;
   // The settings library reads UTF-8 alone: in a UTF-16 store it would find no setting, and the
   // module would fall back to its defaults without a word.
-  if (bytes->size() >= 2 && (((*bytes)[0] == 0xFF && (*bytes)[1] == 0xFE) || ((*bytes)[0] == 0xFE && (*bytes)[1] == 0xFF)))
+  if (bytes->size() >= 2 &&
+      (((*bytes)[0] == 0xFF && (*bytes)[1] == 0xFE) || ((*bytes)[0] == 0xFE && (*bytes)[1] == 0xFF)))
     throw MachineError(file, 0,
                        "is UTF-16 text, which the settings library cannot read; write the settings store in UTF-8");
   std::string reason;

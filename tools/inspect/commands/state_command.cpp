@@ -476,8 +476,9 @@ void RunningVersionRows(std::string& table, const ordered_json& document) {
   if (running["source"] == "registry")
     version += "  (registry \"RunningVersion\", number " + Number(running["number"]) + ")";
   else if (running["source"] == "registry_unreadable_number")
-    version += "  (registry \"RunningVersion\" is the 4-byte number 0xFFFFFFFF, which stands for an unreadable "
-               "version: the module takes it as not given)";
+    version +=
+        "  (registry \"RunningVersion\" is the 4-byte number 0xFFFFFFFF, which stands for an unreadable "
+        "version: the module takes it as not given)";
   else if (running["source"] == "unreadable")
     version += "  (unreadable: no 4-byte \"RunningVersion\" in the registry)";
   else
