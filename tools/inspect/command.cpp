@@ -8,10 +8,8 @@
 #include "frame/error_names.h"
 #include "program_version.h"
 #include "quoted_text.h"
+#include "replayed_machine.h"
 
-#if GAMIFICATION_EMULATION
-#include "platform/emulated/emulated_machine.h"
-#endif
 
 namespace vtx::inspect {
 namespace {
@@ -116,10 +114,8 @@ void AppendRow(std::string& table, std::string_view name, std::string_view value
 }
 
 nlohmann::ordered_json MachineJson() {
-#if GAMIFICATION_EMULATION
-  const char* machine = std::getenv(platform::emulated::kMachineSetting);
-  if (machine != nullptr && machine[0] != '\0') return {{"emulated", true}, {"folder", machine}};
-#endif
+  const std::string machine = ReplayedMachineFolder();
+  if (!machine.empty()) return {{"emulated", true}, {"folder", machine}};
   return {{"emulated", false}, {"folder", nullptr}};
 }
 
