@@ -38,6 +38,9 @@ TEST(VersionResource, EveryBinaryNamesItsVersionAndItself) {
       {L"gamification-host.exe", L"Gamification host: loads the module and drives it", L"gamification-host", VFT_APP},
       {L"gamification-inspect.exe", L"Gamification inspect: what the module reads on a machine",
        L"gamification-inspect", VFT_APP},
+      {L"vtxProperty.dll", L"Stand-in of the product's settings library, for the tests and the demo", L"vtxProperty",
+       VFT_DLL},
+      {L"provo.exe", L"Stand-in of the product's installer, for the tests and the demo", L"provo", VFT_APP},
   };
   for (const Binary& binary : binaries) {
     SCOPED_TRACE(testing::Message() << std::string(binary.file, binary.file + wcslen(binary.file)));
@@ -72,8 +75,36 @@ TEST(VersionResource, EveryBinaryNamesItsVersionAndItself) {
     EXPECT_EQ(Query(data, L"OriginalFilename"), binary.file);
     EXPECT_EQ(Query(data, L"InternalName"), binary.internal_name);
     EXPECT_EQ(Query(data, L"ProductName"), L"Gamification module");
-    EXPECT_EQ(Query(data, L"CompanyName"), L"<absent>");
+    EXPECT_EQ(Query(data, L"CompanyName"), L"VANTOR Software");
+    EXPECT_EQ(Query(data, L"LegalCopyright"), L"Copyright (C) VANTOR Software");
   }
+}
+
+// The thread runtime rebuilt here keeps the toolchain's name but says by its version and texts
+// that it is not the toolchain's copy (1.0.0.0, "POSIX WinThreads for Windows"), which does not
+// load on Windows XP.
+TEST(VersionResource, TheRebuiltThreadRuntimeTellsItselfApart) {
+  const std::wstring path = (test::BinaryFolder() / L"libwinpthread-1.dll").wstring();
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << "error " << ::GetLastError();
+  std::vector<BYTE> data(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, data.data())) << "error " << ::GetLastError();
+  void* found = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", &found, &length));
+  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(found);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
+  EXPECT_EQ(fixed->dwFileType, DWORD{VFT_DLL});
+  EXPECT_EQ(Query(data, L"OriginalFilename"), L"WinPthreadGC");
+  EXPECT_EQ(Query(data, L"FileDescription"), L"POSIX WinThreads for Windows, rebuilt to load on Windows XP");
+  EXPECT_EQ(Query(data, L"FileVersion"), Wide("1.0.0.1 (gamification " GAMIFICATION_VERSION " (commit " GAMIFICATION_COMMIT "))"));
+  EXPECT_EQ(Query(data, L"CompanyName"), L"MingW-W64 Project, rebuilt by VANTOR Software");
+  EXPECT_EQ(Query(data, L"LegalCopyright"),
+            L"Copyright (C) MingW-W64 Project Members 2010-2011, the GetTickCount64 replacement Copyright (C) VANTOR "
+            L"Software");
 }
 
 }  // namespace
