@@ -212,4 +212,23 @@ else
   sed 's/^/    /' "$scratch/example.log" >&2
 fi
 
+# Last, as it changes the prefix: Wine's system with the example's installation on it, its keys
+# written by Wine's 32-bit registry editor into the 32-bit view (without the Wow6432Node of the
+# 64-bit path), its files on drive C. Captured by the zip's tool, it replays to the Linux tool's
+# documents, GUIDs and all, and to the live system's setup information.
+sed 's/\\Wow6432Node//' "$top/examples/machine/registry.reg" >"$scratch/installation.reg"
+wine 'C:\windows\syswow64\regedit.exe' /S "$(windows_path "$scratch/installation.reg")" >/dev/null 2>&1
+wineserver --wait
+cp -r "$top/examples/machine/drives/c/." "$WINEPREFIX/drive_c/"
+check_equal "Wine's system with the example's installation: found" "true" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --json state | jq .installation.found)"
+installed_capture=$scratch/installed-capture
+wine_run "$bin" ./gamification-inspect.exe capture "$(windows_path "$installed_capture")" >/dev/null
+check_equal "inspect capture of Wine's system with the installation: done" 0 "${PIPESTATUS[0]}"
+replayed_as_on_linux "$installed_capture" "the capture of Wine's system with the installation"
+check_equal "the capture of Wine's system with the installation: the live setup information" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --json setup-info | without_machine)" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --machine "$(windows_path "$installed_capture")" --json setup-info |
+     without_machine)"
+
 finish windows_zip
