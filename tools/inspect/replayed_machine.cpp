@@ -29,8 +29,10 @@ platform::NoDestructor<Replay>& Replayed() {
 void ReplayMachine(const std::string& folder) {
   Replay& replay = Replayed().get();
   replay.named = tools::ReadNamedMachine(folder, kToolName);
-  tools::SetMachineSetting(replay.named.folder);
+  // Installed whole before the setting changes: the default backends are never chosen, so a
+  // machine the setting named before is not read at all.
   replay.scope.emplace(replay.named.machine->backends());
+  tools::SetMachineSetting(replay.named.folder);
 }
 
 std::string ReplayedMachineFolder() {
