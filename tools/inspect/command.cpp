@@ -1,7 +1,6 @@
 #include "command.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include "checked_output.h"
@@ -9,7 +8,6 @@
 #include "program_version.h"
 #include "quoted_text.h"
 #include "replayed_machine.h"
-
 
 namespace vtx::inspect {
 namespace {

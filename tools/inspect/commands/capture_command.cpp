@@ -6,7 +6,6 @@
 // Nothing is written into the machine being captured, and the installer is never run.
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -23,7 +22,6 @@
 #include "quoted_text.h"
 #include "replayed_machine.h"
 #include "tool_error.h"
-
 
 namespace vtx::inspect {
 namespace {
