@@ -65,8 +65,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${GAMIFICATION_DOC_DES
 # The docs, with the JSON Schemas of the support tool's documents (docs/schemas).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${GAMIFICATION_DOC_DESTINATION}
         COMPONENT tools FILES_MATCHING PATTERN "*.md" PATTERN "*.schema.json")
-if(GAMIFICATION_EMULATION)
-  # The example machine and events, to try the tools on.
+# The example machine and events, to try the tools on: the support tool replays the machine in
+# every build. On Windows they lie at the top of the folder, beside bin, where a support engineer
+# who unpacks the zip finds them.
+if(WIN32)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/machine DESTINATION examples COMPONENT tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/events.jsonl DESTINATION examples COMPONENT tools)
+else()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
 endif()
 

@@ -15,19 +15,27 @@ const Backends& Current() {
 }
 
 ScopedBackends::ScopedBackends(const Backends& backends)
-    : installed_(Current()), previous_(current_backends.load(std::memory_order_acquire)) {
-  if (backends.modules != nullptr) installed_.modules = backends.modules;
-  if (backends.sync != nullptr) installed_.sync = backends.sync;
-  if (backends.registry != nullptr) installed_.registry = backends.registry;
-  if (backends.shell != nullptr) installed_.shell = backends.shell;
-  if (backends.processes != nullptr) installed_.processes = backends.processes;
-  if (backends.system_info != nullptr) installed_.system_info = backends.system_info;
-  if (backends.files != nullptr) installed_.files = backends.files;
-  if (backends.locale != nullptr) installed_.locale = backends.locale;
-  if (backends.devices != nullptr) installed_.devices = backends.devices;
-  if (backends.system_volume != nullptr) installed_.system_volume = backends.system_volume;
-  if (backends.firmware != nullptr) installed_.firmware = backends.firmware;
-  if (backends.services != nullptr) installed_.services = backends.services;
+    : installed_(backends), previous_(current_backends.load(std::memory_order_acquire)) {
+  // The current set is asked for only when a port is left out: a whole set (an emulated
+  // machine's) goes in without choosing the default backends, which would read the machine that
+  // GAMIFICATION_MACHINE names.
+  const Backends* current = nullptr;
+  const auto kept = [&current]() -> const Backends& {
+    if (current == nullptr) current = &Current();
+    return *current;
+  };
+  if (installed_.modules == nullptr) installed_.modules = kept().modules;
+  if (installed_.sync == nullptr) installed_.sync = kept().sync;
+  if (installed_.registry == nullptr) installed_.registry = kept().registry;
+  if (installed_.shell == nullptr) installed_.shell = kept().shell;
+  if (installed_.processes == nullptr) installed_.processes = kept().processes;
+  if (installed_.system_info == nullptr) installed_.system_info = kept().system_info;
+  if (installed_.files == nullptr) installed_.files = kept().files;
+  if (installed_.locale == nullptr) installed_.locale = kept().locale;
+  if (installed_.devices == nullptr) installed_.devices = kept().devices;
+  if (installed_.system_volume == nullptr) installed_.system_volume = kept().system_volume;
+  if (installed_.firmware == nullptr) installed_.firmware = kept().firmware;
+  if (installed_.services == nullptr) installed_.services = kept().services;
   current_backends.store(&installed_, std::memory_order_release);
 }
 

@@ -45,8 +45,9 @@ const Backends& Current();
 
 // Installs another set of backends (a fake for one port, or a whole emulated machine) for the
 // life of this object and puts the previous set back at its end. Ports left null in `backends`
-// keep the current ones. Scopes nest; they are meant for tests and for start-up, not for
-// switching while other threads use the ports.
+// keep the current ones; a set without null ports is installed without asking for the current
+// one, so that it never chooses the default set. Scopes nest; they are meant for tests and for
+// start-up, not for switching while other threads use the ports.
 class ScopedBackends {
  public:
   explicit ScopedBackends(const Backends& backends);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows zip of scripts/package, unpacked into an empty folder and run under a fresh Wine
 # prefix with an empty WINEPATH, so that nothing of the build tree can be found: what it holds,
-# that its binaries are stripped with a debug link to a file of the debug zip, and what its
-# programs answer on Wine's own system, beside the build tree's programs in the same prefix.
+# that its binaries are stripped with a debug link to a file of the debug zip, that they carry
+# their manifests and version resources, and what its programs answer on Wine's own system,
+# beside the build tree's programs in the same prefix, and on emulated machines, beside the
+# Linux support tool of the Debian package in DIST (the same documents but for "machine").
 #
 #   windows_zip.sh SOURCE_ROOT DIST WIN32_BUILD
 set -uo pipefail
@@ -52,6 +54,22 @@ check "no binary of the zip imports a function Windows XP lacks" \
   quiet "$source_root/tests/windows/check_imports.py" --allow "$source_root/tests/windows/xp_imports.txt" \
   "$bin"/*.dll "$bin"/*.exe
 check "the zip holds the docs" test -f "$top/doc/README.md"
+check "the zip holds the example machine" diff -r "$source_root/examples/machine" "$top/examples/machine"
+check "the zip holds the example events" cmp -s "$source_root/examples/events.jsonl" "$top/examples/events.jsonl"
+# Every program runs as invoked and knows the Windows versions up to 11; every binary built here
+# names its maker's copyright (the C++ runtime DLLs are the toolchain's, which carry none).
+check "the zip's programs and the binaries built here carry their manifests and version resources" \
+  quiet "$source_root/tests/windows/check_file_details.py" "$bin"/*.exe "$bin/gamification.dll" "$bin/libwinpthread-1.dll"
+version_of() { "$source_root/tests/windows/pe_resources.py" --version "$1" | grep -E "^040904B0/$2=" | cut -d= -f2-; }
+for file in gamification.dll gamification-host.exe gamification-inspect.exe; do
+  check_equal "$file: its copyright line" "Copyright (C) VANTOR Software" "$(version_of "$bin/$file" LegalCopyright)"
+done
+check_equal "libwinpthread-1.dll: a version above the toolchain's 1.0.0.0" "FILEVERSION=1.0.0.1" \
+  "$("$source_root/tests/windows/pe_resources.py" --version "$bin/libwinpthread-1.dll" | grep '^FILEVERSION=')"
+check_equal "libwinpthread-1.dll: says what it is" "POSIX WinThreads for Windows, rebuilt to load on Windows XP" \
+  "$(version_of "$bin/libwinpthread-1.dll" FileDescription)"
+check_equal "libwinpthread-1.dll: the toolchain's original name" "WinPthreadGC" \
+  "$(version_of "$bin/libwinpthread-1.dll" OriginalFilename)"
 for schema in capture error fingerprint setup-info smbios state version; do
   check "the zip holds the schema of the support tool's $schema document" test -f "$top/doc/schemas/$schema.schema.json"
 done
@@ -103,9 +121,70 @@ fingerprint=$(wine_run "$bin" ./gamification-inspect.exe fingerprint)
 check_match "inspect fingerprint: no disk digest, a firmware digest" '^0{32}[0-9A-F]{32}$' "$fingerprint"
 check "inspect fingerprint: the firmware digest is not zero" bash -c "[[ \$0 != *$(printf '0%.0s' {1..64})* ]]" "$fingerprint"
 
-wine_run "$bin" ./gamification-host.exe --machine "$scratch" info >/dev/null
+windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
+example_machine=$(windows_path "$top/examples/machine")
+wine_run "$bin" ./gamification-host.exe --machine "$example_machine" info >/dev/null
 check_equal "host --machine: refused by the product build" 1 "${PIPESTATUS[0]}"
-check_match "host --machine: says why" 'this build has no emulated machines' "$(<"$scratch/wine.err")"
+check_equal "host --machine: says why, in one line, and what to use instead" \
+  "gamification-host: --machine needs a module built with emulated machines; this build's gamification.dll knows only the real system; use gamification-inspect --machine DIR to replay a machine" \
+  "$(tr -d '\r' <"$scratch/wine.err")"
+
+# The product's module knows only the real system: the setting that points a build with
+# emulation at a machine changes nothing, though it names a machine with an installation.
+machine_info=$(GAMIFICATION_MACHINE=$example_machine wine_run "$bin" ./gamification-host.exe info)
+check_equal "host info with GAMIFICATION_MACHINE: exit status 1, still no installation" 1 "${PIPESTATUS[0]}"
+check_equal "host info with GAMIFICATION_MACHINE: the module's answers on the real system" "$info" "$machine_info"
+check_equal "inspect fingerprint with GAMIFICATION_MACHINE: the real system's" "$fingerprint" \
+  "$(GAMIFICATION_MACHINE=$example_machine wine_run "$bin" ./gamification-inspect.exe fingerprint)"
+
+# The support tool replays machines: the example machine, a capture of Wine's system made by the
+# zip's tool, and a capture made by the Linux tool, each answered as the Linux tool answers them.
+linux_root=$scratch/linux-tools
+mkdir -p "$linux_root"
+linux_inspect=$linux_root/usr/bin/gamification-inspect
+if ! dpkg -x "$dist/gamification-tools_${version}-1_$(dpkg --print-architecture).deb" "$linux_root"; then
+  fail "cannot unpack the Debian package gamification-tools"
+fi
+without_machine() { jq "del(.machine)${1:+ | $1}"; }
+# Where the system holds no installation, the module makes a fresh random GUID each time it
+# builds the state; these alone differ from run to run.
+random_guids='walk(if type == "string" and test("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$") then "RANDOM" else . end)'
+# replayed_as_on_linux FOLDER WHAT [FILTER]: each document of the zip's tool on FOLDER, with its
+# exit status, is the Linux tool's (both through the jq FILTER, if given).
+replayed_as_on_linux() {
+  local folder=$1 what=$2 filter=${3:-} command
+  for command in setup-info state "fingerprint --explain"; do
+    # shellcheck disable=SC2086
+    local windows linux windows_status linux_status
+    windows=$(wine_run "$bin" ./gamification-inspect.exe --machine "$(windows_path "$folder")" --json $command)
+    windows_status=${PIPESTATUS[0]}
+    # shellcheck disable=SC2086
+    linux=$("$linux_inspect" --machine "$folder" --json $command 2>"$scratch/linux.err")
+    linux_status=$?
+    check_equal "$what, $command: the zip's tool exits as the Linux tool" "$linux_status" "$windows_status"
+    check_equal "$what, $command: the zip's tool answers the Linux tool's document" \
+      "$(without_machine "$filter" <<<"$linux")" "$(without_machine "$filter" <<<"$windows")"
+    check_match "$what, $command: the zip's tool names the machine it replayed" '"emulated": true' \
+      "$(jq .machine <<<"$windows")"
+  done
+}
+replayed_as_on_linux "$top/examples/machine" "examples/machine"
+check_equal "examples/machine: the installation is found" "true" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --machine "$example_machine" --json state | jq .installation.found)"
+
+wine_capture=$scratch/wine-capture
+wine_run "$bin" ./gamification-inspect.exe capture "$(windows_path "$wine_capture")" >/dev/null
+check_equal "inspect capture of Wine's system: done" 0 "${PIPESTATUS[0]}"
+replayed_as_on_linux "$wine_capture" "the capture of Wine's system" "$random_guids"
+check_equal "the capture of Wine's system: no installation there" "false" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --machine "$(windows_path "$wine_capture")" --json state | jq .installation.found)"
+check_equal "the capture of Wine's system: the live fingerprint" "$fingerprint" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --machine "$(windows_path "$wine_capture")" fingerprint)"
+
+linux_capture=$scratch/linux-capture
+check "the Linux tool captures the example machine" \
+  quiet "$linux_inspect" --machine "$top/examples/machine" capture "$linux_capture"
+replayed_as_on_linux "$linux_capture" "the Linux capture of the example machine"
 
 # The build tree's programs in the same prefix answer the same, but for where the module lies.
 build_module='Z:'$(tr / '\\' <<<"$build/bin")'\gamification.dll'
@@ -132,5 +211,24 @@ else
   fail "the example host does not build on the unpacked zip"
   sed 's/^/    /' "$scratch/example.log" >&2
 fi
+
+# Last, as it changes the prefix: Wine's system with the example's installation on it, its keys
+# written by Wine's 32-bit registry editor into the 32-bit view (without the Wow6432Node of the
+# 64-bit path), its files on drive C. Captured by the zip's tool, it replays to the Linux tool's
+# documents, GUIDs and all, and to the live system's setup information.
+sed 's/\\Wow6432Node//' "$top/examples/machine/registry.reg" >"$scratch/installation.reg"
+wine 'C:\windows\syswow64\regedit.exe' /S "$(windows_path "$scratch/installation.reg")" >/dev/null 2>&1
+wineserver --wait
+cp -r "$top/examples/machine/drives/c/." "$WINEPREFIX/drive_c/"
+check_equal "Wine's system with the example's installation: found" "true" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --json state | jq .installation.found)"
+installed_capture=$scratch/installed-capture
+wine_run "$bin" ./gamification-inspect.exe capture "$(windows_path "$installed_capture")" >/dev/null
+check_equal "inspect capture of Wine's system with the installation: done" 0 "${PIPESTATUS[0]}"
+replayed_as_on_linux "$installed_capture" "the capture of Wine's system with the installation"
+check_equal "the capture of Wine's system with the installation: the live setup information" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --json setup-info | without_machine)" \
+  "$(wine_run "$bin" ./gamification-inspect.exe --machine "$(windows_path "$installed_capture")" --json setup-info |
+     without_machine)"
 
 finish windows_zip

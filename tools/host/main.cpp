@@ -85,7 +85,7 @@ int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
   if (command == "translate") events.emplace(line.words.size() > 1 ? line.words[1] : std::string());
   // Before anything touches the platform layer, which keeps the machine it first finds.
   const std::string machine = line.Value(vtx::tools::kMachineOption.name);
-  if (!machine.empty()) vtx::tools::UseMachine(machine, kTool);
+  if (!machine.empty()) vtx::tools::UseMachine(machine, kTool, vtx::to_narrow(vtx::host::kDefaultModuleName));
   const std::string module = line.Value(kModuleOption);
   const vtx::host::ModuleSession session(module.empty() ? std::u16string(vtx::host::kDefaultModuleName)
                                                         : vtx::to_wide(module));

@@ -1,17 +1,13 @@
 #include "command.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include "checked_output.h"
 #include "frame/error_names.h"
 #include "program_version.h"
 #include "quoted_text.h"
-
-#if GAMIFICATION_EMULATION
-#include "platform/emulated/emulated_machine.h"
-#endif
+#include "replayed_machine.h"
 
 namespace vtx::inspect {
 namespace {
@@ -129,10 +125,8 @@ void AppendRow(std::string& table, std::string_view name, std::string_view value
 }
 
 nlohmann::ordered_json MachineJson() {
-#if GAMIFICATION_EMULATION
-  const char* machine = std::getenv(platform::emulated::kMachineSetting);
-  if (machine != nullptr && machine[0] != '\0') return {{"emulated", true}, {"folder", machine}};
-#endif
+  const std::string machine = ReplayedMachineFolder();
+  if (!machine.empty()) return {{"emulated", true}, {"folder", machine}};
   return {{"emulated", false}, {"folder", nullptr}};
 }
 

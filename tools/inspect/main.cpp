@@ -16,9 +16,9 @@
 #include "exit_status.h"
 #include "frame/text_conversion.h"
 #include "lock_probe.h"
-#include "machine_option.h"
 #include "program_version.h"
 #include "quoted_text.h"
+#include "replayed_machine.h"
 #include "tool_error.h"
 
 namespace {
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
 
     // Before anything touches the platform layer, which keeps the machine it first finds.
     const std::string machine = line.Value(vtx::tools::kMachineOption.name);
-    if (!machine.empty()) vtx::tools::UseMachine(machine, kTool);
+    if (!machine.empty()) vtx::inspect::ReplayMachine(machine);
     const vtx::inspect::LockProbe lock_probe(line.Has(kWaitOption));
     const int status = command->run(context);
     vtx::tools::FinishOutput(stdout);

@@ -6,7 +6,6 @@
 // Nothing is written into the machine being captured, and the installer is never run.
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -21,11 +20,8 @@
 #include "command.h"
 #include "exit_status.h"
 #include "quoted_text.h"
+#include "replayed_machine.h"
 #include "tool_error.h"
-
-#if GAMIFICATION_EMULATION
-#include "platform/emulated/emulated_machine.h"
-#endif
 
 namespace vtx::inspect {
 namespace {
@@ -46,13 +42,7 @@ struct Reader {
 };
 constexpr Reader kReaders[] = {{"setup-info", false}, {"state", false}, {"fingerprint", true}};
 
-std::string MachineFolder() {
-#if GAMIFICATION_EMULATION
-  const char* machine = std::getenv(platform::emulated::kMachineSetting);
-  if (machine != nullptr) return machine;
-#endif
-  return {};
-}
+std::string MachineFolder() { return ReplayedMachineFolder(); }
 
 struct ClosedFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
