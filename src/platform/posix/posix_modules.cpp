@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,29 @@ Status RefusalOf(const std::string& path) {
   return kErrorModNotFound;
 }
 
+// The file of a loaded library, or of the executable for the null module.
+Status FileNameOf(ModuleHandle module, std::string& file_name) {
+  // The executable's own link map has an empty name, as has the null module.
+  const char* name = module == nullptr ? "" : static_cast<link_map*>(module)->l_name;
+  file_name = name != nullptr && name[0] != '\0' ? std::string(name) : ExecutablePath();
+  return file_name.empty() ? kErrorFileNotFound : kErrorSuccess;
+}
+
+// As GetModuleFileName writes a name: at most size - 1 characters and a NUL.
+template <class Char>
+Status CopyName(const std::basic_string<Char>& file_name, Char* buffer, std::uint32_t size, std::uint32_t& length) {
+  if (size == 0 || buffer == nullptr) return kErrorInsufficientBuffer;
+  if (file_name.size() >= size) {
+    std::copy_n(file_name.data(), size - 1, buffer);
+    buffer[size - 1] = Char();
+    length = size;
+    return kErrorInsufficientBuffer;
+  }
+  std::copy_n(file_name.c_str(), file_name.size() + 1, buffer);
+  length = static_cast<std::uint32_t>(file_name.size());
+  return kErrorSuccess;
+}
+
 }  // namespace
 
 Status PosixModules::GetModuleHandleExW(std::uint32_t flags, const void* address, ModuleHandle& module) {
@@ -53,20 +77,16 @@ Status PosixModules::GetModuleHandleExW(std::uint32_t flags, const void* address
 }
 
 Status PosixModules::GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size, std::uint32_t& length) {
-  if (size == 0 || buffer == nullptr) return kErrorInsufficientBuffer;
-  // The executable's own link map has an empty name, as has the null module.
-  const char* name = module == nullptr ? "" : static_cast<link_map*>(module)->l_name;
-  std::string file_name = name != nullptr && name[0] != '\0' ? std::string(name) : ExecutablePath();
-  if (file_name.empty()) return kErrorFileNotFound;
-  if (file_name.size() >= size) {
-    std::memcpy(buffer, file_name.data(), size - 1);
-    buffer[size - 1] = '\0';
-    length = size;
-    return kErrorInsufficientBuffer;
-  }
-  std::memcpy(buffer, file_name.c_str(), file_name.size() + 1);
-  length = static_cast<std::uint32_t>(file_name.size());
-  return kErrorSuccess;
+  std::string file_name;
+  if (const Status status = FileNameOf(module, file_name)) return status;
+  return CopyName(file_name, buffer, size, length);
+}
+
+Status PosixModules::GetModuleFileNameW(ModuleHandle module, char16_t* buffer, std::uint32_t size,
+                                        std::uint32_t& length) {
+  std::string file_name;
+  if (const Status status = FileNameOf(module, file_name)) return status;
+  return CopyName(portable::ToUtf16(file_name), buffer, size, length);
 }
 
 Status PosixModules::LoadLibraryW(const char16_t* file_name, ModuleHandle& module) {
