@@ -37,8 +37,8 @@ function(gamification_install_program)
                            DESTINATION ${INSTALL_DESTINATION})
 endfunction()
 
-# The stand-ins: the module looks for its telemetry and settings libraries beside the program
-# that loaded it, then by name, which finds them beside the module through its RPATH.
+# The stand-ins: the module loads its telemetry and settings libraries from its own folder, by
+# full path, so they lie beside it.
 foreach(library event_manager_zorbel vtxProperty)
   if(NOT WIN32)
     set_target_properties(${library} PROPERTIES INSTALL_RPATH "${GAMIFICATION_LIBRARY_RPATH}")
