@@ -88,6 +88,11 @@ TEST(EmulatedProcesses, RunTheBuildsStandInForTheInstallerAndNothingOfTheMachine
   fs::permissions(builder.HostPath("C:\\Program Files\\Vantor\\other.exe"), fs::perms::owner_all,
                   fs::perm_options::add);
   builder.Folder("C:\\Program Files\\Vantor\\folder\\provo.exe");
+#ifndef _WIN32
+  // A link under the installer's name, even to a file of the machine, is no installer.
+  builder.File("C:\\Program Files\\Vantor\\linked\\target", "x");
+  fs::create_symlink("target", builder.HostPath("C:\\Program Files\\Vantor\\linked\\provo.exe"));
+#endif
   const auto machine = builder.Load();
   ProcessesPort& processes = *machine->backends().processes;
 
@@ -118,6 +123,9 @@ TEST(EmulatedProcesses, RunTheBuildsStandInForTheInstallerAndNothingOfTheMachine
       {u"\"C:\\Program Files\\Nowhere\\provo.exe\"", kErrorPathNotFound},          // no such folder
       {u"\"C:\\Program Files\\Vantor\\other.exe\"", kErrorAccessDenied},           // a file, not the installer
       {u"\"C:\\Program Files\\Vantor\\folder\\provo.exe\"", kErrorAccessDenied},   // a folder
+#ifndef _WIN32
+      {u"\"C:\\Program Files\\Vantor\\linked\\provo.exe\"", kErrorAccessDenied},   // a link
+#endif
   };
   for (const Refused& r : refused) {
     std::u16string command_line = r.command_line;
