@@ -36,7 +36,9 @@ class ModulesPort {
   // Loads a library by its Windows file name ("x.dll"), or by a full path ("C:\dir\x.dll"):
   // then that file and no other, with the libraries it needs looked for in its folder first
   // (LoadLibraryExW with LOAD_WITH_ALTERED_SEARCH_PATH, which Windows XP has too). Backends for
-  // other systems map the name to their own convention. `module` is untouched on failure:
+  // other systems map the name to their own convention, and where an installed tree keeps the
+  // libraries apart from the programs, take a library missing beside the program from the
+  // programs' library folder (platform/install_layout.h). `module` is untouched on failure:
   // kErrorModNotFound when the file, or a library it needs, is missing; kErrorBadExeFormat when
   // the file found is no library for this process (a text file named x.dll, a library of another
   // word size).

@@ -72,7 +72,8 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
     } catch (const MachineError& error) {
       EXPECT_EQ(error.file(), folder.path() / c.file);
       EXPECT_EQ(error.line(), c.line) << error.what();
-      const std::string expected = (folder.path() / c.file).string() + ":" + std::to_string(c.line) + ": ";
+      const std::string expected =
+          (folder.path() / fs::path(c.file).make_preferred()).string() + ":" + std::to_string(c.line) + ": ";
       EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
     }
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/install_layout.h"
 #include "platform/module_folder.h"
 #include "platform/portable/ascii_case.h"
 #include "platform/portable/command_line.h"
@@ -55,6 +56,28 @@ Status FindProgram(const std::u16string& host_program, std::u16string& found) {
              : kErrorPathNotFound;
 }
 
+// The build's stand-in installer: beside the binary that holds this code (the build tree, and
+// Windows), or where an installed tree keeps it relative to that binary, a library or a
+// program. Fixed places of this build only; when it is found at none, the one beside, whose
+// start then fails as for a missing file.
+Status LocateStandIn(ModulesPort& modules, std::u16string& stand_in) {
+  std::u16string own;
+  if (const Status located = ModuleFolder(modules, &kStandInAnchor, own)) return located;
+  const std::u16string beside = own + kInstallerStandInName;
+  std::u16string found;
+  if (FindProgram(beside, found) != kErrorSuccess) {
+    for (const std::u16string_view relative : {kLibrariesToInstaller, kProgramsToInstaller}) {
+      const std::u16string candidate = own + std::u16string(relative) + kInstallerStandInName;
+      if (!relative.empty() && FindProgram(candidate, found) == kErrorSuccess) {
+        stand_in = candidate;
+        return kErrorSuccess;
+      }
+    }
+  }
+  stand_in = beside;
+  return kErrorSuccess;
+}
+
 }  // namespace
 
 EmulatedProcesses::EmulatedProcesses(const MachineDrives& drives, ProcessesPort& host, ModulesPort& host_modules)
@@ -74,8 +97,7 @@ Status EmulatedProcesses::CreateProcessW(const char16_t* application_name, char1
   if (!portable::EqualsIgnoringAsciiCase(FileNameOf(host_program), kInstallerFileName)) return kErrorAccessDenied;
 
   std::u16string stand_in;
-  if (const Status located = ModuleFolder(host_modules_, &kStandInAnchor, stand_in)) return located;
-  stand_in += kInstallerStandInName;
+  if (const Status located = LocateStandIn(host_modules_, stand_in)) return located;
   // The folder without its last separator, as a folder argument is written.
   const std::u16string setup_folder = installer.substr(0, installer.size() - FileNameOf(installer).size() - 1);
   std::u16string host_command_line = portable::QuoteProgramItem(stand_in);

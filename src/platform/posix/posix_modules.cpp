@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/install_layout.h"
 #include "platform/library_names.h"
 #include "platform/portable/utf_strings.h"
 #include "platform/posix/executable_path.h"
@@ -91,7 +92,7 @@ Status PosixModules::GetModuleFileNameW(ModuleHandle module, char16_t* buffer, s
 
 Status PosixModules::LoadLibraryW(const char16_t* file_name, ModuleHandle& module) {
   if (file_name == nullptr || file_name[0] == 0) return kErrorInvalidParameter;
-  const std::string name = LinuxLibraryName(portable::ToUtf8(portable::NulTerminated(file_name)));
+  std::string name = LinuxLibraryName(portable::ToUtf8(portable::NulTerminated(file_name)));
   void* loaded = nullptr;
   // The file that was found and refused: Windows stops its search at the first file found.
   std::string refused;
@@ -100,6 +101,13 @@ Status PosixModules::LoadLibraryW(const char16_t* file_name, ModuleHandle& modul
     loaded = ::dlopen(beside_executable.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (loaded == nullptr && ::access(beside_executable.c_str(), F_OK) == 0) return RefusalOf(beside_executable);
   } else {
+    // An installed tree keeps the programs apart from the libraries (bin and lib), where the
+    // build tree keeps them together: a library asked for beside the program that is not there
+    // is the one in the programs' library folder (what their RUNPATH names).
+    const std::string programs = FolderOf(ExecutablePath());
+    if (kProgramsToLibraries[0] != 0 && !programs.empty() && FolderOf(name) == programs &&
+        ::access(name.c_str(), F_OK) != 0)
+      name = programs + portable::ToUtf8(kProgramsToLibraries) + name.substr(programs.size());
     refused = name;
   }
   if (loaded == nullptr) loaded = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
