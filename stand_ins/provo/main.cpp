@@ -41,9 +41,9 @@ constexpr char kStateFile[] = "setup.ini";
 constexpr char kPartialStateFile[] = "setup.ini.provo-new";
 
 constexpr int kExitWritten = 0;
-constexpr int kExitNothingKnown = 2;  // ERROR_FILE_NOT_FOUND: no provo-state.ini
-constexpr int kExitBadSettings = 13;  // ERROR_INVALID_DATA: provo.ini cannot be used
-constexpr int kExitCannotWrite = 29;  // ERROR_WRITE_FAULT
+constexpr int kExitNothingKnown = 2;   // ERROR_FILE_NOT_FOUND: no provo-state.ini
+constexpr int kExitBadSettings = 13;   // ERROR_INVALID_DATA: provo.ini cannot be used
+constexpr int kExitCannotWrite = 29;   // ERROR_WRITE_FAULT
 constexpr int kExitBadArguments = 87;  // ERROR_INVALID_PARAMETER
 
 constexpr char16_t kSetupFolderOption[] = u"--setup-folder";

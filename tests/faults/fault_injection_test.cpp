@@ -157,9 +157,10 @@ constexpr int kLookupCall = 4;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// The example machine in a temporary folder, with the stand-in installer in its setup folder
-// (started when setup.ini cannot be read; it exits at once without writing, so the file reads
-// again as before), under the fault layer and the fake settings library.
+// The example machine in a temporary folder, with an installer in its setup folder (when setup.ini
+// cannot be read the machine starts the build's stand-in in its place, set by provo.ini to exit at
+// once without writing, so the file reads again as before), under the fault layer and the fake
+// settings library.
 class FaultInjection : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -303,7 +303,8 @@ TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
   const Case cases[] = {
       {PhysicalMemory(0xF0A30, 0xF1234, FullTable()), 0, "entry point and table below 1 MiB"},
       {PhysicalMemory(0xF0A38, 0xF1234, FullTable()), 2, "an anchor off the 16-byte grid is not found"},
-      {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x1E), 0, "an entry point length of 0x1E, as early firmware wrote"},
+      {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x1E), 0,
+       "an entry point length of 0x1E, as early firmware wrote"},
       {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x1D), 13, "an entry point length of 0x1D"},
       {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x20), 13, "an entry point length of 0x20"},
       {PhysicalMemory(0xF0A30, 0xF1234, Bytes{}), 13, "a table length of 0"},

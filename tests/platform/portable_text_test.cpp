@@ -51,7 +51,7 @@ TEST(CommandLine, AQuotedArgumentSplitsBackToItself) {
   const Case cases[] = {
       {u"/tmp/m/drives/c/setup", u"\"/tmp/m/drives/c/setup\""},
       {u"Z:\\m\\P Q\\setup\\", u"\"Z:\\m\\P Q\\setup\\\\\""},  // a last backslash is doubled
-      {u"a\\\\b", u"\"a\\\\b\""},                             // backslashes inside stay
+      {u"a\\\\b", u"\"a\\\\b\""},                              // backslashes inside stay
       {u"a\"b", u"\"a\\\"b\""},                                // a quote is escaped
       {u"a\\\"b", u"\"a\\\\\\\"b\""},                          // and the backslashes before it doubled
       {u"", u"\"\""},

@@ -118,13 +118,13 @@ TEST(EmulatedProcesses, RunTheBuildsStandInForTheInstallerAndNothingOfTheMachine
     Status status;
   };
   const Refused refused[] = {
-      {u"\"Q:\\provo.exe\"", kErrorPathNotFound},                                   // no such drive
-      {u"\"C:\\Program Files\\Vantor\\provo.exe\"", kErrorFileNotFound},           // no such file
-      {u"\"C:\\Program Files\\Nowhere\\provo.exe\"", kErrorPathNotFound},          // no such folder
-      {u"\"C:\\Program Files\\Vantor\\other.exe\"", kErrorAccessDenied},           // a file, not the installer
-      {u"\"C:\\Program Files\\Vantor\\folder\\provo.exe\"", kErrorAccessDenied},   // a folder
+      {u"\"Q:\\provo.exe\"", kErrorPathNotFound},                                 // no such drive
+      {u"\"C:\\Program Files\\Vantor\\provo.exe\"", kErrorFileNotFound},          // no such file
+      {u"\"C:\\Program Files\\Nowhere\\provo.exe\"", kErrorPathNotFound},         // no such folder
+      {u"\"C:\\Program Files\\Vantor\\other.exe\"", kErrorAccessDenied},          // a file, not the installer
+      {u"\"C:\\Program Files\\Vantor\\folder\\provo.exe\"", kErrorAccessDenied},  // a folder
 #ifndef _WIN32
-      {u"\"C:\\Program Files\\Vantor\\linked\\provo.exe\"", kErrorAccessDenied},   // a link
+      {u"\"C:\\Program Files\\Vantor\\linked\\provo.exe\"", kErrorAccessDenied},  // a link
 #endif
   };
   for (const Refused& r : refused) {

@@ -40,8 +40,8 @@ Status Win32Modules::LoadLibraryW(const char16_t* file_name, ModuleHandle& modul
   // A path loads that file; its own imports are then looked for beside it rather than beside the
   // program. A bare name takes the system's search order.
   const bool path = name.find_first_of(u"\\/") != std::u16string_view::npos;
-  HMODULE loaded =
-      path ? ::LoadLibraryExW(AsWide(file_name), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : ::LoadLibraryW(AsWide(file_name));
+  HMODULE loaded = path ? ::LoadLibraryExW(AsWide(file_name), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
+                        : ::LoadLibraryW(AsWide(file_name));
   if (loaded == nullptr) return ::GetLastError();
   module = loaded;
   return kErrorSuccess;
