@@ -37,8 +37,8 @@ function(gamification_install_program)
                            DESTINATION ${INSTALL_DESTINATION})
 endfunction()
 
-# The stand-ins: the module looks for its telemetry and settings libraries beside the program
-# that loaded it, then by name, which finds them beside the module through its RPATH.
+# The stand-ins: the module loads its telemetry and settings libraries from its own folder, by
+# full path, so they lie beside it.
 foreach(library event_manager_zorbel vtxProperty)
   if(NOT WIN32)
     set_target_properties(${library} PROPERTIES INSTALL_RPATH "${GAMIFICATION_LIBRARY_RPATH}")
@@ -49,14 +49,9 @@ foreach(library event_manager_zorbel vtxProperty)
   gamification_split_debug(TARGET ${library} COMPONENT stand_ins KIND library
                            DESTINATION ${GAMIFICATION_MODULE_DESTINATION})
 endforeach()
-# The installer is copied into an installation's setup folder by whoever needs one
-# (docs/machine.md); it is no command of its own.
-if(WIN32)
-  set(installer_destination ${CMAKE_INSTALL_BINDIR})
-else()
-  set(installer_destination ${CMAKE_INSTALL_LIBEXECDIR}/gamification)
-endif()
-gamification_install_program(TARGET provo COMPONENT stand_ins DESTINATION ${installer_destination})
+# The installer: an emulated machine starts it in place of the machine's (docs/machine.md); on a
+# real system it is copied into an installation's setup folder.
+gamification_install_program(TARGET provo COMPONENT stand_ins DESTINATION ${GAMIFICATION_INSTALLER_DESTINATION})
 
 gamification_install_program(TARGET gamification-host COMPONENT tools DESTINATION ${CMAKE_INSTALL_BINDIR})
 gamification_install_program(TARGET gamification-inspect COMPONENT tools DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -9,7 +9,8 @@ namespace vtx::gamification::detail {
 
 // One function that this library takes from a sibling library of the product only when it is
 // first needed, so that this library loads and works without the sibling. Resolving loads the
-// sibling (by its Windows file name, through the modules port) and looks the symbol up; success
+// sibling from the folder of the binary this code is part of (by the full path of its Windows
+// file name there, through the modules port; never by a search) and looks the symbol up; success
 // is kept for the life of the process and the sibling stays loaded, like a delay-loaded import.
 // A failure is not kept: the next call tries again, since the file may have appeared.
 //

@@ -1,5 +1,6 @@
 #include "install_state/product_folders.h"
 
+#include <string_view>
 #include <utility>
 
 #include "install_state/join_path.h"
@@ -29,19 +30,32 @@ constexpr std::uint32_t kViews[] = {platform::kRegistry32BitView, platform::kKey
 constexpr char16_t kSetupFolderValue[] = u"SetupFolder";
 constexpr char16_t kQkbProgramFolderValue[] = u"QKBProgramFolder";
 constexpr char16_t kSetupSubfolder[] = u"setup";
+// What JoinPath trims from both ends of a folder.
+constexpr char16_t kBlanks[] = u" \t";
 
-// A folder value of the key, taken only when it is absolute (IsAbsoluteWindowsPath: the registry
-// speaks Windows, on an emulated machine too): a relative one
-// would be resolved against the current folder of whatever process loaded the module, where
-// anyone may have put an installer and a state file. Such a value counts as missing; `folder`
-// is written only when the value is taken.
-bool ReadFolder(const char16_t* key, const char16_t* value, std::uint32_t view, std::u16string& folder) {
+// A folder value that the module reads files from or starts the installer from (the program and
+// the setup folder), taken only when it is absolute (IsAbsoluteWindowsPath: the registry speaks
+// Windows, on an emulated machine too) once the blanks and tabs around it are gone, as JoinPath
+// drops them: a relative one would be resolved against the current folder of whatever process
+// loaded the module, where anyone may have put an installer and a state file. Such a value
+// counts as missing; `folder` is written, as read, only when the value is taken.
+bool ReadUsedFolder(const char16_t* key, const char16_t* value, std::uint32_t view, std::u16string& folder) {
   std::u16string read;
-  if (!ReadRegistryString(platform::kHkeyLocalMachine, key, value, read, view) ||
-      !platform::portable::IsAbsoluteWindowsPath(read))
-    return false;
+  if (!ReadRegistryString(platform::kHkeyLocalMachine, key, value, read, view)) return false;
+  const std::size_t first = read.find_first_not_of(kBlanks);
+  const std::u16string_view trimmed =
+      first == std::u16string::npos
+          ? std::u16string_view()
+          : std::u16string_view(read).substr(first, read.find_last_not_of(kBlanks) - first + 1);
+  if (!platform::portable::IsAbsoluteWindowsPath(trimmed)) return false;
   folder = std::move(read);
   return true;
+}
+
+// A folder value that is only recorded (the data and the QKB folder, copied into the setup
+// information and never opened): any text is taken, as read.
+bool ReadRecordedFolder(const char16_t* key, const char16_t* value, std::uint32_t view, std::u16string& folder) {
+  return ReadRegistryString(platform::kHkeyLocalMachine, key, value, folder, view);
 }
 
 }  // namespace
@@ -50,13 +64,13 @@ bool find_product_folders(std::u16string& program_folder, std::u16string& data_f
                           std::u16string& qkb_program_folder, ProductFoldersSource* source) {
   for (const std::uint32_t view : kViews) {
     for (const Candidate& candidate : kCandidates) {
-      if (!ReadFolder(candidate.key, candidate.program_folder_value, view, program_folder)) continue;
+      if (!ReadUsedFolder(candidate.key, candidate.program_folder_value, view, program_folder)) continue;
       if (candidate.data_folder_value != nullptr &&
-          !ReadFolder(candidate.key, candidate.data_folder_value, view, data_folder))
+          !ReadRecordedFolder(candidate.key, candidate.data_folder_value, view, data_folder))
         continue;
-      const bool setup_recorded = ReadFolder(candidate.key, kSetupFolderValue, view, setup_folder);
+      const bool setup_recorded = ReadUsedFolder(candidate.key, kSetupFolderValue, view, setup_folder);
       if (!setup_recorded) setup_folder = JoinPath(program_folder, kSetupSubfolder);
-      const bool qkb_recorded = ReadFolder(candidate.key, kQkbProgramFolderValue, view, qkb_program_folder);
+      const bool qkb_recorded = ReadRecordedFolder(candidate.key, kQkbProgramFolderValue, view, qkb_program_folder);
       if (source != nullptr)
         *source = {candidate.key,  view,        candidate.program_folder_value, candidate.data_folder_value,
                    setup_recorded, qkb_recorded};

@@ -29,10 +29,19 @@ class ModulesPort {
   // with kErrorInsufficientBuffer when the name was cut.
   virtual Status GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size, std::uint32_t& length) = 0;
 
-  // Loads a library by its Windows file name ("x.dll"); backends for other systems map the name
-  // to their own convention. `module` is untouched on failure: kErrorModNotFound when the file,
-  // or a library it needs, is missing; kErrorBadExeFormat when the file found is no library for
-  // this process (a text file named x.dll, a library of another word size).
+  // The same name as wide text, as GetModuleFileNameW writes it, by the same rules.
+  virtual Status GetModuleFileNameW(ModuleHandle module, char16_t* buffer, std::uint32_t size,
+                                    std::uint32_t& length) = 0;
+
+  // Loads a library by its Windows file name ("x.dll"), or by a full path ("C:\dir\x.dll"):
+  // then that file and no other, with the libraries it needs looked for in its folder first
+  // (LoadLibraryExW with LOAD_WITH_ALTERED_SEARCH_PATH, which Windows XP has too). Backends for
+  // other systems map the name to their own convention, and where an installed tree keeps the
+  // libraries apart from the programs, take a library missing beside the program from the
+  // programs' library folder (platform/install_layout.h). `module` is untouched on failure:
+  // kErrorModNotFound when the file, or a library it needs, is missing; kErrorBadExeFormat when
+  // the file found is no library for this process (a text file named x.dll, a library of another
+  // word size).
   virtual Status LoadLibraryW(const char16_t* file_name, ModuleHandle& module) = 0;
 
   // `address` is untouched on failure (kErrorProcNotFound).

@@ -2,7 +2,9 @@
 // the installer does for the gamification module: it (re)writes the state file "setup.ini" of
 // its setup folder, the folder it lies in, from what it knows, which is the file
 // "provo-state.ini" beside it. "provo.ini" beside it selects a variant for tests, and every start
-// adds a line to "provo.runs" beside it, so that tests can count the runs.
+// adds a line to "provo.runs" beside it, so that tests can count the runs. Started as
+// "provo --setup-folder DIR" (as an emulated machine starts it, which runs no file of its own),
+// it does the same in DIR.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +14,18 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "platform/portable/command_line.h"
 #include "provo_settings.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -32,9 +41,12 @@ constexpr char kStateFile[] = "setup.ini";
 constexpr char kPartialStateFile[] = "setup.ini.provo-new";
 
 constexpr int kExitWritten = 0;
-constexpr int kExitNothingKnown = 2;  // ERROR_FILE_NOT_FOUND: no provo-state.ini
-constexpr int kExitBadSettings = 13;  // ERROR_INVALID_DATA: provo.ini cannot be used
-constexpr int kExitCannotWrite = 29;  // ERROR_WRITE_FAULT
+constexpr int kExitNothingKnown = 2;   // ERROR_FILE_NOT_FOUND: no provo-state.ini
+constexpr int kExitBadSettings = 13;   // ERROR_INVALID_DATA: provo.ini cannot be used
+constexpr int kExitCannotWrite = 29;   // ERROR_WRITE_FAULT
+constexpr int kExitBadArguments = 87;  // ERROR_INVALID_PARAMETER
+
+constexpr char16_t kSetupFolderOption[] = u"--setup-folder";
 
 fs::path OwnFolder([[maybe_unused]] const char* argv0) {
 #ifdef _WIN32
@@ -54,35 +66,80 @@ fs::path OwnFolder([[maybe_unused]] const char* argv0) {
 #endif
 }
 
+// The arguments after the program's own name, as wide text on Windows (whose narrow argv would
+// lose what the code page cannot hold).
+std::vector<fs::path> Arguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+  std::vector<fs::path> arguments;
+#ifdef _WIN32
+  const wchar_t* line = GetCommandLineW();
+  for (const std::u16string& argument :
+       vtx::platform::portable::SplitCommandLine(reinterpret_cast<const char16_t*>(line)))
+    arguments.emplace_back(argument);
+#else
+  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
+#endif
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
+}
+
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
   std::ifstream stream(file, std::ios::binary);
   if (!stream) return std::nullopt;
   return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
 }
 
-void CountRun(const fs::path& folder) {
-  std::ofstream runs(folder / kRunsFile, std::ios::binary | std::ios::app);
-  runs << "run\n";
+// Writes `bytes` to a file of the setup folder, appending or as a new file. The folder may be a
+// machine's, which anyone may have filled: a link there is not written through, and a new file
+// is created exclusively.
+bool WriteFile(const fs::path& file, const std::string& bytes, bool append) {
+#ifdef _WIN32
+  std::ofstream out(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+#else
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_EXCL);
+  const int descriptor = ::open(file.c_str(), flags, 0644);
+  if (descriptor < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; done < bytes.size() && written;) {
+    const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    written = count > 0;
+    if (written) done += static_cast<std::size_t>(count);
+  }
+  return ::close(descriptor) == 0 && written;
+#endif
 }
+
+void CountRun(const fs::path& folder) { WriteFile(folder / kRunsFile, "run\n", true); }
 
 // Through a second file, so that a reader of setup.ini sees the old state or the new one.
 bool WriteState(const fs::path& folder, const std::string& state) {
   const fs::path partial = folder / kPartialStateFile;
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(state.data(), static_cast<std::streamsize>(state.size()));
-    if (!out.flush()) return false;
-  }
   std::error_code error;
+  // A partial file left by an earlier run (or planted) goes first; removing a link removes only
+  // the link.
+  fs::remove(partial, error);
+  if (!WriteFile(partial, state, false)) return false;
   fs::rename(partial, folder / kStateFile, error);
-  if (error) fs::remove(partial, error);
-  return !error;
+  if (!error) return true;
+  fs::remove(partial, error);
+  return false;
 }
 
 }  // namespace
 
-int main(int, char** argv) {
-  const fs::path folder = OwnFolder(argv[0]);
+int main(int argc, char** argv) {
+  const std::vector<fs::path> arguments = Arguments(argc, argv);
+  fs::path folder;
+  if (arguments.empty()) {
+    folder = OwnFolder(argv[0]);
+  } else if (arguments.size() == 2 && arguments[0] == fs::path(kSetupFolderOption) && !arguments[1].empty()) {
+    folder = arguments[1];
+  } else {
+    std::fprintf(stderr, "provo: usage: provo [--setup-folder DIR]\n");
+    return kExitBadArguments;
+  }
   CountRun(folder);
 
   Settings settings;

@@ -151,11 +151,16 @@ void Drive(const std::string& scenario, FaultLayer& layer, const std::function<s
   }
 }
 
+// A sibling library's import: the module's own handle and file name (which name the folder the
+// library is loaded from), the load, then the symbol's lookup, call 4.
+constexpr int kLookupCall = 4;
+
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// The example machine in a temporary folder, with the stand-in installer in its setup folder
-// (started when setup.ini cannot be read; it exits at once without writing, so the file reads
-// again as before), under the fault layer and the fake settings library.
+// The example machine in a temporary folder, with an installer in its setup folder (when setup.ini
+// cannot be read the machine starts the build's stand-in in its place, set by provo.ini to exit at
+// once without writing, so the file reads again as before), under the fault layer and the fake
+// settings library.
 class FaultInjection : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -194,8 +199,11 @@ TEST_F(FaultInjection, TheLanguageTagAndItsSettingsLibrary) {
   const platform::ScopedBackends scope(layer.backends());
   const auto tag = [] { return event_manager::google_analytics::MakeLanguageTag(); };
   const auto expect = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
-    // Without the library, or without its function, the engine language is 1033.
-    if (call.function == "LoadLibraryW" || call.function == "GetProcAddress") return "en-US";
+    // Without the library (its folder, the module's own, unknown), or without its function, the
+    // engine language is 1033.
+    if (call.function == "GetModuleHandleExW" || call.function == "GetModuleFileNameW" ||
+        call.function == "LoadLibraryW" || call.function == "GetProcAddress")
+      return "en-US";
     // The library's load balanced after a missing function, whatever FreeLibrary answers.
     if (call.function == "FreeLibrary") return "en-US";
     if (call.function == "GetLocaleInfoA" && Contains(call.target, "language")) return "FR";
@@ -205,12 +213,13 @@ TEST_F(FaultInjection, TheLanguageTagAndItsSettingsLibrary) {
   // Until the function is resolved no library stays; once it is, the library does, for good.
   const auto libraries = [&layer](const std::string&) {
     const std::vector<PortCall>& calls = layer.calls();
-    const bool resolved = calls.size() > 1 && calls[0].function == "LoadLibraryW" && !calls[0].injected &&
-                          calls[1].function == "GetProcAddress" && !calls[1].injected;
+    constexpr std::size_t kLoad = kLookupCall - 2, kLookup = kLookupCall - 1;  // indexes of calls 3 and 4
+    const bool resolved = calls.size() > kLookup && calls[kLoad].function == "LoadLibraryW" && !calls[kLoad].injected &&
+                          calls[kLookup].function == "GetProcAddress" && !calls[kLookup].injected;
     return resolved ? 1 : 0;
   };
   // A second failure after a missing function: the library is freed whatever FreeLibrary says,
-  // and the tag is made for 1033. Call 2 is the function's lookup.
+  // and the tag is made for 1033. Call kLookupCall is the function's lookup.
   const auto expect_english = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
     if (call.function == "FreeLibrary") return "en-US";
     if (call.function == "GetLocaleInfoA" && Contains(call.target, "1033 language")) return "US";
@@ -218,8 +227,8 @@ TEST_F(FaultInjection, TheLanguageTagAndItsSettingsLibrary) {
     return "unexpected call";
   };
   Drive(
-      "language tag, function missing", layer, tag, expect_english, "en-US", [](const std::string&) { return 0; }, {2},
-      3, false);
+      "language tag, function missing", layer, tag, expect_english, "en-US", [](const std::string&) { return 0; },
+      {kLookupCall}, kLookupCall + 1, false);
   Drive("language tag, settings library not loaded yet", layer, tag, expect, "fr-FR", libraries, {}, 1, false);
   Drive(
       "language tag", layer, tag, expect, "fr-FR", [](const std::string&) { return 0; }, {}, 1, false);
@@ -424,7 +433,9 @@ TEST_F(FaultInjection, TheTelemetryLibraryLoad) {
     }
   };
   const auto expect = [](const PortCall& call, const std::vector<PortCall>&) -> std::string {
-    if (call.function == "LoadLibraryW" || call.function == "GetProcAddress") return kModuleLoadFailed;
+    if (call.function == "GetModuleHandleExW" || call.function == "GetModuleFileNameW" ||
+        call.function == "LoadLibraryW" || call.function == "GetProcAddress")
+      return kModuleLoadFailed;
     return "status 1 path 1.3.";
   };
   // The library stays loaded once its factory was had, and only then.
@@ -433,12 +444,12 @@ TEST_F(FaultInjection, TheTelemetryLibraryLoad) {
   // A second failure after a missing factory: the attempt's load is still given back.
   layer.Start();
   operation();
-  ASSERT_GE(layer.calls().size(), 2u);
-  ASSERT_EQ(layer.calls()[1].function, "GetProcAddress");
+  ASSERT_GE(layer.calls().size(), static_cast<std::size_t>(kLookupCall));
+  ASSERT_EQ(layer.calls()[kLookupCall - 1].function, "GetProcAddress");
   Drive(
       "telemetry library, factory missing", layer, operation,
       [](const PortCall&, const std::vector<PortCall>&) -> std::string { return kModuleLoadFailed; }, kModuleLoadFailed,
-      [](const std::string&) { return 0; }, {2}, 3);
+      [](const std::string&) { return 0; }, {kLookupCall}, kLookupCall + 1);
 }
 
 // The installer's run: setup.ini unreadable at first, so State::load starts the installer, waits

@@ -414,6 +414,12 @@ class Modules final : public ModulesPort {
     layer_.Answer(status);
     return status;
   }
+  Status GetModuleFileNameW(ModuleHandle module, char16_t* buffer, std::uint32_t size, std::uint32_t& length) override {
+    if (const Status error = layer_.Enter("GetModuleFileNameW", "", kInvalidHandle)) return error;
+    const Status status = below_.GetModuleFileNameW(module, buffer, size, length);
+    layer_.Answer(status);
+    return status;
+  }
   Status LoadLibraryW(const char16_t* file_name, ModuleHandle& module) override {
     const std::string name = Text(file_name);
     if (const Status error = layer_.Enter("LoadLibraryW", name, kAccessDenied)) return error;

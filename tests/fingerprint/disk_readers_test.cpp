@@ -229,6 +229,18 @@ TEST(ScsiMiniportReader, TriesTarget0Then1AndReadsTheSerialAtByte64) {
   EXPECT_EQ(f.devices.requests[1].output_size, 556u);
 }
 
+// Both targets failing: the answer is the error of the last attempt, target 1's.
+TEST(ScsiMiniportReader, BothTargetsFailingAnswerTheLastAttemptsError) {
+  Fixture f;
+  f.devices.answer = [](const RecordingDevices::Request& request, std::uint8_t*, std::uint32_t&) {
+    return request.input.at(40) == 0 ? Status{1117} : Status{31};
+  };
+  std::string text = "previous";
+  EXPECT_EQ(ReadSerialByScsiMiniport(0, text), 31u);
+  EXPECT_EQ(text, "previous");
+  EXPECT_EQ(f.devices.requests.size(), 2u);
+}
+
 TEST(DiskReaders, LeaveTheTextAndAnswerTheErrorWhenAStepFails) {
   using Reader = Status (*)(std::uint32_t, std::string&);
   const Reader readers[] = {ReadSerialByStorageQuery, ReadSerialBySmartIdentify, ReadSerialBySmartCommand,

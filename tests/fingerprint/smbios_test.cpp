@@ -129,6 +129,24 @@ TEST(SmbiosExtraction, TrimsStringsAndSkipsMissingOnes) {
   EXPECT_EQ(identity.baseboard_serial_number, "") << "no structure of the type: the field stays empty";
 }
 
+// Memory devices are read up to the 255th: a table of 256 whose only strings are those of the
+// 255th and the 256th gives the 255th's alone.
+TEST(SmbiosExtraction, TheMemoryDevicesAreReadUpToThe255th) {
+  Bytes table;
+  std::uint16_t handle = 0;
+  for (int device = 1; device <= 256; ++device) {
+    SmbiosStructure memory(17, 0x1C);
+    if (device == 255) memory.String(0x18, "LAST").String(0x1A, "P255");
+    if (device == 256) memory.String(0x18, "BEYOND").String(0x1A, "P256");
+    memory.AppendTo(table, handle++);
+  }
+  SmbiosStructure(127, 4).AppendTo(table, handle);
+  SmbiosIdentity identity;
+  ExtractSmbiosIdentity(CopySmbiosTable(table, 2, 4), identity);
+  EXPECT_EQ(identity.memory_serial_numbers, "LAST");
+  EXPECT_EQ(identity.memory_part_numbers, "P255");
+}
+
 TEST(SmbiosReplies, DriverReplyAndRsmbAnswerMustHoldTheirTable) {
   const Bytes table = FullTable();
   Bytes reply(12 + 8 + table.size(), 0);
@@ -285,7 +303,11 @@ TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
   const Case cases[] = {
       {PhysicalMemory(0xF0A30, 0xF1234, FullTable()), 0, "entry point and table below 1 MiB"},
       {PhysicalMemory(0xF0A38, 0xF1234, FullTable()), 2, "an anchor off the 16-byte grid is not found"},
+      {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x1E), 0,
+       "an entry point length of 0x1E, as early firmware wrote"},
+      {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x1D), 13, "an entry point length of 0x1D"},
       {PhysicalMemory(0xF0A30, 0xF1234, FullTable(), 0x20), 13, "an entry point length of 0x20"},
+      {PhysicalMemory(0xF0A30, 0xF1234, Bytes{}), 13, "a table length of 0"},
       {PhysicalMemory(0xFFFF0, 0xF1234, FullTable()), 13, "an entry point running out of the window"},
       {PhysicalMemory(0xF0A30, 0x7FFFF000, FullTable()), 998, "a table where no memory is"},
       {no_dmi_end, 13, "an intermediate anchor without its closing underscore"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -12,23 +13,44 @@
 namespace vtx::gamification::detail {
 namespace {
 
-// A sibling library that can be missing, lack the symbol, or be present.
+const char this_binary = 0;
+
+// A sibling library that can be missing, lack the symbol, or be present, beside a module
+// "C:\Product\gamification.dll" that holds every address asked about (or none, when the module is
+// unknown).
 class FakeSiblings final : public platform::ModulesPort {
  public:
+  bool module_known = true;
   bool library_present = false;
   bool symbol_present = false;
   std::atomic<int> loads{0};
   std::atomic<int> frees{0};
+  std::atomic<const void*> address_asked{nullptr};
   int symbol = 0;
 
-  platform::Status GetModuleHandleExW(std::uint32_t, const void*, platform::ModuleHandle&) override {
-    return platform::kErrorModNotFound;
+  platform::Status GetModuleHandleExW(std::uint32_t flags, const void* address,
+                                      platform::ModuleHandle& module) override {
+    EXPECT_EQ(flags, platform::kGetModuleHandleExFlagFromAddress | platform::kGetModuleHandleExFlagUnchangedRefcount);
+    address_asked = address;
+    if (!module_known) return platform::kErrorModNotFound;
+    module = &symbol;
+    return platform::kErrorSuccess;
   }
   platform::Status GetModuleFileNameA(platform::ModuleHandle, char*, std::uint32_t, std::uint32_t&) override {
     return platform::kErrorModNotFound;
   }
+  platform::Status GetModuleFileNameW(platform::ModuleHandle module, char16_t* buffer, std::uint32_t size,
+                                      std::uint32_t& length) override {
+    const std::u16string name = u"C:\\Product\\gamification.dll";
+    EXPECT_EQ(module, &symbol);
+    if (size <= name.size()) return platform::kErrorInsufficientBuffer;
+    std::copy(name.begin(), name.end(), buffer);
+    buffer[name.size()] = 0;
+    length = static_cast<std::uint32_t>(name.size());
+    return platform::kErrorSuccess;
+  }
   platform::Status LoadLibraryW(const char16_t* name, platform::ModuleHandle& module) override {
-    EXPECT_EQ(std::u16string(name), u"sibling.dll");
+    EXPECT_EQ(std::u16string(name), u"C:\\Product\\sibling.dll");
     if (!library_present) return platform::kErrorModNotFound;
     ++loads;
     module = this;
@@ -68,6 +90,34 @@ TEST(DelayedImport, FailuresAreRetriedAndSuccessIsKeptForGood) {
   EXPECT_EQ(import.Resolve(status), &siblings.symbol);
   EXPECT_EQ(siblings.loads, 2);
   EXPECT_EQ(siblings.frees, 1);
+}
+
+// The sibling is the file beside the binary that holds this code, by its full path: never a
+// search (which would run through the current folder), not even when that binary's folder is
+// unknown.
+TEST(DelayedImport, LoadsTheSiblingBesideItsOwnBinaryOnly) {
+  FakeSiblings siblings;
+  siblings.library_present = siblings.symbol_present = true;
+  siblings.module_known = false;
+  platform::ScopedBackends scope(platform::Backends{&siblings, nullptr});
+  DelayedImport import(u"sibling.dll", "Make");
+  platform::Status status = platform::kErrorSuccess;
+  EXPECT_EQ(import.Resolve(status), nullptr);
+  EXPECT_EQ(status, platform::kErrorModNotFound);
+  EXPECT_EQ(siblings.loads, 0);
+
+  // The address it names its binary by lies in the binary it is linked into (this test).
+  platform::ModulesPort& real = *platform::RealBackends().modules;
+  constexpr std::uint32_t kFromAddress =
+      platform::kGetModuleHandleExFlagFromAddress | platform::kGetModuleHandleExFlagUnchangedRefcount;
+  platform::ModuleHandle asked = nullptr, own = nullptr;
+  ASSERT_EQ(real.GetModuleHandleExW(kFromAddress, siblings.address_asked.load(), asked), platform::kErrorSuccess);
+  ASSERT_EQ(real.GetModuleHandleExW(kFromAddress, &this_binary, own), platform::kErrorSuccess);
+  EXPECT_EQ(asked, own);
+
+  siblings.module_known = true;
+  EXPECT_EQ(import.Resolve(status), &siblings.symbol);
+  EXPECT_EQ(siblings.loads, 1);
 }
 
 TEST(DelayedImport, ConcurrentFirstCallsLoadOnce) {

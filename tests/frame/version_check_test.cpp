@@ -60,6 +60,9 @@ class FakeModules final : public platform::ModulesPort {
     length = static_cast<std::uint32_t>(name.size());
     return platform::kErrorSuccess;
   }
+  platform::Status GetModuleFileNameW(platform::ModuleHandle, char16_t*, std::uint32_t, std::uint32_t&) override {
+    return platform::kErrorInvalidHandle;
+  }
   platform::Status LoadLibraryW(const char16_t*, platform::ModuleHandle&) override {
     return platform::kErrorModNotFound;
   }

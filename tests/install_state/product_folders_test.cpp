@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "folder_value_cases.h"
 #include "machine_builder.h"
 #include "platform/backends.h"
 
@@ -112,26 +113,36 @@ TEST(ProductFolders, AFolderThatIsNotAbsoluteCountsAsMissing) {
       EXPECT_EQ(found.setup, u"C:\\Two\\setup");
     }
     {
-      test::MachineBuilder builder;
-      builder.String(kVantor32, "ProgramFolder", "C:\\P").String(kVantor32, "DataFolder", bad);
-      EXPECT_FALSE(Find(builder).found);
-    }
-    {
+      // A setup folder that is not absolute gives way to the program folder's.
       test::MachineBuilder builder;
       builder.String(kVantor32, "ProgramFolder", "C:\\P")
           .String(kVantor32, "DataFolder", "C:\\D")
-          .String(kVantor32, "SetupFolder", bad)
-          .String(kVantor32, "QKBProgramFolder", bad);
+          .String(kVantor32, "SetupFolder", bad);
       const auto machine = builder.Load();
       platform::ScopedBackends scope(machine->backends());
       std::u16string program, data, setup, qkb = u"(qkb)";
       ProductFoldersSource source;
       ASSERT_TRUE(find_product_folders(program, data, setup, qkb, &source));
       EXPECT_EQ(setup, u"C:\\P\\setup");
-      EXPECT_EQ(qkb, u"(qkb)");
       EXPECT_FALSE(source.setup_folder_recorded);
-      EXPECT_FALSE(source.qkb_program_folder_recorded);
     }
+  }
+}
+
+TEST(ProductFolders, OnlyTheFoldersReadFromMustBeAbsolute) {
+  for (const test_cases::FolderValues& c : test_cases::kFolderValues) {
+    SCOPED_TRACE(c.comment);
+    test::MachineBuilder builder;
+    builder.String(kVantor32, "ProgramFolder", c.program).String(kVantor32, "DataFolder", c.data);
+    if (c.setup != nullptr) builder.String(kVantor32, "SetupFolder", c.setup);
+    if (c.qkb != nullptr) builder.String(kVantor32, "QKBProgramFolder", c.qkb);
+    const Found found = Find(builder);
+    ASSERT_EQ(found.found, c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(found.program, c.program_found);
+    EXPECT_EQ(found.data, c.data_found);
+    EXPECT_EQ(found.setup, c.setup_found);
+    EXPECT_EQ(found.qkb, c.qkb_found);
   }
 }
 

@@ -9,12 +9,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "folder_value_cases.h"
 #include "install_state/known_folders.h"
 #include "install_state/persistent_guid.h"
 #include "install_state/product_folders.h"
 #include "install_state/registry_values.h"
 #include "platform/backends.h"
 #include "platform/last_error.h"
+#include "platform/portable/utf_strings.h"
 
 namespace vtx::provo {
 namespace {
@@ -121,6 +123,29 @@ TEST(ProductFoldersOnWindows, TheWholeDefaultViewComesBeforeThe64BitView) {
   EXPECT_EQ(data, u"C:\\Two\\Data");
   EXPECT_EQ(setup, u"C:\\Two\\setup");
   EXPECT_EQ(qkb, u"");
+}
+
+TEST(ProductFoldersOnWindows, OnlyTheFoldersReadFromMustBeAbsolute) {
+  constexpr wchar_t kKey[] = L"SOFTWARE\\VANTOR Software\\Vantor";
+  const auto wide = [](const char* text) {
+    const std::u16string utf16 = platform::portable::ToUtf16(text);
+    return std::wstring(utf16.begin(), utf16.end());
+  };
+  for (const test_cases::FolderValues& c : test_cases::kFolderValues) {
+    SCOPED_TRACE(c.comment);
+    RealKeys keys;
+    keys.SetText(KEY_WOW64_32KEY, kKey, L"ProgramFolder", wide(c.program));
+    keys.SetText(KEY_WOW64_32KEY, kKey, L"DataFolder", wide(c.data));
+    if (c.setup != nullptr) keys.SetText(KEY_WOW64_32KEY, kKey, L"SetupFolder", wide(c.setup));
+    if (c.qkb != nullptr) keys.SetText(KEY_WOW64_32KEY, kKey, L"QKBProgramFolder", wide(c.qkb));
+    std::u16string program, data, setup, qkb = u"(qkb)";
+    ASSERT_EQ(find_product_folders(program, data, setup, qkb), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(program, c.program_found);
+    EXPECT_EQ(data, c.data_found);
+    EXPECT_EQ(setup, c.setup_found);
+    EXPECT_EQ(qkb, c.qkb_found);
+  }
 }
 
 TEST(KnownFoldersOnWindows, TheShellsCommonAppDataFolderIsProgramData) {

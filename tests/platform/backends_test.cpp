@@ -9,6 +9,9 @@ class NullModules final : public ModulesPort {
  public:
   Status GetModuleHandleExW(std::uint32_t, const void*, ModuleHandle&) override { return kErrorModNotFound; }
   Status GetModuleFileNameA(ModuleHandle, char*, std::uint32_t, std::uint32_t&) override { return kErrorModNotFound; }
+  Status GetModuleFileNameW(ModuleHandle, char16_t*, std::uint32_t, std::uint32_t&) override {
+    return kErrorModNotFound;
+  }
   Status LoadLibraryW(const char16_t*, ModuleHandle&) override { return kErrorModNotFound; }
   Status GetProcAddress(ModuleHandle, const char*, void*&) override { return kErrorProcNotFound; }
   Status FreeLibrary(ModuleHandle) override { return kErrorInvalidHandle; }

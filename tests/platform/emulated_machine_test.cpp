@@ -58,9 +58,13 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
       {"settings.txt", "# the store\nvantorcfg://vantor5/Languages/Engine 1036\n", 2},
       {"settings.txt", "vantorcfg://vantor5/Languages/Engine=1036\n \t= 5\n", 2},
       {"system.txt", "WindowsVersion=6.1\nAdministrator\n", 2},
+      // A name the file does not know, as a misspelt one: refused, not passed over.
+      {"system.txt", "WindowsVersion=6.1\nWindowsVerison=5.1\n", 2},
+      {"identity-driver/service.txt", "Service=installed\n; the driver\nServise=missing\n", 3},
   };
   for (const Case& c : cases) {
     test::TempFolder folder;
+    fs::create_directories((folder.path() / c.file).parent_path());
     Write(folder.path() / c.file, c.content);
     try {
       EmulatedMachine machine(folder.path());
@@ -68,7 +72,8 @@ TEST(EmulatedMachine, RefusesMalformedFilesNamingFileAndLine) {
     } catch (const MachineError& error) {
       EXPECT_EQ(error.file(), folder.path() / c.file);
       EXPECT_EQ(error.line(), c.line) << error.what();
-      const std::string expected = (folder.path() / c.file).string() + ":" + std::to_string(c.line) + ": ";
+      const std::string expected =
+          (folder.path() / fs::path(c.file).make_preferred()).string() + ":" + std::to_string(c.line) + ": ";
       EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
     }
   }

@@ -41,6 +41,28 @@ TEST(CommandLine, TheProgramItemIsTheQuotedTextOrTheFirstWord) {
   EXPECT_EQ(QuoteProgramItem(u"C:\\P Q\\x.exe"), u"\"C:\\P Q\\x.exe\"");
 }
 
+// An argument quoted for a command line comes back unchanged, whatever backslashes and quotes it
+// holds; the quoted form is written out for the cases where the escaping shows.
+TEST(CommandLine, AQuotedArgumentSplitsBackToItself) {
+  struct Case {
+    const char16_t* argument;
+    const char16_t* quoted;
+  };
+  const Case cases[] = {
+      {u"/tmp/m/drives/c/setup", u"\"/tmp/m/drives/c/setup\""},
+      {u"Z:\\m\\P Q\\setup\\", u"\"Z:\\m\\P Q\\setup\\\\\""},  // a last backslash is doubled
+      {u"a\\\\b", u"\"a\\\\b\""},                              // backslashes inside stay
+      {u"a\"b", u"\"a\\\"b\""},                                // a quote is escaped
+      {u"a\\\"b", u"\"a\\\\\\\"b\""},                          // and the backslashes before it doubled
+      {u"", u"\"\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << ToUtf8(c.argument);
+    const std::vector<std::u16string> split = SplitCommandLine(u"prog " + QuoteArgument(c.argument) + u" next");
+    EXPECT_EQ(split, (std::vector<std::u16string>{u"prog", c.argument, u"next"})) << ToUtf8(c.argument);
+  }
+}
+
 // Host names are bytes: a message shows those that belong to no UTF-8 sequence by value.
 TEST(Utf8Bytes, StrayBytesAreNamedAndTextStays) {
   struct Case {

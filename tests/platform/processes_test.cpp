@@ -78,14 +78,26 @@ TEST(Processes, TerminateEndsASuspendedProcessWithTheGivenCode) {
   processes.CloseHandle(created.process);
 }
 
-TEST(EmulatedProcesses, RunTheHostProgramAtTheMappedPath) {
+// A machine runs none of its files: its installer is started as the build's own stand-in,
+// working in the machine's setup folder, and the file there (a script that would leave a marker)
+// is not executed. A program the machine lacks is answered as Windows answers.
+TEST(EmulatedProcesses, RunTheBuildsStandInForTheInstallerAndNothingOfTheMachine) {
   test::MachineBuilder builder;
   builder.Installer("C:\\Program Files\\Vantor\\setup", test::InstallerVariant::kFails);
+  builder.File("C:\\Program Files\\Vantor\\other.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+  fs::permissions(builder.HostPath("C:\\Program Files\\Vantor\\other.exe"), fs::perms::owner_all,
+                  fs::perm_options::add);
+  builder.Folder("C:\\Program Files\\Vantor\\folder\\provo.exe");
+#ifndef _WIN32
+  // A link under the installer's name, even to a file of the machine, is no installer.
+  builder.File("C:\\Program Files\\Vantor\\linked\\target", "x");
+  fs::create_symlink("target", builder.HostPath("C:\\Program Files\\Vantor\\linked\\provo.exe"));
+#endif
   const auto machine = builder.Load();
   ProcessesPort& processes = *machine->backends().processes;
 
   for (const bool named : {false, true}) {
-    std::u16string command_line = u"\"C:\\program files\\Vantor\\setup\\provo.exe\"";
+    std::u16string command_line = u"\"C:\\program files\\Vantor\\setup\\PROVO.exe\"";
     ProcessInformation created;
     ASSERT_EQ(processes.CreateProcessW(named ? u"C:\\Program Files\\Vantor\\setup\\provo.exe" : nullptr,
                                        command_line.data(), kCreateSuspended, created),
@@ -94,15 +106,35 @@ TEST(EmulatedProcesses, RunTheHostProgramAtTheMappedPath) {
     EXPECT_EQ(processes.WaitForSingleObject(created.process, kInfinite), kWaitObject0);
     std::uint32_t exit_code = 0;
     EXPECT_EQ(processes.GetExitCodeProcess(created.process, exit_code), kErrorSuccess);
-    EXPECT_EQ(exit_code, 1u);
+    EXPECT_EQ(exit_code, 1u);  // the fail variant's code, from the machine's provo.ini
     processes.CloseHandle(created.thread);
     processes.CloseHandle(created.process);
   }
   EXPECT_EQ(builder.InstallerRuns("C:\\Program Files\\Vantor\\setup"), 2);
+  EXPECT_FALSE(builder.MachineFileRan("C:\\Program Files\\Vantor\\setup"));
 
-  std::u16string elsewhere = u"\"Q:\\provo.exe\"";
-  ProcessInformation created;
-  EXPECT_EQ(processes.CreateProcessW(nullptr, elsewhere.data(), kCreateSuspended, created), kErrorPathNotFound);
+  struct Refused {
+    const char16_t* command_line;
+    Status status;
+  };
+  const Refused refused[] = {
+      {u"\"Q:\\provo.exe\"", kErrorPathNotFound},                                 // no such drive
+      {u"\"C:\\Program Files\\Vantor\\provo.exe\"", kErrorFileNotFound},          // no such file
+      {u"\"C:\\Program Files\\Nowhere\\provo.exe\"", kErrorPathNotFound},         // no such folder
+      {u"\"C:\\Program Files\\Vantor\\other.exe\"", kErrorAccessDenied},          // a file, not the installer
+      {u"\"C:\\Program Files\\Vantor\\folder\\provo.exe\"", kErrorAccessDenied},  // a folder
+#ifndef _WIN32
+      {u"\"C:\\Program Files\\Vantor\\linked\\provo.exe\"", kErrorAccessDenied},  // a link
+#endif
+  };
+  for (const Refused& r : refused) {
+    std::u16string command_line = r.command_line;
+    ProcessInformation created;
+    EXPECT_EQ(processes.CreateProcessW(nullptr, command_line.data(), kCreateSuspended, created), r.status)
+        << portable::ToUtf8(r.command_line);
+    EXPECT_EQ(created.process, nullptr);
+  }
+  EXPECT_FALSE(fs::exists(builder.HostPath("C:\\Program Files\\Vantor\\ran")));
 }
 
 TEST(SystemInfo, TheRealSourcesAnswer) {

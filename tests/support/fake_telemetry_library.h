@@ -94,6 +94,10 @@ class FakeTelemetryLibrary final : public platform::ModulesPort {
                                       std::uint32_t& length) override {
     return platform::RealBackends().modules->GetModuleFileNameA(handle, buffer, size, length);
   }
+  platform::Status GetModuleFileNameW(platform::ModuleHandle handle, char16_t* buffer, std::uint32_t size,
+                                      std::uint32_t& length) override {
+    return platform::RealBackends().modules->GetModuleFileNameW(handle, buffer, size, length);
+  }
   platform::Status LoadLibraryW(const char16_t* name, platform::ModuleHandle& handle) override {
     requested_names.push_back(name);
     ++loads;

@@ -131,14 +131,22 @@ MachineBuilder& MachineBuilder::Installer(std::string_view setup_folder, Install
                                           std::string_view state) {
   const fs::path folder = HostPath(setup_folder);
   fs::create_directories(folder);
-  const fs::path program = BuiltProgram("provo.exe");
-  fs::copy_file(program, folder / program.filename(), fs::copy_options::overwrite_existing);
+  // Under either name the machine might hold it by.
+  for (const char* name : {"provo.exe", "provo"}) {
+    const fs::path script = folder / name;
+    WriteBytes(script, "#!/bin/sh\ntouch \"$(dirname \"$0\")/" + std::string(kMachineFileRanMarker) + "\"\n");
+    fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
+  }
   const char* name = variant == InstallerVariant::kWrites  ? "write"
                      : variant == InstallerVariant::kFails ? "fail"
                                                            : "exit";
   WriteBytes(folder / "provo.ini", std::string("[Provo]\nVariant=") + name + "\n");
   if (!state.empty()) WriteBytes(folder / "provo-state.ini", state);
   return *this;
+}
+
+bool MachineBuilder::MachineFileRan(std::string_view setup_folder) const {
+  return fs::exists(HostPath(setup_folder) / kMachineFileRanMarker);
 }
 
 int MachineBuilder::InstallerRuns(std::string_view setup_folder) const {

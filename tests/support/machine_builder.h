@@ -19,6 +19,9 @@ enum class InstallerVariant {
   kExitsSilently  // exits without writing
 };
 
+// The file a machine's installer script leaves beside it when it is executed.
+inline constexpr char kMachineFileRanMarker[] = "machine-file-ran";
+
 // Builds an emulated machine in a temporary folder, in the format of docs/machine.md. Registry
 // keys are full names ("HKEY_LOCAL_MACHINE\\SOFTWARE\\..."); text is UTF-8; machine paths are
 // Windows paths ("C:\\Program Files\\...").
@@ -39,9 +42,12 @@ class MachineBuilder {
 
   MachineBuilder& File(std::string_view machine_path, std::string_view content);
   MachineBuilder& Folder(std::string_view machine_path);
-  // The stand-in installer as "provo.exe" of `setup_folder`, knowing `state` (the setup.ini it
-  // writes) when it is given.
+  // An installer "provo.exe" in `setup_folder`, which the machine runs as the build's stand-in,
+  // set to `variant` and knowing `state` (the setup.ini it writes) when it is given. The file
+  // itself is a script that would leave kMachineFileRanMarker beside it if anything executed it.
   MachineBuilder& Installer(std::string_view setup_folder, InstallerVariant variant, std::string_view state = {});
+  // Whether a file of the machine in `setup_folder` was executed.
+  [[nodiscard]] bool MachineFileRan(std::string_view setup_folder) const;
 
   // Where a machine path lies on the host, by the builder's own layout (drive C: is drives/c).
   [[nodiscard]] std::filesystem::path HostPath(std::string_view machine_path) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "translation/settings_library.h"
@@ -23,8 +24,27 @@ FakeSettingsBehaviour& FakeSettings() {
   return behaviour;
 }
 
-platform::Status FakeSettingsLibrary::GetModuleHandleExW(std::uint32_t, const void*, platform::ModuleHandle&) {
-  return platform::kErrorModNotFound;
+namespace {
+
+constexpr char16_t kModuleFile[] = u"C:\\Product\\gamification.dll";
+constexpr char16_t kSettingsLibraryFile[] = u"C:\\Product\\vtxProperty.dll";
+char module_handle = 0;
+
+}  // namespace
+
+platform::Status FakeSettingsLibrary::GetModuleHandleExW(std::uint32_t, const void*, platform::ModuleHandle& module) {
+  module = &module_handle;
+  return platform::kErrorSuccess;
+}
+
+platform::Status FakeSettingsLibrary::GetModuleFileNameW(platform::ModuleHandle module, char16_t* buffer,
+                                                         std::uint32_t size, std::uint32_t& length) {
+  const std::u16string name = kModuleFile;
+  if (module != &module_handle || size <= name.size()) return platform::kErrorInvalidHandle;
+  std::copy(name.begin(), name.end(), buffer);
+  buffer[name.size()] = 0;
+  length = static_cast<std::uint32_t>(name.size());
+  return platform::kErrorSuccess;
 }
 
 platform::Status FakeSettingsLibrary::GetModuleFileNameA(platform::ModuleHandle, char*, std::uint32_t, std::uint32_t&) {
@@ -32,7 +52,7 @@ platform::Status FakeSettingsLibrary::GetModuleFileNameA(platform::ModuleHandle,
 }
 
 platform::Status FakeSettingsLibrary::LoadLibraryW(const char16_t* file_name, platform::ModuleHandle& module) {
-  if (!present || std::u16string(file_name) != settings::kLibraryName) return platform::kErrorModNotFound;
+  if (!present || std::u16string(file_name) != kSettingsLibraryFile) return platform::kErrorModNotFound;
   ++loads;
   module = this;
   return platform::kErrorSuccess;

@@ -16,7 +16,8 @@ struct FakeSettingsBehaviour {
 FakeSettingsBehaviour& FakeSettings();
 
 // A modules port that plays the settings library: present (with FakeSettings' GetProperty) or
-// missing. Any other library is missing.
+// missing. Every address lies in the module "C:\Product\gamification.dll", so the settings
+// library is "C:\Product\vtxProperty.dll"; any other library is missing.
 class FakeSettingsLibrary final : public platform::ModulesPort {
  public:
   bool present = true;
@@ -24,6 +25,8 @@ class FakeSettingsLibrary final : public platform::ModulesPort {
 
   platform::Status GetModuleHandleExW(std::uint32_t, const void*, platform::ModuleHandle&) override;
   platform::Status GetModuleFileNameA(platform::ModuleHandle, char*, std::uint32_t, std::uint32_t&) override;
+  platform::Status GetModuleFileNameW(platform::ModuleHandle module, char16_t* buffer, std::uint32_t size,
+                                      std::uint32_t& length) override;
   platform::Status LoadLibraryW(const char16_t* file_name, platform::ModuleHandle& module) override;
   platform::Status GetProcAddress(platform::ModuleHandle module, const char* name, void*& address) override;
   platform::Status FreeLibrary(platform::ModuleHandle) override;

@@ -11,6 +11,7 @@
 
 #include "support/fake_telemetry_library.h"
 #include "support/program_line.h"
+#include "support/test_binaries.h"
 
 namespace vtx::gamification::detail {
 namespace {
@@ -66,7 +67,8 @@ TEST_F(ModuleBindingTest, EveryLoadFailureIsModuleLoadFailedAndLeavesTheBindingE
     library.factory = FakeTelemetryLibrary::Factory::kAnswers;
     EXPECT_EQ(binding.Get(), library.module);
   }
-  EXPECT_EQ(library.requested_names.front(), u"event_manager_zorbel.dll");
+  // By its full path beside the binary that holds the binding (this test), never by a search.
+  EXPECT_EQ(library.requested_names.front(), (test::BinaryFolder() / "event_manager_zorbel.dll").u16string());
 }
 
 TEST_F(ModuleBindingTest, ConcurrentFirstCallsLoadOnce) {

@@ -134,7 +134,7 @@ EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Back
       drives_(folder_ / kDrivesFolderName),
       registry_(LoadRegistry(folder_)),
       shell_(environment_, drives_, *host.shell),
-      processes_(drives_, *host.processes),
+      processes_(drives_, *host.processes, *host.modules),
       files_(drives_, *host.files),
       system_(MachineSystem::Load(folder_)),
       disks_(LoadMachineDisks(folder_, warnings_)),

@@ -73,4 +73,22 @@ std::u16string QuoteProgramItem(std::u16string_view program) {
   return quoted;
 }
 
+std::u16string QuoteArgument(std::u16string_view argument) {
+  std::u16string quoted(1, u'"');
+  std::size_t backslashes = 0;
+  for (const char16_t c : argument) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes are plain unless a quote follows them.
+    quoted.append(c == u'"' ? 2 * backslashes + 1 : backslashes, u'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, u'\\');
+  quoted += u'"';
+  return quoted;
+}
+
 }  // namespace vtx::platform::portable

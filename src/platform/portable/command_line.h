@@ -27,4 +27,9 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view command_line);
 // double quote cannot be written that way; the caller must refuse it.
 std::u16string QuoteProgramItem(std::u16string_view program);
 
+// `argument` as an argument after the program item, in double quotes, so that SplitCommandLine
+// (and Microsoft's C runtime) gives it back unchanged: a quote is escaped by a backslash, and the
+// backslashes before a quote or before the closing quote are doubled.
+std::u16string QuoteArgument(std::u16string_view argument);
+
 }  // namespace vtx::platform::portable

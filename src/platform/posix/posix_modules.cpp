@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "platform/install_layout.h"
 #include "platform/library_names.h"
 #include "platform/portable/utf_strings.h"
 #include "platform/posix/executable_path.h"
@@ -40,6 +42,29 @@ Status RefusalOf(const std::string& path) {
   return kErrorModNotFound;
 }
 
+// The file of a loaded library, or of the executable for the null module.
+Status FileNameOf(ModuleHandle module, std::string& file_name) {
+  // The executable's own link map has an empty name, as has the null module.
+  const char* name = module == nullptr ? "" : static_cast<link_map*>(module)->l_name;
+  file_name = name != nullptr && name[0] != '\0' ? std::string(name) : ExecutablePath();
+  return file_name.empty() ? kErrorFileNotFound : kErrorSuccess;
+}
+
+// As GetModuleFileName writes a name: at most size - 1 characters and a NUL.
+template <class Char>
+Status CopyName(const std::basic_string<Char>& file_name, Char* buffer, std::uint32_t size, std::uint32_t& length) {
+  if (size == 0 || buffer == nullptr) return kErrorInsufficientBuffer;
+  if (file_name.size() >= size) {
+    std::copy_n(file_name.data(), size - 1, buffer);
+    buffer[size - 1] = Char();
+    length = size;
+    return kErrorInsufficientBuffer;
+  }
+  std::copy_n(file_name.c_str(), file_name.size() + 1, buffer);
+  length = static_cast<std::uint32_t>(file_name.size());
+  return kErrorSuccess;
+}
+
 }  // namespace
 
 Status PosixModules::GetModuleHandleExW(std::uint32_t flags, const void* address, ModuleHandle& module) {
@@ -53,25 +78,21 @@ Status PosixModules::GetModuleHandleExW(std::uint32_t flags, const void* address
 }
 
 Status PosixModules::GetModuleFileNameA(ModuleHandle module, char* buffer, std::uint32_t size, std::uint32_t& length) {
-  if (size == 0 || buffer == nullptr) return kErrorInsufficientBuffer;
-  // The executable's own link map has an empty name, as has the null module.
-  const char* name = module == nullptr ? "" : static_cast<link_map*>(module)->l_name;
-  std::string file_name = name != nullptr && name[0] != '\0' ? std::string(name) : ExecutablePath();
-  if (file_name.empty()) return kErrorFileNotFound;
-  if (file_name.size() >= size) {
-    std::memcpy(buffer, file_name.data(), size - 1);
-    buffer[size - 1] = '\0';
-    length = size;
-    return kErrorInsufficientBuffer;
-  }
-  std::memcpy(buffer, file_name.c_str(), file_name.size() + 1);
-  length = static_cast<std::uint32_t>(file_name.size());
-  return kErrorSuccess;
+  std::string file_name;
+  if (const Status status = FileNameOf(module, file_name)) return status;
+  return CopyName(file_name, buffer, size, length);
+}
+
+Status PosixModules::GetModuleFileNameW(ModuleHandle module, char16_t* buffer, std::uint32_t size,
+                                        std::uint32_t& length) {
+  std::string file_name;
+  if (const Status status = FileNameOf(module, file_name)) return status;
+  return CopyName(portable::ToUtf16(file_name), buffer, size, length);
 }
 
 Status PosixModules::LoadLibraryW(const char16_t* file_name, ModuleHandle& module) {
   if (file_name == nullptr || file_name[0] == 0) return kErrorInvalidParameter;
-  const std::string name = LinuxLibraryName(portable::ToUtf8(portable::NulTerminated(file_name)));
+  std::string name = LinuxLibraryName(portable::ToUtf8(portable::NulTerminated(file_name)));
   void* loaded = nullptr;
   // The file that was found and refused: Windows stops its search at the first file found.
   std::string refused;
@@ -80,6 +101,13 @@ Status PosixModules::LoadLibraryW(const char16_t* file_name, ModuleHandle& modul
     loaded = ::dlopen(beside_executable.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (loaded == nullptr && ::access(beside_executable.c_str(), F_OK) == 0) return RefusalOf(beside_executable);
   } else {
+    // An installed tree keeps the programs apart from the libraries (bin and lib), where the
+    // build tree keeps them together: a library asked for beside the program that is not there
+    // is the one in the programs' library folder (what their RUNPATH names).
+    const std::string programs = FolderOf(ExecutablePath());
+    if (kProgramsToLibraries[0] != 0 && !programs.empty() && FolderOf(name) == programs &&
+        ::access(name.c_str(), F_OK) != 0)
+      name = programs + portable::ToUtf8(kProgramsToLibraries) + name.substr(programs.size());
     refused = name;
   }
   if (loaded == nullptr) loaded = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
