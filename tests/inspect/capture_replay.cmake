@@ -138,6 +138,7 @@ file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE ${captured} "${captured}/
 list(SORT held)
 string(REPLACE ";" "\n" held "${held}")
 set(expected_files [[
+capture.record
 devices/PhysicalDrive0/74080.bin
 disks/0/descriptor.bin
 disks/0/identify.bin

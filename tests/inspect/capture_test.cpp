@@ -169,7 +169,7 @@ Captured CaptureAndReplay(test::MachineBuilder& builder) {
   result.files = MachineFiles(recording, notes);
   EXPECT_TRUE(notes.empty()) << notes.front();
   const test::TempFolder folder;
-  WriteMachineFolder(folder.path() / "capture", result.files);
+  WriteCapture(folder.path() / "capture", result.files, notes);
   const platform::emulated::EmulatedMachine replay(folder.path() / "capture");
   const platform::ScopedBackends scope(replay.backends());
   result.replayed = fingerprint::ComputeHardwareFingerprint();
