@@ -25,10 +25,13 @@ std::string Shown(const std::filesystem::path& path) {
 
 bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
 #if defined(_WIN32)
-  // Windows file names compare without regard to case, by the file system's own upper-casing.
-  const std::wstring left = a.wstring(), right = b.wstring();
-  return CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
-                              static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+  // Windows file names compare without regard to case: both upper-cased by the system's Unicode
+  // table, as the file system does it (CompareStringOrdinal does the same, but Windows XP lacks it).
+  std::wstring left = a.wstring(), right = b.wstring();
+  if (left.size() != right.size()) return false;
+  CharUpperBuffW(left.data(), static_cast<DWORD>(left.size()));
+  CharUpperBuffW(right.data(), static_cast<DWORD>(right.size()));
+  return left == right;
 #else
   return a == b;
 #endif
