@@ -2,7 +2,8 @@
 // any process that may open a product's ini file for reading can (Windows grants the exclusive
 // lock on a read-only handle; Linux wants a handle open for writing).
 //
-//   lock_holder [--release-on-output [--before-release ITEM]...] [--classic] [--bound SECONDS] FILE -- COMMAND [ARGUMENTS...]
+//   lock_holder [--release-on-output [--before-release ITEM]...] [--classic] [--bound SECONDS] FILE -- COMMAND
+//   [ARGUMENTS...]
 //
 // Locks the first 4 GiB of FILE exclusively without waiting (status 125 when that fails), runs
 // COMMAND with the same standard output and error, and ends with its exit status. With
