@@ -96,6 +96,20 @@ else()
   endforeach()
 endif()
 
+# Without --wait the capture stops at the lock (status 3) and leaves nothing.
+function(stopped name exit pattern)
+  execute_process(COMMAND ${LOCK_HOLDER} "${machine}/${setup}/setup.ini" -- ${INSPECT} ${ARGN}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 120)
+  tool_verdict()
+endfunction()
+stopped("held lock without --wait" 3
+        "^gamification-inspect: \"C:.Program Files.Vantor.setup.setup.ini\" is locked by another process: the module would wait here"
+        --machine ${machine} capture ${WORK}/stopped)
+file(GLOB left "${WORK}/stopped*")
+if(left)
+  fail("held lock without --wait: left ${left}")
+endif()
+
 # A write that fails: a statistics file of a megabyte under a file size limit of 32 KiB.
 set(big ${WORK}/big_machine)
 file(COPY ${example}/ DESTINATION ${big})

@@ -194,6 +194,15 @@ NewFolder::NewFolder(const std::filesystem::path& target) : target_(target) {
                            (opened < 0 ? Reason(error) : std::string("it was replaced")));
   }
   descriptor_ = opened;
+  // Exactly 0700, whatever the umask took from it.
+  if (::fchmod(descriptor_, kFolderMode) != 0) {
+    const int error = errno;
+    ::close(descriptor_);
+    descriptor_ = -1;
+    ::rmdir(name.c_str());
+    path_.clear();
+    throw tools::ToolError("cannot make the capture folder " + Shown(name) + ": " + Reason(error));
+  }
 }
 
 NewFolder::~NewFolder() {
