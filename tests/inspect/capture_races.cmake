@@ -13,12 +13,6 @@ set(setup "drives/c/Program Files/Vantor/setup")
 set(ran 0)
 set(failures 0)
 
-function(fail message)
-  message(SEND_ERROR "${message}")
-  math(EXPR failed_now "${failures} + 1")
-  set(failures ${failed_now} PARENT_SCOPE)
-endfunction()
-
 set(machine ${WORK}/machine)
 file(COPY ${example}/ DESTINATION ${machine})
 set(victim ${WORK}/victim.txt)

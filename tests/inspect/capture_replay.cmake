@@ -12,12 +12,6 @@ set(events ${SOURCE}/examples/events.jsonl)
 set(ran 0)
 set(failures 0)
 
-function(fail message)
-  message(SEND_ERROR "${message}")
-  math(EXPR failed_now "${failures} + 1")
-  set(failures ${failed_now} PARENT_SCOPE)
-endfunction()
-
 # answer(OUT STATUS program ARGS...): standard output (the "machine" member of a JSON answer
 # removed, and a random GUID) and exit status of one run.
 function(answer out status_out program)

@@ -250,6 +250,18 @@ TEST(CaptureHardware, PhysicalMemoryAndTheIdentityDriverComeBackAsTheyWereRead) 
   }
 }
 
+// The capture's files of what the fingerprint read on the builder's machine.
+std::vector<MachineFile> FingerprintFiles(test::MachineBuilder& builder, std::vector<std::string>& notes) {
+  const auto machine = builder.Load();
+  Recording recording;
+  {
+    const platform::ScopedBackends scope(machine->backends());
+    const RecordingBackends recorders(recording);
+    static_cast<void>(fingerprint::ComputeHardwareFingerprint());
+  }
+  return MachineFiles(recording, notes);
+}
+
 // A system disk numbered with four digits or more is a disk of the capture; one whose number no
 // machine folder can hold is named in a note, not dropped silently.
 TEST(CaptureHardware, DiskNumbersTakeEveryDigit) {
@@ -311,15 +323,8 @@ TEST(CaptureHardware, AFirmwareTableTheMachineCannotHoldIsNotedNotWritten) {
     test::MachineBuilder builder;
     test::WriteBytes(builder.folder() / "firmware/smbios_entry_point", c.entry_point);
     test::WriteBytes(builder.folder() / "firmware/DMI", c.dmi);
-    const auto machine = builder.Load();
-    Recording recording;
-    {
-      const platform::ScopedBackends scope(machine->backends());
-      const RecordingBackends recorders(recording);
-      static_cast<void>(fingerprint::ComputeHardwareFingerprint());
-    }
     std::vector<std::string> notes;
-    const std::vector<MachineFile> files = MachineFiles(recording, notes);
+    const std::vector<MachineFile> files = FingerprintFiles(builder, notes);
     EXPECT_EQ(Holds(files, "firmware/smbios.bin"), c.written) << c.what;
     const bool noted = std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
       return note.starts_with("not kept: the firmware table the system answered, which a machine folder cannot hold");
@@ -337,15 +342,8 @@ TEST(CaptureHardware, AFailedDeviceOpenIsKeptAsFailed) {
   test::WriteText(builder.folder() / "devices/Scsi0/open.error", "21\n");
   test::WriteText(builder.folder() / "devices/PhysicalDrive0/2D1400.error", "50\n");
   test::WriteText(builder.folder() / "system.txt", "SystemVolume=\\\\?\\Volume{1}\\\nSystemDisk=0\n");
-  const auto machine = builder.Load();
-  Recording recording;
-  {
-    const platform::ScopedBackends scope(machine->backends());
-    const RecordingBackends recorders(recording);
-    static_cast<void>(fingerprint::ComputeHardwareFingerprint());
-  }
   std::vector<std::string> notes;
-  const std::vector<MachineFile> files = MachineFiles(recording, notes);
+  const std::vector<MachineFile> files = FingerprintFiles(builder, notes);
   const auto error = std::find_if(files.begin(), files.end(),
                                   [](const MachineFile& file) { return file.path == "devices/Scsi0/open.error"; });
   ASSERT_NE(error, files.end());

@@ -84,6 +84,15 @@ constexpr mode_t kFileMode = 0600;
 
 }  // namespace
 
+void NewFolder::MakeParents(const std::string& relative) {
+  const std::vector<std::string> parts = Components(relative);
+  std::string walked;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    walked += (walked.empty() ? "" : "/") + parts[i];
+    MakeFolder(walked);
+  }
+}
+
 #if defined(_WIN32)
 
 NewFolder::NewFolder(const std::filesystem::path& target) : target_(target) {
@@ -111,15 +120,6 @@ NewFolder::~NewFolder() {
   if (moved_ || path_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
-}
-
-void NewFolder::MakeParents(const std::string& relative) {
-  const std::vector<std::string> parts = Components(relative);
-  std::string walked;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    walked += (walked.empty() ? "" : "/") + parts[i];
-    MakeFolder(walked);
-  }
 }
 
 void NewFolder::MakeFolder(const std::string& relative) {
@@ -210,15 +210,6 @@ NewFolder::~NewFolder() {
   if (moved_ || path_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);  // removes links, follows none
-}
-
-void NewFolder::MakeParents(const std::string& relative) {
-  const std::vector<std::string> parts = Components(relative);
-  std::string walked;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    walked += (walked.empty() ? "" : "/") + parts[i];
-    MakeFolder(walked);
-  }
 }
 
 namespace {
