@@ -118,8 +118,12 @@ NewFolder::NewFolder(const std::filesystem::path& target) : target_(target) {
 
 NewFolder::~NewFolder() {
   if (moved_ || path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  // Only what was made here, each name itself: a link put in its place (a junction) is removed,
+  // never what it points at. What another process added keeps the folder, with its marker.
+  for (auto file = written_.rbegin(); file != written_.rend(); ++file) DeleteFileW(Native(path_, *file).c_str());
+  for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
+    RemoveDirectoryW(Native(path_, *folder).c_str());
+  RemoveDirectoryW(path_.wstring().c_str());
 }
 
 void NewFolder::MakeFolder(const std::string& relative) {
@@ -139,6 +143,7 @@ void NewFolder::WriteFile(const std::string& relative, std::span<const std::uint
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
   if (file.handle == INVALID_HANDLE_VALUE)
     throw tools::ToolError("cannot write " + Shown(path) + ": " + Reason(GetLastError()));
+  written_.push_back(relative);
   std::size_t at = 0;
   while (at < bytes.size()) {
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1u << 20));
@@ -155,6 +160,7 @@ void NewFolder::RemoveFile(const std::string& relative) {
   const std::wstring path = Native(path_, relative);
   if (!DeleteFileW(path.c_str()))
     throw tools::ToolError("cannot remove " + Shown(path) + ": " + Reason(GetLastError()));
+  std::erase(written_, relative);
 }
 
 void NewFolder::MoveInto() {

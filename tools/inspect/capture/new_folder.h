@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vtx::inspect::capture {
 
@@ -40,7 +41,10 @@ class NewFolder {
 
   std::filesystem::path target_;
   std::filesystem::path path_;
-  std::set<std::string> made_;  // the folders made below it
+  std::set<std::string> made_;  // the folders made below it (a parent sorts before its children)
+#if defined(_WIN32)
+  std::vector<std::string> written_;  // the files written below it
+#endif
   bool moved_ = false;
 #if !defined(_WIN32)
   int descriptor_ = -1;  // the folder, opened as it was made
