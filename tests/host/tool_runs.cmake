@@ -14,6 +14,13 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
+# fail(message): a failure the script found itself, counted in `failures`.
+function(fail message)
+  message(SEND_ERROR "${message}")
+  math(EXPR failed_now "${failures} + 1")
+  set(failures ${failed_now} PARENT_SCOPE)
+endfunction()
+
 # tool_command(OUT program ARGS...): the host ("host") or the support tool with ARGS, through
 # EMULATOR when the programs are Windows programs.
 function(tool_command out program)

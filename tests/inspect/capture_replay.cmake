@@ -12,12 +12,6 @@ set(events ${SOURCE}/examples/events.jsonl)
 set(ran 0)
 set(failures 0)
 
-function(fail message)
-  message(SEND_ERROR "${message}")
-  math(EXPR failed_now "${failures} + 1")
-  set(failures ${failed_now} PARENT_SCOPE)
-endfunction()
-
 # answer(OUT STATUS program ARGS...): standard output (the "machine" member of a JSON answer
 # removed, and a random GUID) and exit status of one run.
 function(answer out status_out program)
@@ -46,6 +40,14 @@ function(run name exit pattern expected_stdout)
     unset(expected_stdout)
   endif()
   tool_command(command inspect ${ARGN})
+  execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 300)
+  tool_verdict()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# host_run(name exit stderr-pattern ARGS...): one run of the host, judged likewise.
+function(host_run name exit pattern)
+  tool_command(command host ${ARGN})
   execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 300)
   tool_verdict()
 endfunction()
@@ -79,6 +81,17 @@ function(make_machine name)
     string(REPLACE "10.0.19045" "5.1.2600" system "${system}")
     file(WRITE ${folder}/system.txt "${system}")
     file(WRITE ${folder}/identity-driver/service.txt "Service=installed\nStart=1056\nProbe=31\n")
+  elseif(name STREQUAL "disk_1000")
+    # The system disk numbered past three digits.
+    file(READ ${folder}/system.txt system)
+    string(REPLACE "SystemDisk=0" "SystemDisk=1000" system "${system}")
+    file(WRITE ${folder}/system.txt "${system}")
+    file(RENAME ${folder}/disks/0 ${folder}/disks/1000)
+  elseif(name STREQUAL "settings_not_a_number")
+    # The settings library answers 13 for the language, then 1168 (no such property).
+    file(WRITE ${folder}/settings.txt "vantorcfg://vantor5/Languages/Engine=German\n")
+  elseif(name STREQUAL "settings_without_property")
+    file(WRITE ${folder}/settings.txt "; no language\n")
   elseif(name STREQUAL "windows_2000")
     # No GetSystemFirmwareTable at all, no disks, no settings store, no reboot marker.
     file(WRITE ${folder}/system.txt "WindowsVersion=5.0.2195\nAdministrator=yes\n")
@@ -92,7 +105,8 @@ endfunction()
 # what the emulated machine answers, which is the same code on both systems.
 set(names example no_state_file)
 if(posix)
-  list(APPEND names not_administrator device_errors windows_xp_identity_driver windows_2000)
+  list(APPEND names not_administrator device_errors windows_xp_identity_driver windows_2000 disk_1000
+       settings_not_a_number settings_without_property)
 endif()
 foreach(name IN LISTS names)
   make_machine(${name})
@@ -138,6 +152,7 @@ file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE ${captured} "${captured}/
 list(SORT held)
 string(REPLACE ";" "\n" held "${held}")
 set(expected_files [[
+capture.record
 devices/PhysicalDrive0/74080.bin
 disks/0/descriptor.bin
 disks/0/identify.bin
@@ -190,6 +205,75 @@ if(EXISTS "${WORK}/no_state_file.capture/${setup}/setup.ini" OR EXISTS "${WORK}/
   fail("no_state_file: the capture holds a state file or the installer")
 endif()
 
+# The capture keeps a record of its files, which replay checks first: a capture changed, cut
+# short, missing a file or holding one more, or still marked unfinished, is refused by both
+# programs, naming the file.
+function(tampered name)
+  set(folder ${WORK}/tampered_${name})
+  file(REMOVE_RECURSE ${folder})
+  file(COPY ${captured}/ DESTINATION ${folder})
+  set(folder ${folder} PARENT_SCOPE)
+endfunction()
+set(tamperings
+  "changed|setup.ini: differs from what the capture wrote \\(SHA-256 [0-9a-f]+, recorded [0-9a-f]+\\): the capture was changed"
+  "cut|Stats.ini: holds 0 bytes, the capture wrote [0-9]+: the capture is cut short or was changed"
+  "missing|registry.reg: is missing, though the capture's record lists it: the capture is incomplete"
+  "extra|extra.txt: is not in the capture's record \\(capture.record\\): the capture was changed"
+  "unfinished|capture.unfinished: marks an unfinished capture"
+  "record|capture.record:5: is no line of a capture record")
+if(posix)
+  list(APPEND tamperings "link|setup.ini: is a link, which no capture holds")
+endif()
+foreach(row IN LISTS tamperings)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 how)
+  list(GET fields 1 pattern)
+  tampered(${how})
+  if(how STREQUAL "changed")
+    file(READ "${folder}/${setup}/setup.ini" text)
+    string(REPLACE "Cookie=example" "Cookie=exampl3" text "${text}")
+    file(WRITE "${folder}/${setup}/setup.ini" "${text}")
+  elseif(how STREQUAL "cut")
+    file(WRITE "${folder}/${setup}/Stats.ini" "")
+  elseif(how STREQUAL "missing")
+    file(REMOVE ${folder}/registry.reg)
+  elseif(how STREQUAL "extra")
+    file(WRITE ${folder}/extra.txt "extra\n")
+  elseif(how STREQUAL "unfinished")
+    file(WRITE ${folder}/capture.unfinished "")
+  elseif(how STREQUAL "record")
+    file(READ ${folder}/capture.record text)
+    string(REPLACE "\nfolder " "\nfolded " text "${text}")
+    file(WRITE ${folder}/capture.record "${text}")
+  elseif(how STREQUAL "link")
+    file(RENAME "${folder}/${setup}/setup.ini" ${folder}/../tampered_setup.ini)
+    file(CREATE_LINK ${folder}/../tampered_setup.ini "${folder}/${setup}/setup.ini" SYMBOLIC)
+  endif()
+  run("replay of a capture ${how}: inspect" 1 "${pattern}" "^$" --machine ${folder} state)
+  host_run("replay of a capture ${how}: host" 1 "${pattern}" --machine ${folder} info)
+endforeach()
+
+if(posix)
+  # A file the capture cannot copy (a statistics file larger than a machine file may be) is left
+  # out, not written empty; the note says so once, the record keeps it, and a replay shows it.
+  make_machine(large_file)
+  execute_process(COMMAND truncate -s 65M "${WORK}/large_file/${setup}/Stats.ini" RESULT_VARIABLE truncated)
+  set(note "not kept: C:.Program Files.Vantor.setup.Stats.ini could not be copied \\(error 223\\)")
+  run("large file: capture" 0 "^$" "\n  registry.reg\n.*note: ${note}\n" --machine ${WORK}/large_file capture
+      ${WORK}/large_file.capture)
+  string(REGEX MATCHALL "note: not kept" notes "${out}")
+  list(LENGTH notes count)
+  if(NOT truncated EQUAL 0 OR NOT count EQUAL 1 OR EXISTS "${WORK}/large_file.capture/${setup}/Stats.ini")
+    fail("large file: ${count} notes (one expected), or the capture holds Stats.ini:\n${out}")
+  endif()
+  file(READ ${WORK}/large_file.capture/capture.record record)
+  if(NOT record MATCHES "\nnote ${note}\n")
+    fail("large file: the record keeps no note:\n${record}")
+  endif()
+  run("large file: replay" 0 "^gamification-inspect: machine: [^\n]*capture.record: warning: the capture noted: ${note}\n$"
+      "" --machine ${WORK}/large_file.capture state)
+endif()
+
 # Folders a capture does not write into; none is changed.
 file(MAKE_DIRECTORY ${WORK}/full)
 file(WRITE ${WORK}/full/kept.txt "kept\n")
@@ -211,6 +295,27 @@ foreach(row
   list(POP_FRONT fields exit pattern)
   run("capture ${fields}" ${exit} "${pattern}" "" ${fields})
 endforeach()
+# A folder that --machine would refuse is not written; nor is one inside the machine spelt in
+# other letter case (Windows), or lying where a drive of the machine links to (Linux).
+function(refused pattern from into)
+  run("capture from ${from} into ${into}" 1 "${pattern}" "" --machine ${from} capture ${into})
+  if(EXISTS "${into}")
+    fail("the refused capture into ${into} made it")
+  endif()
+  set(ran ${ran} PARENT_SCOPE)
+  set(failures ${failures} PARENT_SCOPE)
+endfunction()
+if(posix)
+  file(COPY ${machine}/ DESTINATION ${WORK}/linked_drive)
+  file(RENAME ${WORK}/linked_drive/drives/c ${WORK}/outside_c)
+  file(CREATE_LINK ${WORK}/outside_c ${WORK}/linked_drive/drives/c SYMBOLIC)
+  refused("holds a double quote, which no Windows path can hold" ${machine} "${WORK}/quote\"d")
+  # A machine whose drive links out of its folder may be refused as such.
+  refused("lies inside the machine being captured|link" ${WORK}/linked_drive ${WORK}/outside_c/capture)
+else()
+  string(TOUPPER "${machine}/capture" upper)
+  refused("lies inside the machine being captured" ${machine} ${upper})
+endif()
 # The JSON documents of a capture and of a refused one validate against their schemas.
 if(SCHEMAS AND PYTHON)
   foreach(case "0|${WORK}/json.capture" "1|${WORK}/full")

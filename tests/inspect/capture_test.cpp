@@ -2,6 +2,7 @@
 // Windows path becomes a drive path, the registry file's text, and captures of emulated machines
 // whose fingerprint comes from physical memory or the identity driver, replayed.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "fingerprint/fingerprint_computation.h"
 #include "machine_builder.h"
 #include "platform/backends.h"
+#include "platform/device_control_codes.h"
+#include "tool_error.h"
 #include "platform/portable/utf_strings.h"
 #include "temp_folder.h"
 
@@ -169,7 +172,7 @@ Captured CaptureAndReplay(test::MachineBuilder& builder) {
   result.files = MachineFiles(recording, notes);
   EXPECT_TRUE(notes.empty()) << notes.front();
   const test::TempFolder folder;
-  WriteMachineFolder(folder.path() / "capture", result.files);
+  WriteCapture(folder.path() / "capture", result.files, notes);
   const platform::emulated::EmulatedMachine replay(folder.path() / "capture");
   const platform::ScopedBackends scope(replay.backends());
   result.replayed = fingerprint::ComputeHardwareFingerprint();
@@ -244,6 +247,132 @@ TEST(CaptureHardware, PhysicalMemoryAndTheIdentityDriverComeBackAsTheyWereRead) 
     EXPECT_EQ(captured.replayed.reader_status, captured.original.reader_status) << c.system;
     EXPECT_EQ(captured.replayed.system_disk_status, captured.original.system_disk_status) << c.system;
     EXPECT_EQ(captured.replayed.disk_serial, captured.original.disk_serial) << c.system;
+  }
+}
+
+// The capture's files of what the fingerprint read on the builder's machine.
+std::vector<MachineFile> FingerprintFiles(test::MachineBuilder& builder, std::vector<std::string>& notes) {
+  const auto machine = builder.Load();
+  Recording recording;
+  {
+    const platform::ScopedBackends scope(machine->backends());
+    const RecordingBackends recorders(recording);
+    static_cast<void>(fingerprint::ComputeHardwareFingerprint());
+  }
+  return MachineFiles(recording, notes);
+}
+
+// A system disk numbered with four digits or more is a disk of the capture; one whose number no
+// machine folder can hold is named in a note, not dropped silently.
+TEST(CaptureHardware, DiskNumbersTakeEveryDigit) {
+  Recording recording;
+  for (const char* name : {"PhysicalDrive1000", "PhysicalDrive4294967295", "PhysicalDrive4294967296"}) {
+    const std::u16string lower = LowerAscii(ToUtf16(name));
+    recording.device_names[lower] = ToUtf16(name);
+    Device& device = recording.devices[lower];
+    device.opens.push_back({0, platform::kErrorSuccess});
+    DeviceRequest query;
+    query.code = platform::kIoctlStorageQueryProperty;
+    query.output = {1, 2, 3};
+    device.requests.push_back(query);
+  }
+  std::vector<std::string> notes;
+  const std::vector<MachineFile> files = HardwareFiles(recording, notes);
+  EXPECT_TRUE(Holds(files, "disks/1000/descriptor.bin"));
+  EXPECT_TRUE(Holds(files, "disks/4294967295/descriptor.bin"));
+  EXPECT_EQ(notes, (std::vector<std::string>{"not kept: the disk PhysicalDrive4294967296, whose number no machine "
+                                             "folder can hold (at most 4294967295)"}));
+}
+
+// The kernel's pair of firmware files is taken by the machine where smbios.bin would be refused
+// (an SMBIOS major version of 0 or 10, an empty table); a capture writes no table that its replay
+// refuses, but notes it, and the capture loads.
+TEST(CaptureHardware, AFirmwareTableTheMachineCannotHoldIsNotedNotWritten) {
+  const auto entry_point2 = [](std::uint8_t major, std::uint16_t length) {
+    Bytes entry(0x1F, 0);
+    std::memcpy(entry.data(), "_SM_", 4);
+    entry[5] = 0x1F;
+    entry[6] = major;
+    entry[7] = 4;
+    std::memcpy(entry.data() + 16, "_DMI_", 5);
+    entry[22] = static_cast<std::uint8_t>(length);
+    entry[23] = static_cast<std::uint8_t>(length >> 8);
+    return entry;
+  };
+  Bytes entry_point3(0x18, 0);
+  std::memcpy(entry_point3.data(), "_SM3_", 5);
+  entry_point3[6] = 0x18;
+  entry_point3[7] = 3;
+  entry_point3[8] = 2;
+  test::Put32(entry_point3, 12, 0x10000);
+  const Bytes table = test::FullTable();
+  const auto table_length = static_cast<std::uint16_t>(table.size());
+  struct Case {
+    const char* what;
+    Bytes entry_point, dmi;
+    bool written;
+  };
+  const Case cases[] = {
+      {"SMBIOS 2.4", entry_point2(2, table_length), table, true},
+      {"major version 0", entry_point2(0, table_length), table, false},
+      {"major version 10", entry_point2(10, table_length), table, false},
+      {"a table length of 0", entry_point2(2, 0), table, false},
+      {"an empty DMI", entry_point3, {}, false},
+  };
+  for (const Case& c : cases) {
+    test::MachineBuilder builder;
+    test::WriteBytes(builder.folder() / "firmware/smbios_entry_point", c.entry_point);
+    test::WriteBytes(builder.folder() / "firmware/DMI", c.dmi);
+    std::vector<std::string> notes;
+    const std::vector<MachineFile> files = FingerprintFiles(builder, notes);
+    EXPECT_EQ(Holds(files, "firmware/smbios.bin"), c.written) << c.what;
+    const bool noted = std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
+      return note.starts_with("not kept: the firmware table the system answered, which a machine folder cannot hold");
+    });
+    EXPECT_EQ(noted, !c.written) << c.what;
+    const test::TempFolder folder;
+    WriteCapture(folder.path() / "capture", files, notes);
+    EXPECT_NO_THROW(platform::emulated::EmulatedMachine(folder.path() / "capture")) << c.what;
+  }
+}
+
+// A device that failed to open on the captured system fails the same way on the replay.
+TEST(CaptureHardware, AFailedDeviceOpenIsKeptAsFailed) {
+  test::MachineBuilder builder;
+  test::WriteText(builder.folder() / "devices/Scsi0/open.error", "21\n");
+  test::WriteText(builder.folder() / "devices/PhysicalDrive0/2D1400.error", "50\n");
+  test::WriteText(builder.folder() / "system.txt", "SystemVolume=\\\\?\\Volume{1}\\\nSystemDisk=0\n");
+  std::vector<std::string> notes;
+  const std::vector<MachineFile> files = FingerprintFiles(builder, notes);
+  const auto error = std::find_if(files.begin(), files.end(),
+                                  [](const MachineFile& file) { return file.path == "devices/Scsi0/open.error"; });
+  ASSERT_NE(error, files.end());
+  EXPECT_EQ(error->bytes, test::BytesOf("21\n"));
+  const test::TempFolder folder;
+  WriteCapture(folder.path() / "capture", files, notes);
+  const platform::emulated::EmulatedMachine replay(folder.path() / "capture");
+  platform::DeviceHandle device = nullptr;
+  EXPECT_EQ(replay.backends().devices->CreateFileW(u"\\\\.\\Scsi0:", 0, 0, 3, 0, device), 21u);
+}
+
+// A folder that --machine would refuse is not written into, nor one that is a link.
+TEST(CaptureFolder, FoldersTheMachineLoaderRefusesAreRefused) {
+  const test::TempFolder work;
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {(work.path() / "a\"quote").string(), "holds a double quote, which no Windows path can hold"},
+  };
+#if !defined(_WIN32)
+  cases.push_back({(work.path() / "not\xFFtext").string(), "is not UTF-8 text"});
+  std::filesystem::create_symlink(work.path(), work.path() / "link");
+  cases.push_back({(work.path() / "link").string(), "is a link; name a new or empty folder"});
+#endif
+  for (const auto& [folder, message] : cases) {
+    try {
+      static_cast<void>(CheckCaptureFolder(folder, ""));
+      ADD_FAILURE() << folder << " was accepted";
+    } catch (const tools::ToolError& refused) {
+      EXPECT_NE(std::string(refused.what()).find(message), std::string::npos) << refused.what();
+    }
   }
 }
 

@@ -2,7 +2,8 @@
 // any process that may open a product's ini file for reading can (Windows grants the exclusive
 // lock on a read-only handle; Linux wants a handle open for writing).
 //
-//   lock_holder [--release-on-output] [--classic] [--bound SECONDS] FILE -- COMMAND [ARGUMENTS...]
+//   lock_holder [--release-on-output [--before-release ITEM]...] [--classic] [--bound SECONDS] FILE -- COMMAND
+//   [ARGUMENTS...]
 //
 // Locks the first 4 GiB of FILE exclusively without waiting (status 125 when that fails), runs
 // COMMAND with the same standard output and error, and ends with its exit status. With
@@ -11,7 +12,10 @@
 // running after SECONDS (60 by default) is killed, and the holder ends with status 124: a test
 // built on it cannot hang. On Linux the lock is an open file description's, or with --classic a
 // classic POSIX record lock (the process's), as other programs take them; both conflict with
-// the posix backend's locks.
+// the posix backend's locks. On Linux, the items of --before-release make a command that runs
+// (and is waited for) at that first byte, before the lock is released, with the command's
+// process id in LOCK_HOLDER_CHILD: what a test does to the world while the command waits (plant
+// links where it writes, or end it).
 
 #include <chrono>
 #include <condition_variable>
@@ -44,6 +48,7 @@ constexpr unsigned long kLockLengthLow = 0xFFFFFFFFul;
 struct Options {
   bool release_on_output = false;
   bool classic = false;
+  std::vector<std::string> before_release;
   int bound_seconds = kDefaultBoundSeconds;
   std::string file;
   std::vector<std::string> command;
@@ -54,6 +59,8 @@ bool Parse(const std::vector<std::string>& words, Options& options) {
   for (; at < words.size() && words[at] != "--"; ++at) {
     if (words[at] == "--release-on-output") {
       options.release_on_output = true;
+    } else if (words[at] == "--before-release" && at + 1 < words.size()) {
+      options.before_release.push_back(words[++at]);
     } else if (words[at] == "--classic") {
       options.classic = true;
     } else if (words[at] == "--bound" && at + 1 < words.size()) {
@@ -67,6 +74,7 @@ bool Parse(const std::vector<std::string>& words, Options& options) {
   }
   if (at == words.size() || options.file.empty()) return false;
   options.command.assign(words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
+  if (!options.before_release.empty() && !options.release_on_output) return false;
   return !options.command.empty();
 }
 
@@ -146,6 +154,10 @@ HANDLE Inheritable(DWORD which) {
 }
 
 int Run(const Options& options) {
+  if (!options.before_release.empty()) {
+    Say("--before-release is for Linux");
+    return kExitUsage;
+  }
   // Read access only: enough on Windows for an exclusive lock, which is the point.
   HANDLE file =
       CreateFileW(Wide(options.file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -212,6 +224,25 @@ int Run(const Options& options) {
 
 #else
 
+// Runs the items as a command, with `child` in LOCK_HOLDER_CHILD, and answers whether it ended
+// with status 0.
+bool RunBeforeRelease(const std::vector<std::string>& items, pid_t child) {
+  const pid_t runner = ::fork();
+  if (runner < 0) return false;
+  if (runner == 0) {
+    ::setenv("LOCK_HOLDER_CHILD", std::to_string(child).c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& item : items) argv.push_back(const_cast<char*>(item.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(kExitUsage);
+  }
+  int status = 0;
+  while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int Run(const Options& options) {
   // Linux grants a write lock only on a descriptor open for writing. A classic lock is this
   // process's own: the child does not inherit it, and it holds while this process keeps the file
@@ -248,6 +279,10 @@ int Run(const Options& options) {
       const ssize_t count = ::read(pipe_ends[0], buffer, sizeof buffer);
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) break;
+      if (locked && !options.before_release.empty() && !RunBeforeRelease(options.before_release, child)) {
+        ::kill(child, SIGKILL);
+        Say("the command before the release failed");
+      }
       if (locked) {
         lock.l_type = F_UNLCK;
         ::fcntl(file, set_lock, &lock);
@@ -276,7 +311,8 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(std::vector<std::string>(argv + 1, argv + argc), options)) {
-    Say("usage: lock_holder [--release-on-output] [--classic] [--bound SECONDS] FILE -- COMMAND [ARGUMENTS...]");
+    Say("usage: lock_holder [--release-on-output [--before-release ITEM]...] [--classic] [--bound SECONDS] FILE -- "
+        "COMMAND [ARGUMENTS...]");
     return kExitUsage;
   }
   return Run(options);

@@ -6,11 +6,14 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/emulated/capture_check.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_settings.h"
 #include "platform/emulated/machine_text.h"
 #include "platform/emulated/reg_file.h"
 #include "platform/portable/ascii_case.h"
+#include "platform/portable/capture_record.h"
+#include "platform/portable/machine_folder_path.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
@@ -87,32 +90,12 @@ void CheckSettingsStore(const std::filesystem::path& folder) {
   ReadSettingLines(file, *text, [](std::size_t, std::u16string_view, std::u16string_view) {});
 }
 
-// Whether Windows paths can name this host path: on Linux a name is bytes, which need not be
-// UTF-8, and such a name has no UTF-16 form for the machine's ports to answer.
-bool IsText([[maybe_unused]] const std::filesystem::path& path) {
-#ifdef _WIN32
-  return true;
-#else
-  return portable::IsUtf8(path.native());
-#endif
-}
-
-constexpr char kNotText[] = "is not UTF-8 text, which no Windows path of the machine can name";
-
-// The programs of a machine start by a command line whose first item is their host path, and
-// that item cannot hold a double quote: a quote there opens or closes a group, never stands for
-// itself, so the program would get a path cut at the quote (and write where that points). No
-// Windows path holds one either.
-constexpr char kHoldsQuote[] =
-    "holds a double quote, which no Windows path can hold: the machine's programs could not be started from it";
-
 // The folder, checked: it exists, its path is text without a double quote, and every name below
 // its drives is text (Windows names always are), so that no port meets a path it cannot answer;
 // a name that is no text and is written after the machine was read is one the drives do not find.
 const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  if (!IsText(folder)) throw MachineError(folder, 0, kNotText);
-  if (folder.native().find('"') != std::filesystem::path::string_type::npos) throw MachineError(folder, 0, kHoldsQuote);
+  if (const auto problem = portable::MachineFolderPathProblem(folder)) throw MachineError(folder, 0, *problem);
   if (!std::filesystem::is_directory(folder, error)) throw MachineError(folder, 0, "is not a machine folder");
 #ifndef _WIN32
   const std::filesystem::path drives = folder / kDrivesFolderName;
@@ -120,16 +103,25 @@ const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) 
            entry(drives, std::filesystem::directory_options::skip_permission_denied, error),
        end;
        !error && entry != end; entry.increment(error)) {
-    if (!IsText(entry->path().filename())) throw MachineError(entry->path(), 0, kNotText);
+    if (!portable::IsWindowsNameable(entry->path().filename()))
+      throw MachineError(entry->path(), 0, portable::kNotWindowsText);
   }
 #endif
+  return folder;
+}
+
+// A capture is checked before any of its files is used; what it could not keep is shown.
+const std::filesystem::path& CheckedCapture(const std::filesystem::path& folder,
+                                            std::vector<MachineWarning>& warnings) {
+  for (const std::string& note : CheckCapture(folder))
+    warnings.push_back({folder / portable::kCaptureRecordFileName, "the capture noted: " + note});
   return folder;
 }
 
 }  // namespace
 
 EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Backends& host)
-    : folder_(CheckedFolder(folder)),
+    : folder_(CheckedCapture(CheckedFolder(folder), warnings_)),
       environment_(LoadEnvironment(folder_)),
       drives_(folder_ / kDrivesFolderName),
       registry_(LoadRegistry(folder_)),

@@ -42,7 +42,8 @@ inline constexpr char kMachineSetting[] = "GAMIFICATION_MACHINE";
 class EmulatedMachine {
  public:
   // Reads the machine folder. Every file is optional (a missing registry is an empty one); a
-  // missing folder or a malformed file throws MachineError naming the file and the line.
+  // missing folder or a malformed file throws MachineError naming the file and the line. A
+  // folder a capture wrote is checked against the capture's record first (CheckCapture).
   explicit EmulatedMachine(const std::filesystem::path& folder, const Backends& host = RealBackends());
   EmulatedMachine(const EmulatedMachine&) = delete;
   EmulatedMachine& operator=(const EmulatedMachine&) = delete;
@@ -54,11 +55,13 @@ class EmulatedMachine {
   [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
   // What the machine took but looks wrong (an IDENTIFY block in the wrong byte order), in the
   // order the files were read.
+  // A capture's notes of what it could not keep come first.
   [[nodiscard]] const std::vector<MachineWarning>& warnings() const { return warnings_; }
   // How often the identity driver's service was started.
   [[nodiscard]] int identity_driver_starts() const { return services_.starts(); }
 
  private:
+  std::vector<MachineWarning> warnings_;  // first: the folder's check adds to it
   std::filesystem::path folder_;
   MachineEnvironment environment_;
   MachineDrives drives_;
@@ -67,7 +70,6 @@ class EmulatedMachine {
   EmulatedProcesses processes_;
   EmulatedFiles files_;
   MachineSystem system_;
-  std::vector<MachineWarning> warnings_;
   std::map<std::uint32_t, MachineDisk> disks_;
   DeviceReplies replies_;
   IdentityDriver driver_;

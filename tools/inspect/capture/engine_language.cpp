@@ -11,16 +11,17 @@ constexpr std::int32_t kDefaultLanguage = 1033;
 
 }  // namespace
 
-std::optional<std::int32_t> ReadEngineLanguage() {
+std::optional<EngineLanguage> ReadEngineLanguage() {
   gamification::detail::DelayedImport import(settings::kLibraryName, settings::kGetPropertySymbol);
   platform::Status status = platform::kErrorSuccess;
   const auto get_property = import.ResolveAs<settings::GetPropertyFunction>(status);
   if (get_property == nullptr) return std::nullopt;
   // As the module asks: whatever the call leaves in the id is what the hit takes.
   std::int32_t language = kDefaultLanguage;
-  const std::uint32_t answer = get_property(settings::kEngineLanguageProperty, &language);
-  if (answer != settings::kPropertyFound && language == kDefaultLanguage) return std::nullopt;
-  return language;
+  EngineLanguage answered;
+  answered.answer = get_property(settings::kEngineLanguageProperty, &language);
+  if (answered.answer == settings::kPropertyFound || language != kDefaultLanguage) answered.language = language;
+  return answered;
 }
 
 }  // namespace vtx::inspect::capture

@@ -5,9 +5,14 @@
 
 namespace vtx::inspect::capture {
 
-// The engine language as the module asks the product's settings library for it (loaded by its
-// file name through the modules port, as the module loads it): the stored locale id, or nothing
-// when the library is missing or leaves the module's default (1033) alone.
-std::optional<std::int32_t> ReadEngineLanguage();
+// What the product's settings library answered for the engine language, asked as the module
+// asks (loaded by its file name through the modules port, as the module loads it).
+struct EngineLanguage {
+  std::uint32_t answer = 0;              // GetProperty's answer (0 found, 1168 no such property...)
+  std::optional<std::int32_t> language;  // the locale id, when the call set one
+};
+
+// Nothing when the library is missing.
+std::optional<EngineLanguage> ReadEngineLanguage();
 
 }  // namespace vtx::inspect::capture

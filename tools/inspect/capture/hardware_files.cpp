@@ -12,6 +12,8 @@
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
 #include "platform/firmware_port.h"
+#include "platform/portable/capture_record.h"
+#include "platform/portable/firmware_table_file.h"
 #include "platform/portable/utf_strings.h"
 #include "platform/services_port.h"
 #include "recording_hardware.h"
@@ -30,19 +32,30 @@ constexpr std::size_t kMiniportDriveAt = 40;
 // The identity driver's first request asks for the reply's 12-byte header.
 constexpr std::uint32_t kDriverProbeSize = 12;
 // The most a machine reads of one file.
-constexpr std::uint64_t kMachineFileLimit = 64ull << 20;
+constexpr std::uint64_t kMachineFileLimit = platform::portable::kMostCapturedFileBytes;
 
 constexpr std::u16string_view kPhysicalDrive = u"physicaldrive";
 constexpr std::u16string_view kScsiPort = u"scsi";
 
+// Decimal digits, every one of them, as the machine reads a device's number: nothing for a text
+// that is no number or one beyond 32 bits.
 std::optional<std::uint32_t> Number(std::u16string_view text) {
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  std::uint32_t number = 0;
+  if (text.empty()) return std::nullopt;
+  std::uint64_t number = 0;
   for (const char16_t c : text) {
     if (c < u'0' || c > u'9') return std::nullopt;
-    number = number * 10 + (c - u'0');
+    number = number * 10 + static_cast<std::uint64_t>(c - u'0');
+    if (number > 0xFFFFFFFFull) return std::nullopt;
   }
-  return number;
+  return static_cast<std::uint32_t>(number);
+}
+
+bool IsDiskName(std::u16string_view lower) {
+  for (const std::u16string_view prefix : {kPhysicalDrive, kScsiPort})
+    if (lower.substr(0, prefix.size()) == prefix && lower.size() > prefix.size() && lower[prefix.size()] >= u'0' &&
+        lower[prefix.size()] <= u'9')
+      return true;
+  return false;
 }
 
 // The disk number of "physicaldriveN" or "scsiN".
@@ -87,7 +100,12 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
   std::map<std::uint32_t, Disk> disks;
   for (const auto& [lower, device] : recording.devices) {
     const std::optional<std::uint32_t> number = DiskOf(lower);
-    if (!number) continue;
+    if (!number) {
+      if (IsDiskName(lower))
+        notes.push_back("not kept: the disk " + ToUtf8(recording.device_names.at(lower)) +
+                        ", whose number no machine folder can hold (at most 4294967295)");
+      continue;
+    }
     Disk& disk = disks[*number];
     if (lower.substr(0, kPhysicalDrive.size()) == kPhysicalDrive) {
       if (const DeviceRequest* query = Succeeded(device, platform::kIoctlStorageQueryProperty))
@@ -125,7 +143,14 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
   }
 
   // The firmware.
-  if (recording.firmware_table) {
+  // The table is written only as the machine reads it back: an answer its reader refuses (an
+  // SMBIOS major version of 0 or above 9, an empty table, as the kernel's pair of files may give)
+  // is left out with a note.
+  std::string refused;
+  if (recording.firmware_table && !platform::portable::ReadFirmwareTableFile(*recording.firmware_table, refused)) {
+    notes.push_back("not kept: the firmware table the system answered, which a machine folder cannot hold: it " +
+                    refused + "; the machine answers \"not found\" (2)");
+  } else if (recording.firmware_table) {
     files.push_back({"firmware/smbios.bin", false, *recording.firmware_table});
   } else if (recording.firmware_table_error && *recording.firmware_table_error != platform::kErrorFileNotFound &&
              *recording.firmware_table_error != platform::kErrorProcNotFound) {

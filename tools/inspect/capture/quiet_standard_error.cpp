@@ -45,4 +45,19 @@ QuietStandardError::~QuietStandardError() {
   VTX_CLOSE(saved_);
 }
 
+QuietStandardError::Heard::Heard(const QuietStandardError& quiet) {
+  if (quiet.saved_ < 0) return;
+  std::fflush(stderr);
+  restored_ = VTX_DUP2(quiet.saved_, kStandardError) >= 0;
+}
+
+QuietStandardError::Heard::~Heard() {
+  if (!restored_) return;
+  std::fflush(stderr);
+  const int null_device = VTX_OPEN(kNullDevice, kWriteOnly);
+  if (null_device < 0) return;
+  VTX_DUP2(null_device, kStandardError);
+  VTX_CLOSE(null_device);
+}
+
 }  // namespace vtx::inspect::capture

@@ -12,6 +12,19 @@ class QuietStandardError {
   QuietStandardError& operator=(const QuietStandardError&) = delete;
   ~QuietStandardError();
 
+  // Standard error as it was, for its life: for what the tool must say while the commands run
+  // (that it waits for a file another process holds locked).
+  class Heard {
+   public:
+    explicit Heard(const QuietStandardError& quiet);
+    Heard(const Heard&) = delete;
+    Heard& operator=(const Heard&) = delete;
+    ~Heard();
+
+   private:
+    bool restored_ = false;
+  };
+
  private:
   int saved_ = -1;
 };

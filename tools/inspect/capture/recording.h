@@ -73,8 +73,9 @@ struct Recording {
   std::optional<std::int32_t> physical_memory_open;  // NtOpenSection's NTSTATUS
   std::map<std::uint64_t, Bytes> physical_memory;    // the bytes read, by physical address
   std::optional<IdentityService> identity_service;
-  std::optional<std::int32_t> engine_language;  // the settings library's answer, when it had one
-  std::vector<std::string> notes;               // what a machine folder cannot hold
+  std::optional<std::int32_t> engine_language;          // the locale id the settings library gave, when it gave one
+  std::optional<std::uint32_t> engine_language_answer;  // what it answered; nothing without the library
+  std::vector<std::string> notes;                       // what a machine folder cannot hold
 };
 
 // ASCII lower case, as the machine compares names.

@@ -5,12 +5,13 @@
 
 #include "drive_path.h"
 #include "frame/text_conversion.h"
+#include "platform/portable/capture_record.h"
 
 namespace vtx::inspect::capture {
 namespace {
 
 // The most of one file a machine reads.
-constexpr std::uint64_t kMachineFileLimit = 64ull << 20;
+constexpr std::uint64_t kMachineFileLimit = platform::portable::kMostCapturedFileBytes;
 constexpr std::uint32_t kChunk = 1u << 20;
 
 }  // namespace
@@ -46,7 +47,14 @@ void RecordFile(platform::FilesPort& files, Recording& recording, const char16_t
     if (status != platform::kErrorSuccess) {
       recording.notes.push_back("not kept: " + to_narrow(path) + " could not be copied (error " +
                                 std::to_string(status) + ")");
-      if (recording.drives.count(index) == 0) recording.drives[index] = DriveEntry{entry.path, false, {}};
+      // Left out rather than written empty, which the module would read as the file's content;
+      // its folder is kept, so that the machine answers "not found" for it.
+      if (!parsed->components.empty()) {
+        DrivePath folder_path = *parsed;
+        folder_path.components.pop_back();
+        const std::u16string folder_text = DrivePathText(folder_path);
+        recording.drives.try_emplace(LowerAscii(folder_text), DriveEntry{folder_text, true, {}});
+      }
       return;
     }
   }

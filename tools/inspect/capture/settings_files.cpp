@@ -18,6 +18,10 @@ using platform::portable::ToUtf8;
 
 constexpr char16_t kProgramDataVariable[] = u"ProgramData";
 constexpr std::uint32_t kFirstVersionWithoutPhysicalMemory = 6;
+// A stored value the settings library reads as no number (13), and a store without the property
+// (1168).
+constexpr char kNotANumber[] = "unreadable: the settings library answered 13, the value is no number";
+constexpr char kStoreWithoutProperty[] = "; The settings library answered 1168: the store has no engine language.\n";
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -75,10 +79,21 @@ std::vector<MachineFile> SettingsFiles(const Recording& recording, std::vector<s
     files.push_back({"environment.txt", false, TextBytes(text)});
   }
 
-  if (recording.engine_language)
-    files.push_back({"settings.txt", false,
-                     TextBytes(ToUtf8(settings::kEngineLanguageProperty) + "=" +
-                               std::to_string(*recording.engine_language) + "\n")});
+  // The store answers again what the library answered: a value it could not read as a number,
+  // no such property and no store each have a form of their own.
+  const std::string property = ToUtf8(settings::kEngineLanguageProperty);
+  if (recording.engine_language) {
+    files.push_back(
+        {"settings.txt", false, TextBytes(property + "=" + std::to_string(*recording.engine_language) + "\n")});
+  } else if (recording.engine_language_answer == settings::kPropertyInvalid) {
+    files.push_back({"settings.txt", false, TextBytes(property + "=" + kNotANumber + "\n")});
+  } else if (recording.engine_language_answer == settings::kPropertyMissing) {
+    files.push_back({"settings.txt", false, TextBytes(kStoreWithoutProperty)});
+  } else if (recording.engine_language_answer && *recording.engine_language_answer != settings::kStoreMissing) {
+    notes.push_back("not kept: the settings library answered error " +
+                    std::to_string(*recording.engine_language_answer) +
+                    " for the engine language; the machine answers 2 (no store)");
+  }
 
   std::string system;
   if (recording.windows_version) {

@@ -5,6 +5,8 @@
 // recording. Replayed with --machine DIR, the readers and the module find the same answers.
 // Nothing is written into the machine being captured, and the installer is never run.
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,6 +20,8 @@
 #include "capture/recording.h"
 #include "capture/recording_backends.h"
 #include "command.h"
+#include "config_text/lock_wait.h"
+#include "platform/portable/capture_record.h"
 #include "exit_status.h"
 #include "quoted_text.h"
 #include "replayed_machine.h"
@@ -48,10 +52,30 @@ struct ClosedFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The readers' standard error is quiet, but a wait for a file another process holds locked is
+// still said, by the tool's own observer, before the capture waits.
+class HeardLockWait final : public LockWaitObserver {
+ public:
+  HeardLockWait() : previous_(CurrentLockWaitObserver()), scope_(*this) {}
+  void SetQuiet(const capture::QuietStandardError* quiet) { quiet_ = quiet; }
+  void BeforeWait(const std::u16string& path) override {
+    if (previous_ == nullptr) return;
+    if (quiet_ == nullptr) return previous_->BeforeWait(path);
+    const capture::QuietStandardError::Heard heard(*quiet_);
+    previous_->BeforeWait(path);
+  }
+
+ private:
+  LockWaitObserver* previous_;
+  const capture::QuietStandardError* quiet_ = nullptr;
+  ScopedLockWaitObserver scope_;
+};
+
 void Record(capture::Recording& recording) {
   const std::unique_ptr<std::FILE, ClosedFile> discard(std::fopen(kNullDevice, "w"));
   if (!discard) throw tools::ToolError(std::string("cannot open ") + kNullDevice);
   const capture::RecordingBackends recorders(recording);
+  HeardLockWait lock_wait;
   for (const Reader& reader : kReaders) {
     const Command* command = FindCommand(reader.command);
     if (command == nullptr) throw tools::ToolError(std::string("no command ") + reader.command + " to read with");
@@ -60,9 +84,14 @@ void Record(capture::Recording& recording) {
     context.flag = reader.flag;  // never --run-installer: the installer is not run
     context.out = discard.get();
     const capture::QuietStandardError quiet;
+    lock_wait.SetQuiet(&quiet);
     static_cast<void>(command->run(context));
+    lock_wait.SetQuiet(nullptr);
   }
-  recording.engine_language = capture::ReadEngineLanguage();
+  if (const std::optional<capture::EngineLanguage> language = capture::ReadEngineLanguage()) {
+    recording.engine_language = language->language;
+    recording.engine_language_answer = language->answer;
+  }
 }
 
 std::string Table(const ordered_json& document) {
@@ -75,13 +104,31 @@ std::string Table(const ordered_json& document) {
   return table;
 }
 
+// Each note once, in the order first made: the readers reach a file several times.
+std::vector<std::string> Distinct(const std::vector<std::string>& notes) {
+  std::vector<std::string> distinct;
+  for (const std::string& note : notes)
+    if (std::find(distinct.begin(), distinct.end(), note) == distinct.end()) distinct.push_back(note);
+  return distinct;
+}
+
 int Run(const CommandContext& context) {
+#if !defined(_WIN32)
+  // A file size limit (ulimit -f) makes a write fail with "File too large", which is reported
+  // and leaves no capture, rather than ending the process halfway.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   const std::filesystem::path folder = capture::CheckCaptureFolder(context.arguments[0], MachineFolder());
+  // The folder is made, and marked unfinished, before the readers run: a capture stopped while
+  // it waits or writes leaves that marked folder, which no machine loader takes.
+  capture::NewFolder written(folder);
+  capture::StartMachineFolder(written);
   capture::Recording recording;
   Record(recording);
   std::vector<std::string> notes = recording.notes;
   const std::vector<capture::MachineFile> files = capture::MachineFiles(recording, notes);
-  capture::WriteMachineFolder(folder, files);
+  notes = Distinct(notes);
+  capture::WriteMachineFolder(written, files, notes);
 
   const std::u8string shown = folder.u8string();
   ordered_json document{{"folder", std::string(reinterpret_cast<const char*>(shown.data()), shown.size())},
@@ -89,6 +136,7 @@ int Run(const CommandContext& context) {
                         {"notes", ordered_json::array()}};
   for (const capture::MachineFile& file : files)
     if (!file.folder) document["files"].push_back(file.path);
+  document["files"].push_back(platform::portable::kCaptureRecordFileName);
   for (const std::string& note : notes) document["notes"].push_back(note);
   WriteAnswer(context, kName, document, Table(document));
   return tools::kExitOk;
