@@ -173,6 +173,8 @@ def win32_rows():
     hits_api = [(shape, ours, ours.replace("BM_EncodeQueryString", "BM_UrlEscapeW"))
                 for shape, ours, _ in HIT_SHAPES]
     rows = [("hit encoding, 14 parameters", hits, "64-bit", 1.5),
+            ("the hit's bytes copied into a new string (the encoder's limit: one allocation)",
+             [("typical hit", "BM_MemcpyOfTheHit", "BM_MemcpyOfTheHit")], "64-bit", None),
             ("hit encoding, 14 parameters, against UrlEscapeW", hits_api, "Windows API", 1.0)]
     for size, arg in INI_SIZES[:2]:
         for ours in ("BM_IniOwn", "BM_IniOwnCreatingLookup"):
@@ -180,6 +182,9 @@ def win32_rows():
             rows.append((f"ini parse + 1,000 lookups ({kind})",
                          [(f"{size}, {shape.replace('_', ' ')}", f"{ours}/{shape}/{arg}", f"{ours}/{shape}/{arg}")
                           for shape in INI_SHAPES], "64-bit", 1.5))
+        rows.append(("ini parse alone",
+                     [(f"{size}, {shape.replace('_', ' ')}", f"BM_IniParseOnly/{shape}/{arg}",
+                       f"BM_IniParseOnly/{shape}/{arg}") for shape in INI_SHAPES], "64-bit", None))
         rows.append(("ini load of the state file + 1,000 lookups, against GetPrivateProfileStringW",
                      [(f"{size}, state file on disk", f"BM_IniLoadOwn/state/{arg}",
                        f"BM_IniGetPrivateProfileString/state/{arg}")], "Windows API", 1.0))
@@ -220,13 +225,18 @@ def print_win32_table(found32, found64, missing):
         ratio, shape, ours, other = max(measured, key=lambda item: item[0])
         if len(shapes) > 1:
             shape = f"worst of {len(shapes)}: {shape}"
-        if against == "64-bit":
+        if limit is None:
+            versus, goal = f"64-bit {show(ns(other))}", "for reference"
+        elif against == "64-bit":
             versus, goal = f"64-bit {show(ns(other))}", "<= 1.5x the 64-bit time"
         else:
             peer = other.get("run_name", other["name"]).split("/")[0].removeprefix("BM_")
             versus, goal = f"{peer} {show(ns(other))}", "faster than the Windows API"
         reading = f"{ratio:.2f}x" if ratio >= 1 else f"{ratio:.2f}x ({1 / ratio:.1f}x faster)"
-        met = "yes" if (ratio <= limit if against == "64-bit" else ratio < limit) else "**no**"
+        if limit is None:
+            met = "-"
+        else:
+            met = "yes" if (ratio <= limit if against == "64-bit" else ratio < limit) else "**no**"
         print(f"| {job} | {shape} | {show(ns(ours))} | {versus} | {reading} | {goal} | {met} |")
 
 
