@@ -1,12 +1,19 @@
 // The fingerprint's costs beside peers in the same run: MD5 against each of OpenSSL's call forms
-// at the sizes the fingerprint hashes and at 4 KiB and 1 MiB, and piece by piece as the firmware
-// digest is fed; a cached call against entering a critical section and copying 48 bytes (what a cached
-// call does at least); and the first computation on the example machine.
+// (on Windows, against CryptoAPI's CALG_MD5 hash) at the sizes the fingerprint hashes and at
+// 4 KiB and 1 MiB, and piece by piece as the firmware digest is fed; a cached call against
+// entering a critical section and copying 48 bytes (what a cached call does at least); and the
+// first computation on the example machine (Linux).
 
 #include <benchmark/benchmark.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <wincrypt.h>
+#else
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
 #include <openssl/md5.h>
+#endif
 
 #include <cstring>
 #include <random>
@@ -20,7 +27,9 @@
 #include "fingerprint/md5.h"
 #include "platform/backends.h"
 #include "platform/critical_section.h"
+#ifndef _WIN32
 #include "platform/emulated/emulated_machine.h"
+#endif
 
 namespace {
 
@@ -58,6 +67,7 @@ const std::vector<std::vector<std::uint8_t>>& FirmwarePieces() {
   return pieces;
 }
 
+#ifndef _WIN32
 // OpenSSL's call forms, each the way a caller that knows it would use it.
 void Md5OneShot(const std::vector<std::uint8_t>& message, unsigned char* digest) {
   MD5(message.data(), message.size(), digest);
@@ -130,6 +140,8 @@ const bool md5_checked = bench::AddCheck("MD5", [] {
   return std::string();
 });
 
+#endif
+
 void SetMd5Bytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -140,6 +152,7 @@ void BM_Md5Own(benchmark::State& state) {
   SetMd5Bytes(state);
 }
 
+#ifndef _WIN32
 template <OpenSslForm form>
 void BM_Md5OpenSsl(benchmark::State& state) {
   const auto message = Message(static_cast<std::size_t>(state.range(0)));
@@ -151,14 +164,18 @@ void BM_Md5OpenSsl(benchmark::State& state) {
   SetMd5Bytes(state);
 }
 
+#endif
+
 void Md5Sizes(benchmark::internal::Benchmark* benchmark) {
   for (const std::int64_t size : kMd5Sizes) benchmark->Arg(size);
 }
 BENCHMARK(BM_Md5Own)->Apply(Md5Sizes);
+#ifndef _WIN32
 BENCHMARK(BM_Md5OpenSsl<Md5OneShot>)->Name("BM_Md5OpenSslMD5")->Apply(Md5Sizes);
 BENCHMARK(BM_Md5OpenSsl<Md5InitUpdateFinal>)->Name("BM_Md5OpenSslInitUpdateFinal")->Apply(Md5Sizes);
 BENCHMARK(BM_Md5OpenSsl<Md5EvpDigest>)->Name("BM_Md5OpenSslEvpDigest")->Apply(Md5Sizes);
 BENCHMARK(BM_Md5OpenSsl<Md5EvpReused>)->Name("BM_Md5OpenSslEvpReused")->Apply(Md5Sizes);
+#endif
 
 // The firmware digest, piece by piece: ours, and OpenSSL's two forms that take pieces.
 void BM_Md5OwnFirmwarePieces(benchmark::State& state) {
@@ -170,6 +187,80 @@ void BM_Md5OwnFirmwarePieces(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Md5OwnFirmwarePieces);
+
+#ifdef _WIN32
+// CryptoAPI's MD5 as a caller would use it: the provider acquired once, a hash object made,
+// fed, read and destroyed per message (CALG_MD5 objects cannot be reset).
+class CryptoApiProvider {
+ public:
+  CryptoApiProvider() {
+    if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) provider_ = 0;
+  }
+  ~CryptoApiProvider() {
+    if (provider_ != 0) CryptReleaseContext(provider_, 0);
+  }
+  CryptoApiProvider(const CryptoApiProvider&) = delete;
+  CryptoApiProvider& operator=(const CryptoApiProvider&) = delete;
+
+  // The digest of the pieces; false when any call fails.
+  template <class Pieces>
+  bool Md5(const Pieces& pieces, unsigned char (&digest)[16]) const {
+    HCRYPTHASH hash = 0;
+    if (provider_ == 0 || !CryptCreateHash(provider_, CALG_MD5, 0, 0, &hash)) return false;
+    bool done = true;
+    for (const auto& piece : pieces)
+      done = done && CryptHashData(hash, piece.data(), static_cast<DWORD>(piece.size()), 0);
+    DWORD size = sizeof digest;
+    done = done && CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0) && size == sizeof digest;
+    CryptDestroyHash(hash);
+    return done;
+  }
+
+ private:
+  HCRYPTPROV provider_ = 0;
+};
+
+const CryptoApiProvider& Provider() {
+  static const CryptoApiProvider provider;
+  return provider;
+}
+
+const bool md5_checked = bench::AddCheck("MD5 against CryptoAPI", [] {
+  for (const std::int64_t size : kMd5Sizes) {
+    const std::vector<std::vector<std::uint8_t>> message = {Message(static_cast<std::size_t>(size))};
+    unsigned char digest[16];
+    if (!Provider().Md5(message, digest)) return std::string("CryptoAPI's MD5 failed");
+    if (std::memcmp(vtx::fingerprint::Md5Of(message.front()).data(), digest, sizeof digest) != 0)
+      return "the digests of " + std::to_string(size) + " bytes differ from CryptoAPI's";
+  }
+  vtx::fingerprint::Md5 streamed;
+  for (const auto& piece : FirmwarePieces()) streamed.Update(piece.data(), piece.size());
+  unsigned char digest[16];
+  if (!Provider().Md5(FirmwarePieces(), digest) || std::memcmp(streamed.Finish().data(), digest, sizeof digest) != 0)
+    return std::string("the digests of the firmware pieces differ from CryptoAPI's");
+  return std::string();
+});
+
+void BM_Md5CryptoApi(benchmark::State& state) {
+  const std::vector<std::vector<std::uint8_t>> message = {Message(static_cast<std::size_t>(state.range(0)))};
+  unsigned char digest[16];
+  for (auto _ : state) {
+    if (!Provider().Md5(message, digest)) state.SkipWithError("CryptoAPI's MD5 failed");
+    benchmark::DoNotOptimize(digest);
+  }
+  SetMd5Bytes(state);
+}
+BENCHMARK(BM_Md5CryptoApi)->Apply(Md5Sizes);
+
+void BM_Md5CryptoApiFirmwarePieces(benchmark::State& state) {
+  unsigned char digest[16];
+  for (auto _ : state) {
+    if (!Provider().Md5(FirmwarePieces(), digest)) state.SkipWithError("CryptoAPI's MD5 failed");
+    benchmark::DoNotOptimize(digest);
+  }
+}
+BENCHMARK(BM_Md5CryptoApiFirmwarePieces);
+#else
 
 void BM_Md5OpenSslInitUpdateFinalFirmwarePieces(benchmark::State& state) {
   const auto& pieces = FirmwarePieces();
@@ -234,6 +325,8 @@ void BM_CachedCall(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CachedCall);
+
+#endif
 
 void BM_CriticalSectionAndCopy48(benchmark::State& state) {
   static vtx::platform::CriticalSection section(4000);

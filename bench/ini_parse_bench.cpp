@@ -7,15 +7,29 @@
 // The shapes: the project's state file (StateFileText, its names mostly in order), and the names
 // in order, in reverse, shuffled, and shuffled with the two part lists holding 45 % of the bytes
 // (ShapedStateFileText). Every row is judged on its worst shape.
+//
+// On Windows inih gives way to the system's own reader: GetPrivateProfileStringW answering the
+// same 1,000 lookups from the state file on disk, beside the reader loading that file and
+// answering them. The files of 16 and 64 MiB are left out there: making and checking them took
+// a minute under Wine, and the per-byte rows they serve are the 64-bit build's.
 
 #include <benchmark/benchmark.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#else
 #include <ini.h>
 #include <strings.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,7 +44,11 @@
 namespace {
 
 constexpr int kLookups = 1000;
+#ifdef _WIN32
+constexpr std::size_t kSizes[] = {4 << 10, 256 << 10};
+#else
 constexpr std::size_t kSizes[] = {4 << 10, 256 << 10, 16 << 20, 64 << 20};
+#endif
 
 // The input shapes, by the name their benchmarks carry.
 struct Shape {
@@ -46,6 +64,7 @@ constexpr Shape kShapes[] = {
     {"few_large_tables", false, bench::IniShape::kFewLargeTables},
 };
 
+#ifndef _WIN32
 // inih's peer, as its own examples use it: the handler keeps the section it stored into last and
 // looks a section up only when the name changes.
 struct CaseInsensitiveLess {
@@ -98,6 +117,8 @@ using InihHash =
     InihReader<InihHashSection,
                std::unordered_map<std::string, InihHashSection, CaseInsensitiveHash, CaseInsensitiveEqual>>;
 
+#endif
+
 // One shape and size's input: the text, its lookups in both forms.
 struct Input {
   std::string text;
@@ -145,6 +166,7 @@ std::vector<std::string> CreatingLookupAnswers(const Input& input) {
   return answers;
 }
 
+#ifndef _WIN32
 template <class Reader>
 std::vector<std::string> InihAnswers(const Input& input) {
   Reader reader;
@@ -180,6 +202,8 @@ const bool checked = bench::AddCheck("ini lookups", [] {
     }
   return std::string();
 });
+
+#endif
 
 void SetBytes(benchmark::State& state, const Input& input) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.text.size()));
@@ -223,6 +247,7 @@ void IniParseOnly(benchmark::State& state, const Input& input) {
   SetBytes(state, input);
 }
 
+#ifndef _WIN32
 template <class Reader>
 void IniInih(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
@@ -238,6 +263,8 @@ void IniInih(benchmark::State& state, const Input& input) {
   SetBytes(state, input);
 }
 
+#endif
+
 void IniMemcpy(benchmark::State& state, std::size_t size) {
   const Input& input = InputOf(kShapes[0], size);
   std::string copy(input.text.size(), '\0');
@@ -248,6 +275,156 @@ void IniMemcpy(benchmark::State& state, std::size_t size) {
   SetBytes(state, input);
 }
 
+#ifdef _WIN32
+// The project's state file on disk for both readers, removed at the end of the run: as it is for
+// the reader, and as UTF-16 with its byte order mark for GetPrivateProfileStringW, which reads a
+// file without one in the ANSI code page and would take the non-ASCII names apart.
+constexpr std::size_t kProfileSizes[] = {4 << 10, 256 << 10};
+
+class StateFiles {
+ public:
+  explicit StateFiles(std::size_t size) {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    const std::wstring base = std::wstring(folder, length) + L"gamification-ini-bench-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(size);
+    utf8_ = base + L".ini";
+    utf16_ = base + L"-utf16.ini";
+    const Input& input = InputOf(kShapes[0], size);
+    std::u16string wide = vtx::to_wide(input.text);
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : wide) {
+      utf16 += static_cast<char>(unit & 0xFF);
+      utf16 += static_cast<char>(unit >> 8);
+    }
+    written_ = Write(utf8_, input.text) && Write(utf16_, utf16);
+  }
+  ~StateFiles() {
+    DeleteFileW(utf8_.c_str());
+    DeleteFileW(utf16_.c_str());
+  }
+  StateFiles(const StateFiles&) = delete;
+  StateFiles& operator=(const StateFiles&) = delete;
+
+  [[nodiscard]] bool written() const { return written_; }
+  [[nodiscard]] std::u16string utf8_path() const { return {utf8_.begin(), utf8_.end()}; }
+  [[nodiscard]] const wchar_t* utf16_path() const { return utf16_.c_str(); }
+
+ private:
+  static bool Write(const std::wstring& path, const std::string& bytes) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+  }
+
+  std::wstring utf8_;
+  std::wstring utf16_;
+  bool written_ = false;
+};
+
+const StateFiles& FilesOf(std::size_t size) {
+  static std::map<std::size_t, std::unique_ptr<StateFiles>> files;
+  auto& made = files[size];
+  if (!made) made = std::make_unique<StateFiles>(size);
+  return *made;
+}
+
+// Room for any value of the state files.
+constexpr DWORD kProfileRoom = 4096;
+
+std::vector<std::string> ProfileAnswers(const Input& input, const StateFiles& files) {
+  std::vector<std::string> answers;
+  std::vector<wchar_t> value(kProfileRoom);
+  for (const auto& [section, key] : input.wide_lookups) {
+    const DWORD size = GetPrivateProfileStringW(reinterpret_cast<const wchar_t*>(section.c_str()),
+                                                reinterpret_cast<const wchar_t*>(key.c_str()), L"-", value.data(),
+                                                kProfileRoom, files.utf16_path());
+    answers.push_back(vtx::to_narrow(std::u16string(reinterpret_cast<const char16_t*>(value.data()), size)));
+  }
+  return answers;
+}
+
+std::vector<std::string> LoadedAnswers(const Input& input, const StateFiles& files) {
+  vtx::IniDocument document;
+  if (!document.Load(files.utf8_path())) return {};
+  const vtx::IniDocument& lookups = document;
+  std::vector<std::string> answers;
+  for (const auto& [section, key] : input.wide_lookups)
+    answers.push_back(vtx::to_narrow(lookups.Section(section).GetStringView(key, u"-")));
+  return answers;
+}
+
+// The reader's two lookups agree on every shape; on the state files, both agree with
+// GetPrivateProfileStringW, and so does the reader loading the file.
+const bool checked = bench::AddCheck("ini lookups against GetPrivateProfileStringW", [] {
+  for (const Shape& shape : kShapes)
+    for (const std::size_t size : kSizes) {
+      const Input& input = InputOf(shape, size);
+      if (OwnAnswers(input) != CreatingLookupAnswers(input))
+        return std::string("the reader's two lookups differ on ") + shape.slug;
+    }
+  for (const std::size_t size : kProfileSizes) {
+    const Input& input = InputOf(kShapes[0], size);
+    const StateFiles& files = FilesOf(size);
+    if (!files.written()) return std::string("the state files could not be written");
+    const auto system = ProfileAnswers(input, files);
+    for (const auto& ours : {OwnAnswers(input), LoadedAnswers(input, files)}) {
+      if (ours.size() != system.size()) return std::string("the reader did not load the state file");
+      for (std::size_t i = 0; i < system.size(); ++i)
+        if (ours[i] != system[i])
+          return "[" + input.lookups[i].first + "] " + input.lookups[i].second + ": \"" + ours[i] +
+                 "\" against GetPrivateProfileStringW's \"" + system[i] + "\"";
+    }
+  }
+  return std::string();
+});
+
+// The reader loading the file from disk and answering the lookups.
+void IniLoadOwn(benchmark::State& state, std::size_t size) {
+  const Input& input = InputOf(kShapes[0], size);
+  const StateFiles& files = FilesOf(size);
+  const std::u16string path = files.utf8_path();
+  for (auto _ : state) {
+    vtx::IniDocument document;
+    if (!document.Load(path)) state.SkipWithError("the state file did not load");
+    const vtx::IniDocument& lookups = document;
+    std::size_t answered = 0;
+    for (const auto& [section, key] : input.wide_lookups)
+      answered += lookups.Section(section).GetStringView(key, u"").size();
+    benchmark::DoNotOptimize(answered);
+  }
+  SetBytes(state, input);
+}
+
+void IniGetPrivateProfileString(benchmark::State& state, std::size_t size) {
+  const Input& input = InputOf(kShapes[0], size);
+  const StateFiles& files = FilesOf(size);
+  std::vector<wchar_t> value(kProfileRoom);
+  for (auto _ : state) {
+    std::size_t answered = 0;
+    for (const auto& [section, key] : input.wide_lookups)
+      answered += GetPrivateProfileStringW(reinterpret_cast<const wchar_t*>(section.c_str()),
+                                           reinterpret_cast<const wchar_t*>(key.c_str()), L"", value.data(),
+                                           kProfileRoom, files.utf16_path());
+    benchmark::DoNotOptimize(answered);
+  }
+  SetBytes(state, input);
+}
+
+const bool profile_registered = [] {
+  for (const std::size_t size : kProfileSizes) {
+    benchmark::RegisterBenchmark(("BM_IniLoadOwn/state/" + std::to_string(size)).c_str(), [size](
+                                                                                              benchmark::State& state) {
+      IniLoadOwn(state, size);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_IniGetPrivateProfileString/state/" + std::to_string(size)).c_str(),
+                                 [size](benchmark::State& state) { IniGetPrivateProfileString(state, size); })
+        ->Unit(benchmark::kMicrosecond);
+  }
+  return true;
+}();
+#endif
+
 // BM_IniOwn/shuffled/16777216 and the like; the inputs are made when a benchmark first runs.
 const bool registered = [] {
   using Body = void (*)(benchmark::State&, const Input&);
@@ -255,8 +432,10 @@ const bool registered = [] {
       {"BM_IniOwn", IniOwn},
       {"BM_IniOwnCreatingLookup", IniOwnCreatingLookup},
       {"BM_IniParseOnly", IniParseOnly},
+#ifndef _WIN32
       {"BM_IniInihMap", IniInih<InihMap>},
       {"BM_IniInihUnorderedMap", IniInih<InihHash>},
+#endif
   };
   for (const auto& [name, body] : bodies)
     for (const Shape& shape : kShapes)

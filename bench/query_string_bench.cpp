@@ -1,12 +1,21 @@
-// EncodeQueryString of analytics hits against libcurl's curl_easy_escape doing the same job, with
-// a memcpy of the hit's bytes as the floor: the typical hit, and hits of other shapes from a
-// seeded generator (a share of bytes that need escaping, ASCII or UTF-8). Only the ratios within
-// one run mean anything.
+// EncodeQueryString of analytics hits against the system's own way of doing the same job, with a
+// memcpy of the hit's bytes as the floor: the typical hit, and hits of other shapes from a seeded
+// generator (a share of bytes that need escaping, ASCII or UTF-8). On Linux the peer is libcurl's
+// curl_easy_escape; on Windows it is shlwapi's UrlEscapeW escaping a URI component as UTF-8, on
+// the UTF-16 form of each text, as a Windows caller holding UTF-8 has to give it. Only the ratios
+// within one run mean anything.
 
 #include <benchmark/benchmark.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shlwapi.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -101,6 +110,7 @@ void HitShapes(benchmark::internal::Benchmark* benchmark) {
   for (const HitShape& shape : kHitShapes) benchmark->Args({shape.escaping_percent, shape.utf8 ? 1 : 0});
 }
 
+#ifndef _WIN32
 std::string CurlEncode(CURL* curl, const QueryParameters& parameters) {
   std::string query;
   for (const auto& [key, value] : parameters) {
@@ -116,12 +126,21 @@ std::string CurlEncode(CURL* curl, const QueryParameters& parameters) {
   return query;
 }
 
+#endif
+
 void BM_EncodeQueryString(benchmark::State& state) {
   const QueryParameters& hit = TypicalHit();
   for (auto _ : state) benchmark::DoNotOptimize(EncodeQueryString(hit));
 }
 BENCHMARK(BM_EncodeQueryString);
 
+void BM_EncodeQueryStringShaped(benchmark::State& state) {
+  const QueryParameters& hit = HitOfShape(state);
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeQueryString(hit));
+}
+BENCHMARK(BM_EncodeQueryStringShaped)->Apply(HitShapes);
+
+#ifndef _WIN32
 const bool checked = bench::AddCheck("query string", [] {
   CURL* curl = curl_easy_init();
   const std::string curl_answer = CurlEncode(curl, TypicalHit());
@@ -144,12 +163,6 @@ const bool shapes_checked = bench::AddCheck("query string, hit shapes", [] {
   return difference;
 });
 
-void BM_EncodeQueryStringShaped(benchmark::State& state) {
-  const QueryParameters& hit = HitOfShape(state);
-  for (auto _ : state) benchmark::DoNotOptimize(EncodeQueryString(hit));
-}
-BENCHMARK(BM_EncodeQueryStringShaped)->Apply(HitShapes);
-
 void BM_CurlEasyEscapeShaped(benchmark::State& state) {
   CURL* curl = curl_easy_init();
   const QueryParameters& hit = HitOfShape(state);
@@ -165,6 +178,119 @@ void BM_CurlEasyEscape(benchmark::State& state) {
   curl_easy_cleanup(curl);
 }
 BENCHMARK(BM_CurlEasyEscape);
+#endif
+
+#ifdef _WIN32
+// UrlEscapeW's flags for what EncodeQueryString does: every byte but the unreserved ones of
+// RFC 3986 escaped, non-ASCII characters as their UTF-8 bytes (Windows 8 and 7 on; the headers
+// of the XP build do not offer them).
+constexpr DWORD kUriComponent = 0x00080000 /* URL_ESCAPE_ASCII_URI_COMPONENT */ | 0x00040000 /* URL_ESCAPE_AS_UTF8 */;
+
+// One text by UrlEscapeW: to UTF-16, escaped, and the escaped ASCII back to bytes. The buffers
+// are the caller's and kept from call to call, as a caller that encodes many hits keeps them.
+struct UrlEscaper {
+  std::wstring wide;
+  std::wstring escaped;
+
+  bool Append(const std::string& text, std::string& query) {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    wide.resize(static_cast<std::size_t>(units) + 1);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+    wide[static_cast<std::size_t>(units)] = L'\0';
+    escaped.resize(wide.size() * 9 + 1);  // a unit of a pair takes two escapes of three at most
+    DWORD size = static_cast<DWORD>(escaped.size());
+    if (FAILED(UrlEscapeW(wide.c_str(), escaped.data(), &size, kUriComponent))) return false;
+    // Windows answers ASCII; Wine leaves non-ASCII characters as they are (see Decoded below).
+    bool ascii = true;
+    for (DWORD i = 0; i < size; ++i) ascii = ascii && escaped[i] < 0x80;
+    if (ascii) {
+      for (DWORD i = 0; i < size; ++i) query += static_cast<char>(escaped[i]);
+      return true;
+    }
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+    const std::size_t at = query.size();
+    query.resize(at + static_cast<std::size_t>(bytes));
+    WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(size), query.data() + at, bytes, nullptr, nullptr);
+    return true;
+  }
+
+  std::string EncodeText(const std::string& text) {
+    std::string escaped_text;
+    return Append(text, escaped_text) ? escaped_text : "UrlEscapeW failed";
+  }
+
+  std::string Encode(const QueryParameters& parameters) {
+    std::string query;
+    for (const auto& [key, value] : parameters) {
+      if (!query.empty()) query += '&';
+      if (!Append(key, query)) return "UrlEscapeW failed";
+      query += '=';
+      if (!Append(value, query)) return "UrlEscapeW failed";
+    }
+    return query;
+  }
+};
+
+// Percent escapes undone; the rest as it is.
+std::string Decoded(const std::string& escaped) {
+  std::string text;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '%' && i + 2 < escaped.size() && std::isxdigit(static_cast<unsigned char>(escaped[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(escaped[i + 2]))) {
+      text += static_cast<char>(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      text += escaped[i];
+    }
+  }
+  return text;
+}
+
+// Wine's UrlEscapeW escapes less than URL_ESCAPE_ASCII_URI_COMPONENT asks for (it keeps the
+// reserved characters and non-ASCII ones as they are), so under Wine the peer is held to a valid
+// escaping of each text (decoded, the text again) rather than to our bytes; on Windows, to our
+// bytes.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+const bool checked = bench::AddCheck("query string against UrlEscapeW", [] {
+  UrlEscaper escaper;
+  std::vector<QueryParameters> hits = {TypicalHit()};
+  for (const HitShape& shape : kHitShapes) hits.push_back(ShapedHit(shape.escaping_percent, shape.utf8));
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const std::string which = i == 0 ? std::string("typical hit: ")
+                                     : std::to_string(kHitShapes[i - 1].escaping_percent) +
+                                           (kHitShapes[i - 1].utf8 ? "% UTF-8: " : "% ASCII: ");
+    if (!UnderWine()) {
+      const std::string difference = bench::Difference(EncodeQueryString(hits[i]), escaper.Encode(hits[i]));
+      if (!difference.empty()) return which + difference;
+      continue;
+    }
+    for (const auto& [key, value] : hits[i])
+      for (const std::string* text : {&key, &value})
+        if (Decoded(escaper.EncodeText(*text)) != *text)
+          return which + "UrlEscapeW's escaping of \"" + *text + "\" decodes to another text";
+  }
+  return std::string();
+});
+
+void BM_UrlEscapeWShaped(benchmark::State& state) {
+  UrlEscaper escaper;
+  const QueryParameters& hit = HitOfShape(state);
+  for (auto _ : state) benchmark::DoNotOptimize(escaper.Encode(hit));
+}
+BENCHMARK(BM_UrlEscapeWShaped)->Apply(HitShapes);
+
+void BM_UrlEscapeW(benchmark::State& state) {
+  UrlEscaper escaper;
+  const QueryParameters& hit = TypicalHit();
+  for (auto _ : state) benchmark::DoNotOptimize(escaper.Encode(hit));
+}
+BENCHMARK(BM_UrlEscapeW);
+#endif
 
 // Copying the hit's bytes into a buffer of the encoded size: what no encoder can beat.
 void BM_MemcpyOfTheHit(benchmark::State& state) {

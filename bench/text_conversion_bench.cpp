@@ -1,11 +1,17 @@
 // UTF-16 to UTF-8 of mixed-script text (surrogate pairs included) at 1 KiB and 1 MiB: the
-// portable codec the Linux port converts with, and to_narrow on top of it, against ICU's
-// u_strToUTF8 into a buffer of the right size; a memcpy of the UTF-8 bytes is the floor.
+// portable codec the Linux port converts with, and to_narrow on top of it, against the system's
+// own conversion into a buffer of the right size (ICU's u_strToUTF8 on Linux,
+// WideCharToMultiByte on Windows); a memcpy of the UTF-8 bytes is the floor.
 // A host converts ever other texts rather than one text again and again, which lets the branch
 // predictor learn the text: 64 different texts of 1 KiB in turn are timed beside the one.
 
 #include <benchmark/benchmark.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unicode/ustring.h>
+#endif
 
 #include <cstring>
 #include <map>
@@ -49,14 +55,46 @@ const std::vector<std::u16string>& VariedTexts() {
   return texts;
 }
 
-std::string Icu(const std::u16string& text) {
+// The peer's conversion of `text` into `out`, which has room for `capacity` bytes: the bytes
+// written, or -1.
+#ifdef _WIN32
+constexpr const char* kPeer = "WideCharToMultiByte";
+constexpr const char* kPeerRow = "WideCharToMultiByte";
+inline int PeerToUtf8(const std::u16string& text, char* out, int capacity) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(text.data()),
+                                       static_cast<int>(text.size()), out, capacity, nullptr, nullptr);
+  return size == 0 && !text.empty() ? -1 : size;
+}
+#else
+constexpr const char* kPeer = "ICU";
+constexpr const char* kPeerRow = "Icu";
+inline int PeerToUtf8(const std::u16string& text, char* out, int capacity) {
   UErrorCode status = U_ZERO_ERROR;
   std::int32_t size = 0;
-  u_strToUTF8(nullptr, 0, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
+  u_strToUTF8(out, capacity, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
+  return U_SUCCESS(status) || (out == nullptr && status == U_BUFFER_OVERFLOW_ERROR) ? size : -1;
+}
+#endif
+
+// The benchmark name of a peer's row: BM_Utf16ToUtf8{Icu,WideCharToMultiByte}SUFFIX.
+std::string PeerRow(const char* suffix) { return std::string("BM_Utf16ToUtf8") + kPeerRow + suffix; }
+
+// A check's message: what differs from the peer's answer. Appended piece by piece: GCC 12 takes
+// a chain of + for an overlapping copy (-Wrestrict) in the 32-bit build.
+std::string Against(std::string what, const std::string& difference) {
+  what += " against ";
+  what += kPeer;
+  what += ": ";
+  what += difference;
+  return what;
+}
+
+std::string PeerUtf8(const std::u16string& text) {
+  const int size = PeerToUtf8(text, nullptr, 0);
+  if (size < 0) return std::string(kPeer) + " failed";
   std::string out(static_cast<std::size_t>(size), '\0');
-  status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), size, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
-  return U_SUCCESS(status) ? out : std::string("ICU failed");
+  if (PeerToUtf8(text, out.data(), size) != size) return std::string(kPeer) + " failed";
+  return out;
 }
 
 std::string Codec(const std::u16string& text, int capacity) {
@@ -70,16 +108,16 @@ std::string Codec(const std::u16string& text, int capacity) {
 const bool checked = bench::AddCheck("UTF-16 to UTF-8", [] {
   for (const std::int64_t size : kSizes) {
     const std::u16string& text = TextOf(size);
-    const std::string icu = Icu(text);
-    if (auto difference = bench::Difference(Codec(text, static_cast<int>(icu.size())), icu); !difference.empty())
-      return "codec against ICU: " + difference;
-    if (auto difference = bench::Difference(vtx::to_narrow(text), icu); !difference.empty())
-      return "to_narrow against ICU: " + difference;
+    const std::string peer = PeerUtf8(text);
+    if (auto difference = bench::Difference(Codec(text, static_cast<int>(peer.size())), peer); !difference.empty())
+      return Against("codec", difference);
+    if (auto difference = bench::Difference(vtx::to_narrow(text), peer); !difference.empty())
+      return Against("to_narrow", difference);
   }
   for (const std::u16string& text : VariedTexts()) {
-    const std::string icu = Icu(text);
-    if (auto difference = bench::Difference(Codec(text, static_cast<int>(icu.size())), icu); !difference.empty())
-      return "codec against ICU, one of the varied texts: " + difference;
+    const std::string peer = PeerUtf8(text);
+    if (auto difference = bench::Difference(Codec(text, static_cast<int>(peer.size())), peer); !difference.empty())
+      return Against("codec, one of the varied texts,", difference);
   }
   return std::string();
 });
@@ -88,10 +126,10 @@ void SetBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-// Into a buffer made beforehand, as ICU gets one: the conversion alone.
+// Into a buffer made beforehand, as the peer gets one: the conversion alone.
 void BM_Utf16ToUtf8Codec(benchmark::State& state) {
   const std::u16string& text = TextOf(state.range(0));
-  const int capacity = static_cast<int>(Icu(text).size());
+  const int capacity = static_cast<int>(PeerUtf8(text).size());
   std::string out(static_cast<std::size_t>(capacity), '\0');
   for (auto _ : state) {
     benchmark::DoNotOptimize(
@@ -107,22 +145,19 @@ void BM_Utf16ToUtf8ToNarrow(benchmark::State& state) {
   SetBytes(state);
 }
 
-void BM_Utf16ToUtf8Icu(benchmark::State& state) {
+void BM_Utf16ToUtf8Peer(benchmark::State& state) {
   const std::u16string& text = TextOf(state.range(0));
-  std::int32_t capacity = static_cast<std::int32_t>(Icu(text).size());
+  const int capacity = static_cast<int>(PeerUtf8(text).size());
   std::string out(static_cast<std::size_t>(capacity), '\0');
   for (auto _ : state) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::int32_t size = 0;
-    u_strToUTF8(out.data(), capacity, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
-    benchmark::DoNotOptimize(size);
+    benchmark::DoNotOptimize(PeerToUtf8(text, out.data(), capacity));
     benchmark::ClobberMemory();
   }
   SetBytes(state);
 }
 
 void BM_Utf16ToUtf8Memcpy(benchmark::State& state) {
-  const std::string utf8 = Icu(TextOf(state.range(0)));
+  const std::string utf8 = PeerUtf8(TextOf(state.range(0)));
   std::string out(utf8.size(), '\0');
   for (auto _ : state) {
     std::memcpy(out.data(), utf8.data(), utf8.size());
@@ -140,7 +175,7 @@ struct VariedInput {
 VariedInput MakeVariedInput() {
   VariedInput input;
   for (const std::u16string& text : VariedTexts()) {
-    input.sizes.push_back(static_cast<int>(Icu(text).size()));
+    input.sizes.push_back(static_cast<int>(PeerUtf8(text).size()));
     input.outs.emplace_back(static_cast<std::size_t>(input.sizes.back()), '\0');
   }
   return input;
@@ -163,16 +198,12 @@ void BM_Utf16ToUtf8CodecVaried(benchmark::State& state) {
   SetVariedBytes(state);
 }
 
-void BM_Utf16ToUtf8IcuVaried(benchmark::State& state) {
+void BM_Utf16ToUtf8PeerVaried(benchmark::State& state) {
   const std::vector<std::u16string>& texts = VariedTexts();
   VariedInput input = MakeVariedInput();
   std::size_t i = 0;
   for (auto _ : state) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::int32_t size = 0;
-    u_strToUTF8(input.outs[i].data(), input.sizes[i], &size, texts[i].data(),
-                static_cast<std::int32_t>(texts[i].size()), &status);
-    benchmark::DoNotOptimize(size);
+    benchmark::DoNotOptimize(PeerToUtf8(texts[i], input.outs[i].data(), input.sizes[i]));
     benchmark::ClobberMemory();
     i = (i + 1) % kVariedTexts;
   }
@@ -239,12 +270,12 @@ const bool shapes_checked = bench::AddCheck("UTF-16 to UTF-8, text shapes", [] {
   for (const std::int64_t size : kSizes) {
     for (const TextShape shape : kTextShapes) {
       const std::u16string text = ShapedText(shape, static_cast<std::size_t>(size / 2));
-      const std::string icu = Icu(text);
+      const std::string peer = PeerUtf8(text);
       const std::string where = "shape " + std::to_string(shape) + ", " + std::to_string(size) + " bytes: ";
-      if (auto difference = bench::Difference(Codec(text, static_cast<int>(icu.size())), icu); !difference.empty())
-        return where + "codec against ICU: " + difference;
-      if (auto difference = bench::Difference(vtx::to_narrow(text), icu); !difference.empty())
-        return where + "to_narrow against ICU: " + difference;
+      if (auto difference = bench::Difference(Codec(text, static_cast<int>(peer.size())), peer); !difference.empty())
+        return Against(where + "codec", difference);
+      if (auto difference = bench::Difference(vtx::to_narrow(text), peer); !difference.empty())
+        return Against(where + "to_narrow", difference);
     }
   }
   return std::string();
@@ -258,7 +289,7 @@ void SizesAndShapes(benchmark::internal::Benchmark* benchmark) {
 
 void BM_Utf16ToUtf8CodecShaped(benchmark::State& state) {
   const std::u16string& text = ShapedTextOf(state);
-  const int capacity = static_cast<int>(Icu(text).size());
+  const int capacity = static_cast<int>(PeerUtf8(text).size());
   std::string out(static_cast<std::size_t>(capacity), '\0');
   for (auto _ : state) {
     benchmark::DoNotOptimize(
@@ -268,15 +299,12 @@ void BM_Utf16ToUtf8CodecShaped(benchmark::State& state) {
   SetBytes(state);
 }
 
-void BM_Utf16ToUtf8IcuShaped(benchmark::State& state) {
+void BM_Utf16ToUtf8PeerShaped(benchmark::State& state) {
   const std::u16string& text = ShapedTextOf(state);
-  std::int32_t capacity = static_cast<std::int32_t>(Icu(text).size());
+  const int capacity = static_cast<int>(PeerUtf8(text).size());
   std::string out(static_cast<std::size_t>(capacity), '\0');
   for (auto _ : state) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::int32_t size = 0;
-    u_strToUTF8(out.data(), capacity, &size, text.data(), static_cast<std::int32_t>(text.size()), &status);
-    benchmark::DoNotOptimize(size);
+    benchmark::DoNotOptimize(PeerToUtf8(text, out.data(), capacity));
     benchmark::ClobberMemory();
   }
   SetBytes(state);
@@ -289,14 +317,14 @@ void BM_Utf16ToUtf8ToNarrowShaped(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Utf16ToUtf8CodecShaped)->Apply(SizesAndShapes);
-BENCHMARK(BM_Utf16ToUtf8IcuShaped)->Apply(SizesAndShapes);
+BENCHMARK(BM_Utf16ToUtf8PeerShaped)->Name(PeerRow("Shaped"))->Apply(SizesAndShapes);
 BENCHMARK(BM_Utf16ToUtf8ToNarrowShaped)->Apply(SizesAndShapes);
 
 BENCHMARK(BM_Utf16ToUtf8Codec)->Arg(kSizes[0])->Arg(kSizes[1]);
 BENCHMARK(BM_Utf16ToUtf8CodecVaried);
-BENCHMARK(BM_Utf16ToUtf8IcuVaried);
+BENCHMARK(BM_Utf16ToUtf8PeerVaried)->Name(PeerRow("Varied"));
 BENCHMARK(BM_Utf16ToUtf8ToNarrow)->Arg(kSizes[0])->Arg(kSizes[1]);
-BENCHMARK(BM_Utf16ToUtf8Icu)->Arg(kSizes[0])->Arg(kSizes[1]);
+BENCHMARK(BM_Utf16ToUtf8Peer)->Name(PeerRow(""))->Arg(kSizes[0])->Arg(kSizes[1]);
 BENCHMARK(BM_Utf16ToUtf8Memcpy)->Arg(kSizes[0])->Arg(kSizes[1]);
 
 }  // namespace

@@ -1,4 +1,8 @@
-"""The Markdown table of a benchmark run: one row per job and input, from the medians."""
+"""The Markdown table of a benchmark run: one row per job and input, from the medians.
+
+bench_table.py RUN.json [RUN32.json]: with the 32-bit Windows build's run (under Wine) too, a second
+table sets each of its rows beside the 64-bit row of the same code and beside the Windows API's
+own way of doing the job."""
 import json
 import sys
 
@@ -158,6 +162,84 @@ def label_of(peer, names):
     return " (peer: " + peer.get("run_name", peer["name"]).split("/")[0].removeprefix("BM_Md5OpenSsl").removeprefix("BM_") + ")"
 
 
+# The 32-bit build's rows: (job, shapes [(input, 32-bit name, other name)], against, goal), where
+# `against` is "64-bit" (the same benchmark in the 64-bit run; goal: within 1.5x) or "Windows API"
+# (the peer in the 32-bit run; goal: faster). Each row is judged on its worst shape.
+WIN32_TEXT_SHAPES = (("mixed script", 0), ("ASCII-heavy runs", 1), ("script change every word", 2))
+
+
+def win32_rows():
+    hits = [(shape, ours, ours) for shape, ours, _ in HIT_SHAPES]
+    hits_api = [(shape, ours, ours.replace("BM_EncodeQueryString", "BM_UrlEscapeW"))
+                for shape, ours, _ in HIT_SHAPES]
+    rows = [("hit encoding, 14 parameters", hits, "64-bit", 1.5),
+            ("the hit's bytes copied into a new string (the encoder's limit: one allocation)",
+             [("typical hit", "BM_MemcpyOfTheHit", "BM_MemcpyOfTheHit")], "64-bit", None),
+            ("hit encoding, 14 parameters, against UrlEscapeW", hits_api, "Windows API", 1.0)]
+    for size, arg in INI_SIZES[:2]:
+        for ours in ("BM_IniOwn", "BM_IniOwnCreatingLookup"):
+            kind = "own lookup" if ours == "BM_IniOwn" else "creating lookup"
+            rows.append((f"ini parse + 1,000 lookups ({kind})",
+                         [(f"{size}, {shape.replace('_', ' ')}", f"{ours}/{shape}/{arg}", f"{ours}/{shape}/{arg}")
+                          for shape in INI_SHAPES], "64-bit", 1.5))
+        rows.append(("ini parse alone",
+                     [(f"{size}, {shape.replace('_', ' ')}", f"BM_IniParseOnly/{shape}/{arg}",
+                       f"BM_IniParseOnly/{shape}/{arg}") for shape in INI_SHAPES], "64-bit", None))
+        rows.append(("ini load of the state file + 1,000 lookups, against GetPrivateProfileStringW",
+                     [(f"{size}, state file on disk", f"BM_IniLoadOwn/state/{arg}",
+                       f"BM_IniGetPrivateProfileString/state/{arg}")], "Windows API", 1.0))
+    for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576)):
+        codec = [(f"{size}, {shape}", f"BM_Utf16ToUtf8CodecShaped/bytes:{arg}/shape:{number}",
+                  f"BM_Utf16ToUtf8CodecShaped/bytes:{arg}/shape:{number}") for shape, number in WIN32_TEXT_SHAPES]
+        rows.append(("UTF-16 to UTF-8, portable codec", codec, "64-bit", 1.5))
+        rows.append(("UTF-16 to UTF-8, portable codec, against WideCharToMultiByte",
+                     [(shape, ours, other.replace("Codec", "WideCharToMultiByte")) for shape, ours, other in codec],
+                     "Windows API", 1.0))
+    md5_sizes = (("20 B", 20), ("32 B", 32), ("64 B", 64), ("4 KiB", 4096), ("1 MiB", 1048576))
+    rows.append(("MD5", [(size, f"BM_Md5Own/{arg}", f"BM_Md5Own/{arg}") for size, arg in md5_sizes]
+                 + [("firmware pieces", "BM_Md5OwnFirmwarePieces", "BM_Md5OwnFirmwarePieces")], "64-bit", 1.5))
+    rows.append(("MD5, against CryptoAPI's CALG_MD5",
+                 [(size, f"BM_Md5Own/{arg}", f"BM_Md5CryptoApi/{arg}") for size, arg in md5_sizes]
+                 + [("firmware pieces", "BM_Md5OwnFirmwarePieces", "BM_Md5CryptoApiFirmwarePieces")],
+                 "Windows API", 1.0))
+    return rows
+
+
+def print_win32_table(found32, found64, missing):
+    print()
+    print("The 32-bit Windows build, under Wine, in the same run of scripts/bench:")
+    print()
+    print("| job | input | 32-bit | against | ratio | goal | met |")
+    print("|---|---|---|---|---|---|---|")
+    for job, shapes, against, limit in win32_rows():
+        measured = []
+        for shape, ours_name, other_name in shapes:
+            ours = found32.get(ours_name)
+            other = (found64 if against == "64-bit" else found32).get(other_name)
+            if ours is None or other is None:
+                missing.append(ours_name if ours is None else other_name)
+                continue
+            measured.append((ns(ours) / ns(other), shape, ours, other))
+        if len(measured) < len(shapes):
+            continue
+        ratio, shape, ours, other = max(measured, key=lambda item: item[0])
+        if len(shapes) > 1:
+            shape = f"worst of {len(shapes)}: {shape}"
+        if limit is None:
+            versus, goal = f"64-bit {show(ns(other))}", "for reference"
+        elif against == "64-bit":
+            versus, goal = f"64-bit {show(ns(other))}", "<= 1.5x the 64-bit time"
+        else:
+            peer = other.get("run_name", other["name"]).split("/")[0].removeprefix("BM_")
+            versus, goal = f"{peer} {show(ns(other))}", "faster than the Windows API"
+        reading = f"{ratio:.2f}x" if ratio >= 1 else f"{ratio:.2f}x ({1 / ratio:.1f}x faster)"
+        if limit is None:
+            met = "-"
+        else:
+            met = "yes" if (ratio <= limit if against == "64-bit" else ratio < limit) else "**no**"
+        print(f"| {job} | {shape} | {show(ns(ours))} | {versus} | {reading} | {goal} | {met} |")
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as file:
         run = json.load(file)
@@ -210,6 +292,9 @@ def main():
         limit_text = show(ns(limit)) if limit else "-"
         limit_ratio = f"{ns(ours) / ns(limit):.1f}" if limit else "-"
         print(f"| {job} | {shape} | {show(ns(ours))} | {show(ns(peer))} | {limit_text} | {ratio:.2f} | {limit_ratio} | {reading} | {goal} |")
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], encoding="utf-8") as file:
+            print_win32_table(medians(json.load(file)), found, missing)
     if missing:
         print(f"bench_table: no results for {', '.join(missing)}", file=sys.stderr)
         return 1

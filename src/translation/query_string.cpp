@@ -6,7 +6,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// On x86, 64-bit and 32-bit alike, the vector code is compiled for its extension alone (target
+// attributes) and chosen at run time by the processor's answer: the rest of the 32-bit build
+// stays at its baseline without SSE, so processors of the XP era without the extension take
+// the portable loop.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VTX_QUERY_STRING_SHUFFLES 1
 #include <immintrin.h>
 #else
@@ -432,6 +436,14 @@ std::string PercentEncodePortably(std::string_view text) {
 std::string EncodeQueryStringPortably(const QueryParameters& parameters) {
   return EncodeWithRoom(RoomForPairs(parameters),
                         [&parameters](char* out) { return EncodePairsPortably(parameters, out); });
+}
+
+bool EncodesByShuffles() {
+#if VTX_QUERY_STRING_SHUFFLES
+  return kHasShuffles;
+#else
+  return false;
+#endif
 }
 
 }  // namespace detail

@@ -21,10 +21,14 @@ std::string EncodeQueryString(const QueryParameters& parameters);
 
 namespace detail {
 
-// The same by the portable loop alone, as the 32-bit build and processors without byte shuffles
-// encode: for the tests, which run every case both ways.
+// The same by the portable loop alone, as processors without byte shuffles (SSSE3) encode: for
+// the tests, which run every case both ways.
 std::string PercentEncodePortably(std::string_view text);
 std::string EncodeQueryStringPortably(const QueryParameters& parameters);
+
+// Whether PercentEncode and EncodeQueryString take the byte shuffles in this process: so that a
+// test can tell that the fast path is built in where the processor has it.
+bool EncodesByShuffles();
 
 }  // namespace detail
 

@@ -25,12 +25,17 @@ export WINEPREFIX=$scratch/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVER
 unset DISPLAY WAYLAND_DISPLAY GAMIFICATION_MACHINE EVENT_MANAGER_ZORBEL_VARIANT
 trap 'wineserver -k >/dev/null 2>&1; rm -rf "$scratch"' EXIT
 
+# Each zip in a folder of its own, so that what one holds is checked apart from the other; the
+# debug zip has the same top folder, to be unpacked over the release zip (crash_address.sh).
 unpacked=$scratch/unpacked
-mkdir -p "$unpacked"
-if ! (cd "$unpacked" && unzip -q "$dist/$name.zip" && unzip -q "$dist/$name-debug.zip"); then
+debug_unpacked=$scratch/debug-unpacked
+mkdir -p "$unpacked" "$debug_unpacked"
+if ! (cd "$unpacked" && unzip -q "$dist/$name.zip") || ! (cd "$debug_unpacked" && unzip -q "$dist/$name-debug.zip"); then
   fail "cannot unpack $name.zip and $name-debug.zip"
   finish windows_zip
 fi
+check_equal "the debug zip: the release zip's top folder, bin/ alone" "$name
+$name/bin" "$(cd "$debug_unpacked" && find . -type d -printf '%P\n' | sed '/^$/d' | sort)"
 top=$unpacked/$name
 bin=$top/bin
 
@@ -84,7 +89,7 @@ for binary in "$bin"/*.exe "$bin"/*.dll; do
   check_match "$file: has a debug link" '\.gnu_debuglink' "$sections"
   link=$(i686-w64-mingw32-objcopy --dump-section .gnu_debuglink=/dev/stdout "$binary" 2>/dev/null | tr -d '\0' | head -c 200)
   check "$file: its debug link names $file.debug" bash -c '[[ $0 == "$1"* ]]' "$link" "$file.debug"
-  debug_file=$unpacked/$name-debug/bin/$file.debug
+  debug_file=$debug_unpacked/$name/bin/$file.debug
   if [[ -f $debug_file ]]; then
     check_match "$file.debug holds the debug information" '\.debug_info' "$(i686-w64-mingw32-objdump -h "$debug_file")"
   else
@@ -92,8 +97,9 @@ for binary in "$bin"/*.exe "$bin"/*.dll; do
   fi
 done
 check_equal "the debug zip: one debug file per binary" "$(cd "$bin" && ls | sed 's/$/.debug/')" \
-  "$(ls "$unpacked/$name-debug/bin")"
-check_equal "no file names the source folder $source_root" "" "$(grep -rlF -- "$source_root" "$unpacked")"
+  "$(ls "$debug_unpacked/$name/bin")"
+check_equal "no file names the source folder $source_root" "" \
+  "$(grep -rlF -- "$source_root" "$unpacked" "$debug_unpacked")"
 
 # Under Wine, from the unpacked folder. A fresh prefix holds no installation of the product, and
 # Wine opens no disk: the analytics translator cannot be made, and the fingerprint's disk half is

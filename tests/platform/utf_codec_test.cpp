@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/text_codec.h"
@@ -106,6 +107,25 @@ TEST(UtfCodec, WideToUtf8WritesNothingPastTheRoom) {
       EXPECT_EQ(out.substr(static_cast<std::size_t>(room)), std::string(64, '#')) << room << ", " << NameOf(blocks);
     }
   }
+}
+
+// Every x86 build, the 32-bit ones included, offers the blocks this processor can run (AVX2 only
+// where the system saves its registers, which the processor's answer includes); the unit-by-unit
+// way comes first and is always there, for processors without either.
+TEST(UtfCodec, OffersTheBlocksTheProcessorCanRun) {
+  const auto available = portable::AvailableWideToUtf8Blocks();
+  ASSERT_FALSE(available.empty());
+  EXPECT_EQ(available.front(), portable::WideToUtf8Blocks::kNone);
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  __builtin_cpu_init();
+  const bool sse41 = __builtin_cpu_supports("sse4.1") != 0;
+  const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  EXPECT_EQ(std::find(available.begin(), available.end(), portable::WideToUtf8Blocks::kSse41) != available.end(),
+            sse41 || avx2);
+  EXPECT_EQ(std::find(available.begin(), available.end(), portable::WideToUtf8Blocks::kAvx2) != available.end(), avx2);
+#else
+  EXPECT_EQ(available.size(), 1u);
+#endif
 }
 
 TEST(UtfCodec, RefusesWhatTheSystemRefuses) {

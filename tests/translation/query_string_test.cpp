@@ -188,5 +188,16 @@ TEST_P(Encoding, EncodeQueryStringJoinsEncodedPairsInOrder) {
   for (const auto& c : cases) EXPECT_EQ(GetParam().query(c.parameters), c.expected) << c.comment;
 }
 
+// The shuffles are built into every x86 build, 32-bit ones included, and taken wherever the
+// processor says it has SSSE3; elsewhere the portable loop is all there is.
+TEST(EncodingWay, ShufflesAreTakenWhereTheProcessorHasThem) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  __builtin_cpu_init();
+  EXPECT_EQ(detail::EncodesByShuffles(), __builtin_cpu_supports("ssse3") != 0);
+#else
+  EXPECT_FALSE(detail::EncodesByShuffles());
+#endif
+}
+
 }  // namespace
 }  // namespace vtx::event_manager::google_analytics

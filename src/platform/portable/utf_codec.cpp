@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// On x86, 64-bit and 32-bit alike, the vector code is compiled for its extension alone (target
+// attributes) and chosen at run time by the processor's answer: the rest of the 32-bit build
+// stays at its baseline without SSE, so processors of the XP era without the extension take
+// the portable loop.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VTX_UTF_CODEC_X86_BLOCKS 1
 #include <immintrin.h>
 #else
