@@ -18,7 +18,7 @@ namespace vtx::tools {
 
 #if GAMIFICATION_EMULATION
 
-void UseMachine(const std::string& folder, const char* tool) {
+std::unique_ptr<const platform::emulated::EmulatedMachine> ReadMachine(const std::string& folder, const char* tool) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(folder), error);
   if (error) throw ToolError("machine " + Quoted(folder) + ": " + error.message(), FailureKind::kMachine, folder);
@@ -28,12 +28,12 @@ void UseMachine(const std::string& folder, const char* tool) {
     const std::u8string file = path.u8string();
     return Escaped(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   };
-  std::unique_ptr<const platform::emulated::EmulatedMachine> machine;
   try {
-    machine = std::make_unique<const platform::emulated::EmulatedMachine>(absolute);
+    auto machine = std::make_unique<const platform::emulated::EmulatedMachine>(absolute);
     for (const platform::emulated::MachineWarning& warning : machine->warnings())
       std::fprintf(stderr, "%s: machine: %s: warning: %s\n", tool, shown(warning.file).c_str(),
                    warning.message.c_str());
+    return machine;
   } catch (const platform::emulated::MachineError& failure) {
     const std::u8string file = failure.file().u8string();
     const std::string file_text(reinterpret_cast<const char*>(file.data()), file.size());
@@ -42,21 +42,35 @@ void UseMachine(const std::string& folder, const char* tool) {
     throw ToolError("machine: " + where + ": " + EscapedForMessage(failure.reason(), 1000), FailureKind::kMachine,
                     file_text);
   }
+}
+
+void SetMachineSetting(const std::filesystem::path& folder) {
 #ifdef _WIN32
   std::wstring name(platform::emulated::kMachineSetting,
                     platform::emulated::kMachineSetting + sizeof(platform::emulated::kMachineSetting) - 1);
   // _wputenv rather than _wputenv_s, which the msvcrt.dll of Windows XP lacks; it copies the text.
-  if (::_wputenv((name + L"=" + absolute.wstring()).c_str()) != 0)
+  if (::_wputenv((name + L"=" + folder.wstring()).c_str()) != 0)
     throw ToolError("cannot set " + std::string(platform::emulated::kMachineSetting));
 #else
-  if (::setenv(platform::emulated::kMachineSetting, absolute.c_str(), 1) != 0)
+  if (::setenv(platform::emulated::kMachineSetting, folder.c_str(), 1) != 0)
     throw ToolError("cannot set " + std::string(platform::emulated::kMachineSetting));
 #endif
+}
+
+void UseMachine(const std::string& folder, const char* tool) {
+  std::unique_ptr<const platform::emulated::EmulatedMachine> machine = ReadMachine(folder, tool);
+  SetMachineSetting(machine->folder());
   // This program's ports serve the machine just read rather than reading the folder again.
   platform::emulated::OfferDefaultMachine(std::move(machine));
 }
 
 #else
+
+std::unique_ptr<const platform::emulated::EmulatedMachine> ReadMachine(const std::string& folder, const char*) {
+  throw ToolError("this build has no emulated machines", FailureKind::kMachine, folder);
+}
+
+void SetMachineSetting(const std::filesystem::path&) {}
 
 void UseMachine(const std::string& folder, const char*) {
   throw ToolError("--machine: this build has no emulated machines", FailureKind::kMachine, folder);

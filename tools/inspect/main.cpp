@@ -111,6 +111,8 @@ int Fail(std::string_view command, int status, std::string_view name, const std:
 
 // The command named on the line, for a failure's document; empty before it is known.
 std::string g_command;
+// The exit status of a failure of the tool, once the command is known (Command::failure_status).
+int g_failure_status = vtx::tools::kExitFailure;
 
 int Usage(const std::string& problem) {
   std::fputs(vtx::tools::UsageLine(kTool, problem).c_str(), stderr);
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
     if (line.words.empty()) return Usage("no command given");
     const vtx::inspect::Command* command = vtx::inspect::FindCommand(line.words[0]);
     if (command == nullptr) return Usage("unknown command " + vtx::tools::QuotedForMessage(line.words[0]));
+    g_failure_status = command->failure_status;
     vtx::inspect::CommandContext context;
     context.arguments.assign(line.words.begin() + 1, line.words.end());
     context.json = line.Has(kJsonOption);
@@ -199,10 +202,10 @@ int main(int argc, char** argv) {
     return Fail(g_command, vtx::inspect::kExitLockHeld, "locked", vtx::inspect::HeldLockMessage(held),
                 vtx::to_narrow(held.path));
   } catch (const vtx::tools::ToolError& failure) {
-    return Fail(g_command, vtx::tools::kExitFailure, vtx::tools::FailureKindName(failure.kind()), failure.what(),
+    return Fail(g_command, g_failure_status, vtx::tools::FailureKindName(failure.kind()), failure.what(),
                 failure.file());
   } catch (const std::exception& failure) {
-    return Fail(g_command, vtx::tools::kExitFailure, "failed",
+    return Fail(g_command, g_failure_status, "failed",
                 "failed: " + vtx::tools::EscapedForMessage(failure.what(), 1000));
   }
 }
