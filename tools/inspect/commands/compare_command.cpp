@@ -459,7 +459,8 @@ std::string ParameterValue(const ordered_json& parameter) {
 void AppendDifference(std::string& table, const ordered_json& d) {
   std::string head = "  ";
   if (d["changes"].is_string()) head += d["changes"].get<std::string>() + ", ";
-  if (d["part"].is_string()) head += d["part"].get<std::string>() + " digest: ";
+  if (d["part"].is_string())
+    head += d["part"].get<std::string>() + (d["changes"].is_string() ? " digest: " : ": ");
   head += d["name"].get<std::string>();
   const ordered_json& s = d["structure"];
   if (!s.is_null()) {
