@@ -57,3 +57,6 @@ gamification_add_host_test(NAME inspect_compare_unusable_machine HOST ${inspect}
   STDERR_MATCHES "^gamification-inspect: machine: [^\n]*no_such_machine: is not a machine folder\n$")
 gamification_add_host_test(NAME inspect_compare_needs_two HOST ${inspect}
   ARGS "compare|machines/compare/twice_a" EXIT 2 STDERR_MATCHES "compare needs A B")
+gamification_add_host_test(NAME inspect_compare_refuses_machine_option HOST ${inspect}
+  ARGS "--machine|machines/compare/twice_a|compare|${pair_twice}" EXIT 2
+  STDERR_MATCHES "--machine is no option of compare")

@@ -39,6 +39,9 @@ struct Command {
   // The exit status of a failure of the tool itself (a machine that cannot be used, output not
   // written), for a command whose status 1 answers something else (compare: the hits differ).
   int failure_status = 1;
+  // Whether --machine chooses the machine the command reads; false for a command that names
+  // its machines itself (compare A B), which refuses it.
+  bool takes_machine_option = true;
 };
 
 struct CommandRegistration {

@@ -79,10 +79,11 @@ std::string UsageText() {
       "     load; setup-info: the collection failed; smbios: FILE cannot be read or is no\n"
       "     firmware table; capture: DIR exists and is not empty, lies inside the machine\n"
       "     captured, or cannot be written), or the machine could not be used, or the output\n"
-      "     not written\n"
+      "     not written; compare: the hits of A and B differ, as cmp and diff answer\n"
       "  2  a bad command line\n"
       "  3  a file the module reads is locked by another process, where the module would wait\n"
       "     (not with --wait)\n"
+      "  4  compare: A or B could not be used as a machine, or the output not written\n"
       "\n"
       "see also:\n"
       "  gamification-host(1)  loads the module and drives it\n";
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
       if (flag != kJsonOption && flag != kWaitOption && flag != command->flag)
         return Usage(flag + " is no option of " + std::string(command->name));
     for (const auto& [option, value] : line.values)
-      if (option != vtx::tools::kMachineOption.name && option != command->option)
+      if ((option != vtx::tools::kMachineOption.name || !command->takes_machine_option) && option != command->option)
         return Usage(option + " is no option of " + std::string(command->name));
     context.flag = !command->flag.empty() && line.Has(command->flag);
     if (!command->option.empty()) context.value = line.Value(command->option);

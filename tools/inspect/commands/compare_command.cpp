@@ -518,22 +518,21 @@ int Run(const CommandContext& context) {
   return document["hits_differ"].get<bool>() ? kExitDiffer : tools::kExitOk;
 }
 
-const CommandRegistration kRegistration{
-    Command{kName,
-            "A B",
-            "two machine folders (captures, emulated machines) side by side: whether their hits\n"
-            "                    differ, the inputs behind each parameter that does (for uid the\n"
-            "                    reader, vote or SMBIOS field), and the inputs that differ but change\n"
-            "                    no hit; a GUID drawn at random is shown as such, never drawn. Exit\n"
-            "                    status 0 equal hits, 1 they differ, 4 a machine cannot be used",
-            2,
-            2,
-            &Run,
-            {},
-            {},
-            nullptr,
-            nullptr,
-            kExitTrouble}};
+// Designated, so that the fields after `run` say what they are.
+const CommandRegistration kRegistration{Command{
+    .name = kName,
+    .arguments = "A B",
+    .summary = "two machine folders (captures, emulated machines) side by side: whether their\n"
+               "                    hits differ, the inputs behind each parameter that does (for uid\n"
+               "                    the reader, vote or SMBIOS field) and the inputs that differ but\n"
+               "                    change no hit; a GUID drawn at random is shown as such, never\n"
+               "                    drawn. Exit status 0 equal hits, 1 they differ, 4 a machine\n"
+               "                    cannot be used",
+    .least_arguments = 2,
+    .most_arguments = 2,
+    .run = &Run,
+    .failure_status = kExitTrouble,
+    .takes_machine_option = false}};
 
 }  // namespace
 }  // namespace vtx::inspect
