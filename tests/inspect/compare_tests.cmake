@@ -60,3 +60,16 @@ gamification_add_host_test(NAME inspect_compare_needs_two HOST ${inspect}
 gamification_add_host_test(NAME inspect_compare_refuses_machine_option HOST ${inspect}
   ARGS "--machine|machines/compare/twice_a|compare|${pair_twice}" EXIT 2
   STDERR_MATCHES "--machine is no option of compare")
+
+# A machine whose setup information is not collected sends no hit: every parameter differs, and
+# its fields, which it does not have, are not listed.
+gamification_add_host_test(NAME inspect_compare_without_installation_json HOST ${inspect}
+  ARGS "--json|compare|machines/compare/twice_a|machines/no_installation" EXIT 1
+  JSON_EXPECT "a.collected=ON|||b.collected=OFF|||b.failure=the installation is not in the registry|||hits_differ=ON|||parameters.0.differs=ON|||parameters.0.a.source=random|||parameters.0.b.value=null|||parameters.0.b.source=not_collected|||parameters.1.differs=ON|||differences=[]|||other_differences=[]")
+
+# Two captures of the example machine taken one after the other.
+add_test(NAME inspect_compare_two_captures
+  COMMAND ${CMAKE_COMMAND} -DINSPECT=${inspect} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+          -DMACHINE=${example_machine} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/compare_captures
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_captures.cmake)
+set_tests_properties(inspect_compare_two_captures PROPERTIES TIMEOUT 600)

@@ -164,7 +164,9 @@ Side Read(const std::string& folder) {
 // A parameter of one side: {value, source, from}, the value null where the module draws it.
 ordered_json SideParameter(const Side& side, const char* key) {
   if (side.parameters.is_null())
-    return {{"value", nullptr}, {"source", "not_collected"}, {"from", "no hit: " + side.failure}};
+    return {{"value", nullptr},
+            {"source", "not_collected"},
+            {"from", "the setup information was not collected: " + side.failure}};
   ordered_json parameter = side.parameters[key];
   if (parameter["source"] == "random")
     parameter = {{"value", nullptr}, {"source", "random"}, {"from", std::string("guid: ") + kDrawnAtRandom}};
@@ -424,7 +426,8 @@ ordered_json Compare(const Side& a, const Side& b) {
       differences.push_back({{}, {}, "parameter_source", key, {}, {}, {}, pa["from"], pb["from"], nullptr, nullptr});
   }
   FingerprintDifferences(a, b, uid_differs, differences);
-  FieldDifferences(a, b, differences);
+  // A machine without a collection has none of its fields: that it sends no hit says it all.
+  if (a.collected && b.collected) FieldDifferences(a, b, differences);
   ordered_json changing = ordered_json::array(), unchanging = ordered_json::array();
   for (const Difference& d : differences) (d.changes ? changing : unchanging).push_back(DifferenceJson(d));
   const auto machine = [](const Side& side) {
@@ -459,8 +462,9 @@ std::string ParameterValue(const ordered_json& parameter) {
 void AppendDifference(std::string& table, const ordered_json& d) {
   std::string head = "  ";
   if (d["changes"].is_string()) head += d["changes"].get<std::string>() + ", ";
-  if (d["part"].is_string())
-    head += d["part"].get<std::string>() + (d["changes"].is_string() ? " digest: " : ": ");
+  if (d["part"].is_string()) head += d["part"].get<std::string>() + (d["changes"].is_string() ? " digest: " : ": ");
+  if (d["input"] == "setup_info") head += "setup information field ";
+  if (d["input"] == "parameter_source") head += "the same value from elsewhere: ";
   head += d["name"].get<std::string>();
   const ordered_json& s = d["structure"];
   if (!s.is_null()) {
@@ -519,20 +523,20 @@ int Run(const CommandContext& context) {
 }
 
 // Designated, so that the fields after `run` say what they are.
-const CommandRegistration kRegistration{Command{
-    .name = kName,
-    .arguments = "A B",
-    .summary = "two machine folders (captures, emulated machines) side by side: whether their\n"
-               "                    hits differ, the inputs behind each parameter that does (for uid\n"
-               "                    the reader, vote or SMBIOS field) and the inputs that differ but\n"
-               "                    change no hit; a GUID drawn at random is shown as such, never\n"
-               "                    drawn. Exit status 0 equal hits, 1 they differ, 4 a machine\n"
-               "                    cannot be used",
-    .least_arguments = 2,
-    .most_arguments = 2,
-    .run = &Run,
-    .failure_status = kExitTrouble,
-    .takes_machine_option = false}};
+const CommandRegistration kRegistration{
+    Command{.name = kName,
+            .arguments = "A B",
+            .summary = "two machine folders (captures, emulated machines) side by side: whether their\n"
+                       "                    hits differ, the inputs behind each parameter that does (for uid\n"
+                       "                    the reader, vote or SMBIOS field) and the inputs that differ but\n"
+                       "                    change no hit; a GUID drawn at random is shown as such, never\n"
+                       "                    drawn. Exit status 0 equal hits, 1 they differ, 4 a machine\n"
+                       "                    cannot be used",
+            .least_arguments = 2,
+            .most_arguments = 2,
+            .run = &Run,
+            .failure_status = kExitTrouble,
+            .takes_machine_option = false}};
 
 }  // namespace
 }  // namespace vtx::inspect
