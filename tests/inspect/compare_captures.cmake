@@ -1,6 +1,7 @@
 # Two captures of the same machine, taken one after the other, compare equal: nothing a capture
-# records (nor anything the module draws at random) tells them apart.
-#   cmake -DINSPECT=... -DEMULATOR=... -DMACHINE=... -DWORK=... -P compare_captures.cmake
+# records (nor anything the module draws at random) tells them apart. Without MACHINE the
+# captures are of this system.
+#   cmake -DINSPECT=... -DEMULATOR=... [-DMACHINE=...] -DWORK=... -P compare_captures.cmake
 cmake_policy(VERSION 3.25)
 set(inspect ${INSPECT})
 if(EMULATOR)
@@ -8,8 +9,12 @@ if(EMULATOR)
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+set(machine_option "")
+if(MACHINE)
+  set(machine_option --machine ${MACHINE})
+endif()
 foreach(name first second)
-  execute_process(COMMAND ${inspect} --machine ${MACHINE} capture ${WORK}/${name}
+  execute_process(COMMAND ${inspect} ${machine_option} capture ${WORK}/${name}
                   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "capture ${name}: status ${status}\n${err}")

@@ -67,9 +67,14 @@ gamification_add_host_test(NAME inspect_compare_without_installation_json HOST $
   ARGS "--json|compare|machines/compare/twice_a|machines/no_installation" EXIT 1
   JSON_EXPECT "a.collected=ON|||b.collected=OFF|||b.failure=the installation is not in the registry|||hits_differ=ON|||parameters.0.differs=ON|||parameters.0.a.source=random|||parameters.0.b.value=null|||parameters.0.b.source=not_collected|||parameters.1.differs=ON|||differences=[]|||other_differences=[]")
 
-# Two captures of the example machine taken one after the other.
+# Two captures of the example machine taken one after the other, and two of this system.
 add_test(NAME inspect_compare_two_captures
   COMMAND ${CMAKE_COMMAND} -DINSPECT=${inspect} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
           -DMACHINE=${example_machine} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/compare_captures
           -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_captures.cmake)
 set_tests_properties(inspect_compare_two_captures PROPERTIES TIMEOUT 600)
+add_test(NAME inspect_compare_two_captures_of_this_system
+  COMMAND ${CMAKE_COMMAND} -DINSPECT=${inspect} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/compare_system_captures
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_captures.cmake)
+set_tests_properties(inspect_compare_two_captures_of_this_system PROPERTIES TIMEOUT 600)
