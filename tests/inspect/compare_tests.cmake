@@ -49,6 +49,9 @@ gamification_add_host_test(NAME inspect_compare_edition_json HOST ${inspect}
 gamification_add_host_test(NAME inspect_compare_placeholder_json HOST ${inspect}
   ARGS "--json|compare|${pair_placeholder}" EXIT 1
   JSON_EXPECT "hits_differ=ON|||parameters.1.a.value=CD5B7FFC9EDA3CBCB0BC303B51623033E272F805099B25A33C0673C874D96964|||parameters.1.b.value=CD5B7FFC9EDA3CBCB0BC303B516230337A9D2833E4235694786E04EA2A26C108|||differences.0.name=baseboard asset tag|||differences.0.structure.type=2|||differences.0.structure.handle=2|||differences.0.structure.field=Asset Tag|||differences.0.a=Default string|||differences.0.b=To Be Filled By O.E.M.|||differences.0.placeholder.a=a text firmware makers leave in place of a value|||differences.0.placeholder.b=a text firmware makers leave in place of a value")
+gamification_add_host_test(NAME inspect_compare_language_json HOST ${inspect}
+  ARGS "--json|compare|machines/compare/language_a|machines/compare/language_b" EXIT 1
+  JSON_EXPECT "hits_differ=ON|||parameters.1.differs=OFF|||parameters.2.name=ul|||parameters.2.differs=ON|||parameters.2.a.value=de-DE|||parameters.2.a.source=settings|||parameters.2.b.value=fr-FR|||parameters.2.b.source=settings|||differences=[]|||other_differences=[]")
 
 # A machine that cannot be used is neither "equal" nor "differ"; nor is a bad command line.
 gamification_add_host_test(NAME inspect_compare_unusable_machine HOST ${inspect}

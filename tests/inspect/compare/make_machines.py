@@ -10,6 +10,8 @@ disk_a, disk_b: the disk's serial S4EWNX0R123456A, S4EWNX0R123456B (storage desc
 IDENTIFY block alike).
 smbios25, smbios26: the table's SMBIOS version 2.5 and 2.6: the same UUID bytes, another text.
 edition_a, edition_b: setup.ini Edition 1 (Free) and 3.
+language_a, language_b: the engine language 1031 (German) and 1036 (French), in settings.txt,
+which the stand-in settings library finds by GAMIFICATION_MACHINE: each side must set its own.
 placeholder_a, placeholder_b: the baseboard's asset tag "Default string" and
 "To Be Filled By O.E.M.", placeholders both.
 """
@@ -85,6 +87,9 @@ def main():
 
     copy(example, out, "edition_a")
     edit(copy(example, out, "edition_b") / SETUP_INI, lambda ini: ini.replace(b"Edition=1", b"Edition=3"))
+
+    copy(example, out, "language_a")
+    edit(copy(example, out, "language_b") / "settings.txt", lambda text: text.replace(b"= 1031", b"= 1036"))
 
     for name, text in (("placeholder_a", "Default string"), ("placeholder_b", "To Be Filled By O.E.M.")):
         edit(copy(example, out, name) / smbios, lambda t: set_string(t, 2, 1, 0x08, text))

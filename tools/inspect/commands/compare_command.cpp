@@ -124,7 +124,7 @@ class ScopedMachineSetting {
   }
 };
 
-void Collect(Side& side) {
+[[maybe_unused]] void Collect(Side& side) {
   try {
     side.collected = provo::CollectSetupInfo(side.info, &side.report);
     if (!side.collected) side.failure = provo::SetupInfoFailureReason(side.report);
