@@ -52,7 +52,7 @@ constexpr char kSerial[] = "S1234567";
 
 void Build(test::MachineBuilder& builder, const Scenario& s) {
   test::WriteText(builder.folder() / "system.txt", std::string("WindowsVersion=") + s.windows +
-                                                        "\nAdministrator=" + (s.administrator ? "yes" : "no") + "\n");
+                                                       "\nAdministrator=" + (s.administrator ? "yes" : "no") + "\n");
   const auto disk = builder.folder() / "disks/0";
   test::WriteBytes(disk / "identify.bin", test::IdentifyBlock(kSerial));
   if (s.disk == kDescriptorToo)
@@ -61,9 +61,12 @@ void Build(test::MachineBuilder& builder, const Scenario& s) {
   const Bytes table = test::FullTable();
   switch (s.firmware) {
     case kPhysicalMemoryOnly:
-      test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", test::PhysicalMemory(0xF0A30, 0xF1234, table));
+      test::WriteBytes(builder.folder() / "firmware/physical-memory.bin",
+                       test::PhysicalMemory(0xF0A30, 0xF1234, table));
       break;
-    case kFirmwareTableOnly: test::WriteBytes(builder.folder() / "firmware/smbios.bin", test::RsmbAnswer(2, 4, table)); break;
+    case kFirmwareTableOnly:
+      test::WriteBytes(builder.folder() / "firmware/smbios.bin", test::RsmbAnswer(2, 4, table));
+      break;
     case kDriverOnly:
       test::WriteText(builder.folder() / "identity-driver/service.txt", "Service=installed\n");
       test::WriteBytes(builder.folder() / "identity-driver/reply.bin", test::DriverReply(4, table));
@@ -75,21 +78,70 @@ TEST(AdministratorRights, EachReaderAndSourceAnswersAsTheMachineDocsSay) {
   const Scenario scenarios[] = {
       // The docs' example of a machine that cannot work: every IDENTIFY reader opens the disk
       // for reading and writing and gets 5, physical memory is denied, and nothing else answers.
-      {"XP without rights, serial through the SCSI miniport only", "5.1.2600", false, kScsiOnly, kPhysicalMemoryOnly,
-       {kNoSerial, kDenied, kDenied, kDenied}, "", {kNotTried, kDenied, kNoService}, kNoService},
-      {"XP with rights, serial through the SCSI miniport only", "5.1.2600", true, kScsiOnly, kPhysicalMemoryOnly,
-       {kNoSerial, kInvalidFunction, kInvalidFunction, 0}, kSerial, {kNotTried, 0, kNotTried}, 0},
-      {"XP without rights, IDENTIFY readers only", "5.1.2600", false, kIdentifyOnly, kPhysicalMemoryOnly,
-       {kNoSerial, kDenied, kDenied, kDenied}, "", {kNotTried, kDenied, kNoService}, kNoService},
-      {"XP with rights: every IDENTIFY reader, physical memory", "5.1.2600", true, kIdentifyOnly,
-       kPhysicalMemoryOnly, {kNoSerial, 0, 0, 0}, kSerial, {kNotTried, 0, kNotTried}, 0},
+      {"XP without rights, serial through the SCSI miniport only",
+       "5.1.2600",
+       false,
+       kScsiOnly,
+       kPhysicalMemoryOnly,
+       {kNoSerial, kDenied, kDenied, kDenied},
+       "",
+       {kNotTried, kDenied, kNoService},
+       kNoService},
+      {"XP with rights, serial through the SCSI miniport only",
+       "5.1.2600",
+       true,
+       kScsiOnly,
+       kPhysicalMemoryOnly,
+       {kNoSerial, kInvalidFunction, kInvalidFunction, 0},
+       kSerial,
+       {kNotTried, 0, kNotTried},
+       0},
+      {"XP without rights, IDENTIFY readers only",
+       "5.1.2600",
+       false,
+       kIdentifyOnly,
+       kPhysicalMemoryOnly,
+       {kNoSerial, kDenied, kDenied, kDenied},
+       "",
+       {kNotTried, kDenied, kNoService},
+       kNoService},
+      {"XP with rights: every IDENTIFY reader, physical memory",
+       "5.1.2600",
+       true,
+       kIdentifyOnly,
+       kPhysicalMemoryOnly,
+       {kNoSerial, 0, 0, 0},
+       kSerial,
+       {kNotTried, 0, kNotTried},
+       0},
       // Without rights the storage query alone gives the serial, on every version.
-      {"XP without rights, a descriptor serial", "5.1.2600", false, kDescriptorToo, kPhysicalMemoryOnly,
-       {0, kDenied, kDenied, kDenied}, kSerial, {kNotTried, kDenied, kNoService}, kNoService},
-      {"7 without rights: the storage query and the firmware table", "6.1.7601", false, kDescriptorToo,
-       kFirmwareTableOnly, {0, kDenied, kDenied, kDenied}, kSerial, {0, kNotTried, kNotTried}, 0},
-      {"10 without rights: the identity driver answers as the machine grants it", "10.0.19045", false,
-       kDescriptorToo, kDriverOnly, {0, kDenied, kDenied, kDenied}, kSerial, {2, kNotTried, 0}, 0},
+      {"XP without rights, a descriptor serial",
+       "5.1.2600",
+       false,
+       kDescriptorToo,
+       kPhysicalMemoryOnly,
+       {0, kDenied, kDenied, kDenied},
+       kSerial,
+       {kNotTried, kDenied, kNoService},
+       kNoService},
+      {"7 without rights: the storage query and the firmware table",
+       "6.1.7601",
+       false,
+       kDescriptorToo,
+       kFirmwareTableOnly,
+       {0, kDenied, kDenied, kDenied},
+       kSerial,
+       {0, kNotTried, kNotTried},
+       0},
+      {"10 without rights: the identity driver answers as the machine grants it",
+       "10.0.19045",
+       false,
+       kDescriptorToo,
+       kDriverOnly,
+       {0, kDenied, kDenied, kDenied},
+       kSerial,
+       {2, kNotTried, 0},
+       0},
   };
   for (const Scenario& s : scenarios) {
     test::MachineBuilder builder;

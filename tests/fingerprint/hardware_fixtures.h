@@ -106,7 +106,8 @@ inline void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
 
 // Windows XP's physical memory from address 0: an SMBIOS 2.4 entry point at `entry_at` in the
 // BIOS area, of entry point length `length`, giving the table at `table_at`.
-inline Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table, std::uint8_t length = 0x1F) {
+inline Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table,
+                            std::uint8_t length = 0x1F) {
   Bytes memory(0x100020, 0);
   Bytes entry(0x1F, 0);
   std::memcpy(entry.data(), "_SM_", 4);

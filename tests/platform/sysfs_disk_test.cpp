@@ -35,8 +35,9 @@ void Link(const fs::path& link, const fs::path& target) {
 
 std::string Mountinfo(std::string_view numbers, std::string_view type, std::string_view source) {
   return "22 27 0:20 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw\n"
-         "29 1 " + std::string(numbers) + " / / rw,relatime shared:1 - " + std::string(type) + " " +
-         std::string(source) + " rw,errors=remount-ro\n"
+         "29 1 " +
+         std::string(numbers) + " / / rw,relatime shared:1 - " + std::string(type) + " " + std::string(source) +
+         " rw,errors=remount-ro\n"
          "30 29 0:5 / /dev rw,nosuid,relatime shared:2 - devtmpfs udev rw,size=8012345k\n";
 }
 
@@ -61,7 +62,8 @@ void SataTree(const fs::path& root, std::string_view page) {
   Write(scsi / "vendor", "ATA     \n");
   Write(scsi / "vpd_pg80", page);
   Link(scsi / "block/sda/device", "../../../0:0:0:0");
-  Link(root / "sys/dev/block/8:2", "../../devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda2");
+  Link(root / "sys/dev/block/8:2",
+       "../../devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda2");
 }
 
 // A virtio disk: its `serial` is what the host set, empty when it set none.
@@ -96,8 +98,10 @@ TEST(SysfsDisk, FindsTheRootDiskAndItsSerialAsLsblkReportsIt) {
        "WD-WCC4N7ABCDEF", 0},
       {"SATA, a blank inside the serial", SataTree, Page80("Z1D 5K2QX           "), "sda", portable::kBusTypeSata,
        "Z1D_5K2QX", 0},
-      {"SATA, a page of another code", SataTree, "\0\x83\0\x04" "abcd", "sda", portable::kBusTypeSata, nullptr,
-       kErrorFileNotFound},
+      {"SATA, a page of another code", SataTree,
+       "\0\x83\0\x04"
+       "abcd",
+       "sda", portable::kBusTypeSata, nullptr, kErrorFileNotFound},
       {"virtio with a serial", VirtioTree, "vd-serial-7", "vda", portable::kBusTypeUnknown, "vd-serial-7", 0},
       {"virtio without a serial", VirtioTree, "", "vda", portable::kBusTypeUnknown, nullptr, kErrorInvalidData},
   };

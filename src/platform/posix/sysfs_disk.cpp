@@ -37,7 +37,8 @@ Read ReadAttribute(const std::filesystem::path& file, std::size_t most) {
   std::string bytes;
   char buffer[4096];
   std::size_t got = 0;
-  while (bytes.size() < most && (got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) bytes.append(buffer, got);
+  while (bytes.size() < most && (got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0)
+    bytes.append(buffer, got);
   if (std::ferror(stream.get()) != 0) return {std::nullopt, errno};
   if (bytes.size() > most) bytes.resize(most);
   return {std::move(bytes), 0};
@@ -105,10 +106,12 @@ SystemDiskSerial ReadSystemDiskSerial(const std::filesystem::path& root) {
   const std::filesystem::path mountinfo_file = root / "proc/self/mountinfo";
   const Read mountinfo = ReadAttribute(mountinfo_file, kMostMountinfoBytes);
   if (!mountinfo.bytes)
-    return Fail(disk, kErrorFileNotFound, mountinfo_file.string() + ": " + std::generic_category().message(mountinfo.error));
+    return Fail(disk, kErrorFileNotFound,
+                mountinfo_file.string() + ": " + std::generic_category().message(mountinfo.error));
   std::string file_system;
   const std::string numbers = RootDeviceNumbers(*mountinfo.bytes, file_system);
-  if (numbers.empty()) return Fail(disk, kErrorFileNotFound, "no file system is mounted at / in " + mountinfo_file.string());
+  if (numbers.empty())
+    return Fail(disk, kErrorFileNotFound, "no file system is mounted at / in " + mountinfo_file.string());
   // A file system of no block device (overlay, tmpfs, a container's) has major number 0.
   if (numbers.rfind("0:", 0) == 0)
     return Fail(disk, kErrorFileNotFound,
@@ -118,8 +121,8 @@ SystemDiskSerial ReadSystemDiskSerial(const std::filesystem::path& root) {
   std::error_code error;
   std::filesystem::path device = std::filesystem::canonical(root / "sys/dev/block" / numbers, error);
   if (error)
-    return Fail(disk, kErrorFileNotFound, "the root file system's device " + numbers + " is not in " +
-                                              (root / "sys/dev/block").string());
+    return Fail(disk, kErrorFileNotFound,
+                "the root file system's device " + numbers + " is not in " + (root / "sys/dev/block").string());
   if (std::filesystem::exists(device / "partition", error)) device = device.parent_path();
   disk.disk = device.filename().string();
   disk.bus_type = BusType(disk.disk);
@@ -151,8 +154,9 @@ SystemDiskSerial ReadSystemDiskSerial(const std::filesystem::path& root) {
   }
   if (denied) return Fail(disk, kErrorAccessDenied, "no permission to read " + denied_file.string());
   return Fail(disk, kErrorFileNotFound,
-              "the disk " + disk.disk + " has no serial attribute (device/serial, serial, device/vpd_pg80): a virtual "
-              "disk without a serial");
+              "the disk " + disk.disk +
+                  " has no serial attribute (device/serial, serial, device/vpd_pg80): a virtual "
+                  "disk without a serial");
 }
 
 }  // namespace vtx::platform::posix

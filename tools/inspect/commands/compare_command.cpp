@@ -156,7 +156,8 @@ Side Read(const std::string& folder) {
     side.info.hardware_fingerprint = to_wide(side.explanation.fingerprint);
   side.parameters = side.collected ? HitDocument(side.info, side.report)["parameters"] : ordered_json();
 #else
-  static_cast<void>(tools::ReadMachine(folder, kToolName));
+  // As --machine answers in a build without emulated machines.
+  throw tools::ToolError("this build has no emulated machines", tools::FailureKind::kMachine, folder);
 #endif
   return side;
 }

@@ -376,7 +376,8 @@ int Run(const CommandContext& context) {
   // The Linux port's disk: why it gave no serial, which its Windows error codes cannot say.
   if (context.flag && !document["machine"]["emulated"].get<bool>()) {
     const platform::posix::SystemDiskSerial disk = platform::posix::ReadSystemDiskSerial("/");
-    if (!disk.serial) std::fprintf(stderr, "gamification-inspect: the system disk: %s\n", tools::Escaped(disk.why).c_str());
+    if (!disk.serial)
+      std::fprintf(stderr, "gamification-inspect: the system disk: %s\n", tools::Escaped(disk.why).c_str());
   }
 #endif
   if (!document["disk_input"].get<bool>() && !document["firmware_input"].get<bool>())
