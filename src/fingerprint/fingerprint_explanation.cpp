@@ -35,9 +35,6 @@ constexpr std::string_view kPlaceholderTexts[] = {"To Be Filled By O.E.M.",
                                                   "Empty",
                                                   "NULL"};
 
-// The words of a fill-by-OEM text, in any order and spelling of "O.E.M.".
-constexpr std::string_view kFillWords[] = {"to", "be", "filled", "by", "the", "oem"};
-
 // Template texts name the field they stand in for, after an optional "TypeN -" and the names of
 // the structure ("Type2 - Board Serial Number", "Chassis Asset Tag", "SerNum0"). Compared as
 // the letters and digits alone, in small letters.
@@ -85,45 +82,44 @@ bool OneOf(std::string_view word, const std::string_view (&words)[N]) {
   return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
-// The words of `text` in small letters: runs of letters, where letters standing alone between
-// dots or blanks join into one word ("O.E.M" is "oem"); anything but letters, blanks, dots,
-// hyphens and underscores gives nothing.
-std::optional<std::vector<std::string>> LetterWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::string letters;  // a run of single letters
-  std::string word;
-  auto end_word = [&] {
-    if (word.size() == 1)
-      letters += word;
-    else {
-      if (!letters.empty()) words.push_back(std::exchange(letters, {}));
-      if (!word.empty()) words.push_back(word);
-    }
-    word.clear();
-  };
+// The letters of `text` in small letters, with blanks, dots, hyphens and underscores left out;
+// nothing when it holds another character.
+std::optional<std::string> LettersOnly(std::string_view text) {
+  std::string letters;
   for (const char c : text) {
     if (IsLetter(c))
-      word += Lower(c);
-    else if (c == ' ' || c == '.' || c == '-' || c == '_')
-      end_word();
-    else
+      letters += Lower(c);
+    else if (c != ' ' && c != '.' && c != '-' && c != '_')
       return std::nullopt;
   }
-  end_word();
-  if (!letters.empty()) words.push_back(letters);
-  return words;
+  return letters;
 }
 
+// Takes `word` off the front of `rest` when it is there.
+bool Take(std::string_view& rest, std::string_view word) {
+  if (rest.substr(0, word.size()) != word) return false;
+  rest.remove_prefix(word.size());
+  return true;
+}
+
+// The "to be filled by O.E.M." family in every case and spacing, the words run together or apart
+// ("TobefilledbyO.E.M.", "Fill By OEM", "OEM To Be Filled"): an optional "OEM", then "to be"
+// (each optional), "fill" or "filled", optional "in", "by" and "the", an optional "OEM"; it must
+// name the OEM or begin with "to", since "filled" alone says nothing.
 bool FillByOemText(std::string_view text) {
-  const auto words = LetterWords(text);
-  if (!words || words->empty()) return false;
-  bool filled = false, oem_or_to = false;
-  for (const std::string& word : *words) {
-    if (!OneOf(word, kFillWords)) return false;
-    filled = filled || word == "filled";
-    oem_or_to = oem_or_to || word == "oem" || word == "to";
-  }
-  return filled && oem_or_to;
+  const auto letters = LettersOnly(text);
+  if (!letters) return false;
+  std::string_view rest = *letters;
+  const bool oem_first = Take(rest, "oem");
+  const bool to = Take(rest, "to");
+  Take(rest, "be");
+  if (!Take(rest, "fill")) return false;
+  Take(rest, "ed");
+  Take(rest, "in");
+  Take(rest, "by");
+  Take(rest, "the");
+  const bool oem_last = !oem_first && Take(rest, "oem");
+  return rest.empty() && (oem_first || oem_last || to);
 }
 
 // The letters and digits of `text` in small letters; nothing when it holds another character
@@ -184,14 +180,34 @@ bool OemTemplate(std::string_view text) {
   return OneOf(std::string_view(letters), kOemTemplates);
 }
 
+// Digits each one up or one down from the one before (9 and 0 neighbours), or one digit
+// repeated (`step` 0).
+bool StepsBy(std::string_view digits, int step) {
+  for (std::size_t i = 1; i < digits.size(); ++i)
+    if ((digits[i - 1] - '0' + step + 10) % 10 != digits[i] - '0') return false;
+  return true;
+}
+
 bool DigitRun(std::string_view text) {
   if (text.size() < kShortestDigitRun || !std::all_of(text.begin(), text.end(), IsDigit)) return false;
-  auto steps_by = [&](int step) {
-    for (std::size_t i = 1; i < text.size(); ++i)
-      if ((text[i - 1] - '0' + step + 10) % 10 != text[i] - '0') return false;
-    return true;
-  };
-  return steps_by(1) || steps_by(-1);
+  return StepsBy(text, 1) || StepsBy(text, -1);
+}
+
+// Serials and asset tags that firmware tools number by a template: a prefix of a few letters,
+// perhaps a separator, then a long run of digits counting up or down or repeating one digit
+// ("ATN1234567890", "SN-0000000000"). A maker's serial of letters and digits has its digits in
+// no such order, and so does one that merely starts with letters.
+constexpr std::size_t kShortestPrefix = 2, kLongestPrefix = 4, kShortestPrefixedRun = 10;
+
+bool PrefixedDigitRun(std::string_view text) {
+  std::size_t letters = 0;
+  while (letters < text.size() && IsLetter(text[letters])) ++letters;
+  if (letters < kShortestPrefix || letters > kLongestPrefix) return false;
+  std::string_view digits = text.substr(letters);
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '_' || digits.front() == ' '))
+    digits.remove_prefix(1);
+  if (digits.size() < kShortestPrefixedRun || !std::all_of(digits.begin(), digits.end(), IsDigit)) return false;
+  return StepsBy(digits, 1) || StepsBy(digits, -1) || StepsBy(digits, 0);
 }
 
 template <std::size_t N>
@@ -203,6 +219,51 @@ bool CountingBytes(const std::array<std::uint8_t, kUuidSize>& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i)
     if (bytes[i] != i) return false;
   return true;
+}
+
+// Board makers that set only the tail leave the rest at 00 or FF: this many other bytes at most.
+constexpr std::size_t kMostSetUuidBytes = 4;
+
+std::size_t BytesOtherThan(const std::array<std::uint8_t, kUuidSize>& bytes, std::uint8_t value) {
+  return static_cast<std::size_t>(
+      std::count_if(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b != value; }));
+}
+
+// Eight 16-bit words each one more than the one before, read high byte first or low byte first
+// (03000200-0400-0500-0006-000700080009, a firmware vendor's default).
+bool CountingWords(const std::array<std::uint8_t, kUuidSize>& bytes) {
+  for (const bool high_first : {true, false}) {
+    bool counting = true;
+    for (std::size_t w = 1; w < kUuidSize / 2 && counting; ++w) {
+      const auto word = [&](std::size_t i) {
+        const unsigned first = bytes[2 * i], second = bytes[2 * i + 1];
+        return high_first ? first << 8 | second : second << 8 | first;
+      };
+      counting = word(w) == ((word(w - 1) + 1) & 0xFFFF);
+    }
+    if (counting) return true;
+  }
+  return false;
+}
+
+// The UUID's bytes as its text shows them from SMBIOS 2.6 on (the first three fields
+// reversed): a default is flagged whichever way the firmware stored it.
+std::array<std::uint8_t, kUuidSize> TextOrder(const std::array<std::uint8_t, kUuidSize>& bytes) {
+  static constexpr std::size_t kOrder[kUuidSize] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  std::array<std::uint8_t, kUuidSize> text{};
+  for (std::size_t i = 0; i < kUuidSize; ++i) text[i] = bytes[kOrder[i]];
+  return text;
+}
+
+std::optional<std::string> UuidPlaceholderReason(const std::array<std::uint8_t, kUuidSize>& uuid) {
+  if (AllBytes(uuid, 0x00)) return "all zero: no UUID, or none set";
+  if (AllBytes(uuid, 0xFF)) return "all FF: the UUID is not set";
+  if (CountingBytes(uuid)) return "the counting bytes 00 01 02 ... 0F: a default the firmware fills in";
+  if (BytesOtherThan(uuid, 0x00) <= kMostSetUuidBytes) return "all zero but a few bytes: only the tail set";
+  if (BytesOtherThan(uuid, 0xFF) <= kMostSetUuidBytes) return "all FF but a few bytes: only the tail set";
+  if (CountingWords(uuid) || CountingWords(TextOrder(uuid)))
+    return "counting 16-bit words: a default the firmware fills in";
+  return std::nullopt;
 }
 
 // The memory fields, each with the device string it concatenates.
@@ -221,6 +282,7 @@ std::optional<std::string> PlaceholderReason(std::string_view text) {
   if (FieldTemplate(text)) return "a template text naming the field it stands in for";
   if (OemTemplate(text)) return "an OEM template text";
   if (DigitRun(text)) return "a run of consecutive digits";
+  if (PrefixedDigitRun(text)) return "a few letters and a run of counting or repeated digits";
   if (text.size() >= 2 && std::all_of(text.begin(), text.end(), [&](char c) { return c == text.front(); }))
     return "one character repeated";
   return std::nullopt;
@@ -247,15 +309,8 @@ std::vector<PlaceholderFlag> FindPlaceholders(const std::string& disk_serial, co
     if (const auto reason = PlaceholderReason(*text.text)) flags.push_back({text.name, *text.text, *reason, {}});
   }
   if (identity.status == platform::kErrorSuccess) {
-    if (AllBytes(identity.system_uuid, 0x00))
-      flags.push_back({"system UUID", HexText(identity.system_uuid), "all zero: no UUID, or none set", {}});
-    else if (AllBytes(identity.system_uuid, 0xFF))
-      flags.push_back({"system UUID", HexText(identity.system_uuid), "all FF: the UUID is not set", {}});
-    else if (CountingBytes(identity.system_uuid))
-      flags.push_back({"system UUID",
-                       HexText(identity.system_uuid),
-                       "the counting bytes 00 01 02 ... 0F: a default the firmware fills in",
-                       {}});
+    if (const auto reason = UuidPlaceholderReason(identity.system_uuid))
+      flags.push_back({"system UUID", HexText(identity.system_uuid), *reason, {}});
     if (AllBytes(identity.processor_id, 0x00))
       flags.push_back({"processor ID", HexText(identity.processor_id), "all zero: no processor ID", {}});
   }

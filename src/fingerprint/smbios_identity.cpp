@@ -65,23 +65,31 @@ class Extractor {
 }  // namespace
 
 void ExtractSmbiosIdentity(const RawSmbiosTable& table, SmbiosIdentity& identity,
-                           std::vector<MemoryDeviceStrings>* devices) {
+                           std::vector<MemoryDeviceStrings>* devices, std::map<std::uint8_t, std::uint16_t>* handles) {
   const Extractor x(table);
   const bool v21 = x.AtLeast(2, 1), v23 = x.AtLeast(2, 3);
   std::size_t s = 0;
+  // Where a field came from, for a support view that names the structure.
+  const auto found = [&](std::uint8_t type) {
+    if (handles != nullptr) (*handles)[type] = x.Handle(s);
+  };
   if (x.Find(kSystemInformation, 1, s)) {
+    found(kSystemInformation);
     x.String(s, kSystemSerial, identity.system_serial_number);
     if (v21) x.Bytes(s, kSystemUuid, identity.system_uuid);
   }
   if (x.Find(kBaseboard, 1, s)) {
+    found(kBaseboard);
     x.String(s, kBaseboardSerial, identity.baseboard_serial_number);
     x.String(s, kBaseboardAssetTag, identity.baseboard_asset_tag);
   }
   if (x.Find(kSystemEnclosure, 1, s)) {
+    found(kSystemEnclosure);
     x.String(s, kChassisSerial, identity.chassis_serial_number);
     x.String(s, kChassisAssetTag, identity.chassis_asset_tag);
   }
   if (x.Find(kProcessor, 1, s)) {
+    found(kProcessor);
     x.Bytes(s, kProcessorId, identity.processor_id);
     if (v23) {
       x.String(s, kProcessorSerial, identity.processor_serial_number);
@@ -99,8 +107,12 @@ void ExtractSmbiosIdentity(const RawSmbiosTable& table, SmbiosIdentity& identity
       if (devices != nullptr) devices->push_back(std::move(device));
     }
   }
-  if (v21 && x.Find(kPortableBattery, 1, s)) x.String(s, kBatterySerial, identity.battery_serial_number);
+  if (v21 && x.Find(kPortableBattery, 1, s)) {
+    found(kPortableBattery);
+    x.String(s, kBatterySerial, identity.battery_serial_number);
+  }
   if (v23 && x.Find(kSystemPowerSupply, 1, s)) {
+    found(kSystemPowerSupply);
     x.String(s, kPowerSupplyModelPartNumber, identity.power_supply_model_part_number);
     x.String(s, kPowerSupplySerial, identity.power_supply_serial_number);
     x.String(s, kPowerSupplyAssetTag, identity.power_supply_asset_tag);
@@ -129,7 +141,7 @@ Status ReadSmbiosIdentity(SmbiosIdentity& identity, SmbiosSourceSteps* steps) {
   s.major = table.major;
   s.minor = table.minor;
   s.table_length = table.length;
-  ExtractSmbiosIdentity(table, identity, &s.memory_devices);
+  ExtractSmbiosIdentity(table, identity, &s.memory_devices, &s.structure_handles);
   return status;
 }
 

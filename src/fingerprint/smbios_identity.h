@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,13 +58,16 @@ struct SmbiosSourceSteps {
   std::size_t table_length = 0;
   SmbiosSourceTrace trace;  // where each source tried looked
   std::vector<MemoryDeviceStrings> memory_devices;
+  // The handle of the first structure of each type the extraction read (1, 2, 3, 4, 22, 39).
+  std::map<std::uint8_t, std::uint16_t> structure_handles;
 };
 
 // Fills `identity` (fresh) from the fields of `table` by the extraction table, with its version
 // conditions; a structure or string that is missing leaves its field as it was. `devices`, when
 // given, receives each memory device read, in table order.
 void ExtractSmbiosIdentity(const RawSmbiosTable& table, SmbiosIdentity& identity,
-                           std::vector<MemoryDeviceStrings>* devices = nullptr);
+                           std::vector<MemoryDeviceStrings>* devices = nullptr,
+                           std::map<std::uint8_t, std::uint16_t>* handles = nullptr);
 
 // Windows XP (5.1): physical memory, else the firmware table; if that fails, the identity
 // driver. Stores the status (0, or the driver path's error) in `identity` and answers it; with a

@@ -173,6 +173,7 @@ TEST(Placeholders, KnowTheKindsVendorsShip) {
   constexpr const char* kTemplate = "a template text naming the field it stands in for";
   constexpr const char* kOem = "an OEM template text";
   constexpr const char* kRun = "a run of consecutive digits";
+  constexpr const char* kPrefixed = "a few letters and a run of counting or repeated digits";
   const Case cases[] = {
       {"To Be Filled By O.E.M.", kText},
       {"To Be Filled By O.E.M", kFill},
@@ -205,6 +206,27 @@ TEST(Placeholders, KnowTheKindsVendorsShip) {
       {"OEM-7F3A", nullptr},
       {"SerNum0X", nullptr},
       {"", nullptr},
+      // The fill-by-OEM family in every case and spacing, by its words rather than by a list.
+      {"Fill By OEM", kFill},
+      {"FILL BY OEM", kFill},
+      {"TobefilledbyO.E.M.", kFill},
+      {"to  be  filled  by  o.e.m.", kFill},
+      {"To Be Filled By The O.E.M.", kFill},
+      {"Filled in by OEM", kFill},
+      {"OEM_Fill", kFill},
+      {"Filled By", nullptr},  // names neither the OEM nor what is to be done
+      {"Refill by OEM", nullptr},
+      {"Fill By OEM 2", nullptr},
+      // A few letters and a long counting or repeated run of digits.
+      {"ATN1234567890", kPrefixed},
+      {"SN-0000000000", kPrefixed},
+      {"ABC9876543210", kPrefixed},
+      {"ABCD78901234567", kPrefixed},  // 9 and 0 neighbours
+      {"ABC123456789", nullptr},      // nine digits: a maker's short serial may count
+      {"ABCDE1234567890", nullptr},   // five letters
+      {"A1234567890", nullptr},
+      {"MXL5281736492", nullptr},     // digits in no order
+      {"CZC1234ABC", nullptr},
   };
   for (const Case& c : cases) {
     const auto reason = PlaceholderReason(c.text);
@@ -214,6 +236,80 @@ TEST(Placeholders, KnowTheKindsVendorsShip) {
       EXPECT_EQ(reason.value_or("(none)"), c.reason) << c.text;
     }
   }
+}
+
+// The UUID's flag by the rules of its bytes, as stored.
+TEST(Placeholders, KnowTheUuidsFirmwareLeaves) {
+  struct Case {
+    Bytes uuid;
+    const char* reason;  // null: no placeholder
+  };
+  const auto with_tail = [](std::uint8_t fill, Bytes tail) {
+    Bytes uuid(16 - tail.size(), fill);
+    uuid.insert(uuid.end(), tail.begin(), tail.end());
+    return uuid;
+  };
+  constexpr const char* kZeroTail = "all zero but a few bytes: only the tail set";
+  constexpr const char* kFfTail = "all FF but a few bytes: only the tail set";
+  constexpr const char* kWords = "counting 16-bit words: a default the firmware fills in";
+  const Case cases[] = {
+      {Bytes(16, 0x00), "all zero: no UUID, or none set"},
+      {Bytes(16, 0xFF), "all FF: the UUID is not set"},
+      {with_tail(0x00, {0x12, 0x34, 0x56, 0x78}), kZeroTail},
+      {with_tail(0x00, {0x01}), kZeroTail},
+      {with_tail(0xFF, {0x00, 0x1F, 0x6B, 0x02}), kFfTail},
+      {with_tail(0x00, {0x0C, 0xC4, 0x7A, 0x12, 0xB3}), nullptr},  // five bytes set
+      // 03000200-0400-0500-0006-000700080009 as SMBIOS 2.6 stores it, and as older tables do.
+      {{0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x08, 0x00, 0x09}, kWords},
+      {{0x03, 0x00, 0x02, 0x00, 0x04, 0x00, 0x05, 0x00, 0x00, 0x06, 0x00, 0x07, 0x00, 0x08, 0x00, 0x09}, kWords},
+      // Low byte first, and counting over a carry.
+      {{0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x08, 0x00}, kWords},
+      {{0x00, 0xFE, 0x00, 0xFF, 0x01, 0x00, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x01, 0x05}, kWords},
+      {{0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x08, 0x00, 0x0A}, nullptr},
+      {{0x3C, 0x5E, 0x91, 0xA2, 0x7B, 0x04, 0x48, 0xD6, 0xA1, 0xF2, 0xC4, 0x7D, 0x09, 0xE8, 0xB3, 0x15}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SmbiosIdentity identity;
+    std::copy(c.uuid.begin(), c.uuid.end(), identity.system_uuid.begin());
+    identity.processor_id = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<PlaceholderFlag> flags = FindPlaceholders("", identity);
+    const std::string uuid = HexText(identity.system_uuid);
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(flags.empty()) << uuid << ": " << flags.front().reason;
+    } else {
+      ASSERT_EQ(flags.size(), 1u) << uuid;
+      EXPECT_EQ(flags[0].field, "system UUID");
+      EXPECT_EQ(flags[0].reason, c.reason) << uuid;
+    }
+  }
+}
+
+// A table of the kinds support sees: the vendor's counting UUID, "Fill By OEM", a numbered asset
+// tag and a memory serial of a prefix and zeros, flagged where they are and hashed as they are.
+TEST(Placeholders, FlagTheClassesOnATableAndHashThemUnchanged) {
+  test::MachineBuilder builder;
+  test::WriteText(builder.folder() / "system.txt", "WindowsVersion=10.0.19045\n");
+  const Bytes uuid{0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x08, 0x00, 0x09};
+  test::WriteBytes(builder.folder() / "firmware/smbios.bin",
+                   test::RsmbAnswer(2, 8,
+                                    test::SmbiosTable({
+                                        test::SmbiosStructure(1, 0x1B).String(7, "SYS-77Q2").Put(8, uuid),
+                                        test::SmbiosStructure(2, 0x0F).String(7, "Fill By OEM"),
+                                        test::SmbiosStructure(3, 0x15).String(8, "ATN1234567890"),
+                                        test::SmbiosStructure(17, 0x28).String(0x18, "SN-0000000000"),
+                                    })));
+  const auto machine = builder.Load();
+  platform::ScopedBackends scope(machine->backends());
+  const FingerprintExplanation explanation = ExplainHardwareFingerprint();
+  std::vector<std::string> flagged;
+  for (const PlaceholderFlag& flag : explanation.placeholders) flagged.push_back(flag.field + ": " + flag.value);
+  EXPECT_EQ(flagged, (std::vector<std::string>{"baseboard serial number: Fill By OEM",
+                                               "chassis asset tag: ATN1234567890",
+                                               "memory serial numbers: SN-0000000000",
+                                               "system UUID: 00020003000400050006000700080009",
+                                               "processor ID: 0000000000000000"}));
+  // MD5 of "SYS-77Q2" "Fill By OEM" "ATN1234567890" "SN-0000000000", the UUID and eight zeros.
+  EXPECT_EQ(explanation.fingerprint, std::string(32, '0') + "1F504A29E70A1B5546DBC22C679EC93A");
 }
 
 TEST(Placeholders, AreFlaggedPerMemoryDeviceAndChangeNothingHashed) {

@@ -104,6 +104,40 @@ inline void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// Windows XP's physical memory from address 0: an SMBIOS 2.4 entry point at `entry_at` in the
+// BIOS area, of entry point length `length`, giving the table at `table_at`.
+inline Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table,
+                            std::uint8_t length = 0x1F) {
+  Bytes memory(0x100020, 0);
+  Bytes entry(0x1F, 0);
+  std::memcpy(entry.data(), "_SM_", 4);
+  entry[5] = length;
+  entry[6] = 2;
+  entry[7] = 4;
+  std::memcpy(entry.data() + 16, "_DMI_", 5);
+  entry[22] = static_cast<std::uint8_t>(table.size());
+  entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
+  Put32(entry, 24, table_at);
+  std::copy(entry.begin(), entry.end(), memory.begin() + static_cast<std::ptrdiff_t>(entry_at));
+  if (table_at + table.size() <= memory.size())
+    std::copy(table.begin(), table.end(), memory.begin() + static_cast<std::ptrdiff_t>(table_at));
+  return memory;
+}
+
+// The identity driver's reply around `table`: a 31-byte entry point of SMBIOS `major`.7 after
+// the 12-byte head, then the table.
+inline Bytes DriverReply(std::uint8_t major, const Bytes& table) {
+  Bytes reply(12 + 31 + table.size(), 0);
+  Put32(reply, 0, static_cast<std::uint32_t>(reply.size()));
+  Put32(reply, 4, 31);
+  Put32(reply, 8, static_cast<std::uint32_t>(table.size()));
+  std::memcpy(reply.data() + 12, "_SM_", 4);
+  reply[18] = major;
+  reply[19] = 7;
+  std::copy(table.begin(), table.end(), reply.begin() + 43);
+  return reply;
+}
+
 inline const Bytes kUuid = {0x4C, 0x4C, 0x45, 0x44, 0x00, 0x4A, 0x10, 0x80,
                             0x80, 0x35, 0xB4, 0xC0, 0x4F, 0x37, 0x4B, 0x32};
 inline const Bytes kProcessorId = {0xA9, 0x06, 0x03, 0x00, 0xFF, 0xFB, 0xEB, 0xBF};

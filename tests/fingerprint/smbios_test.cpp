@@ -16,6 +16,8 @@ using test::Bytes;
 using test::SmbiosStructure;
 
 using test::FullTable;
+using test::PhysicalMemory;
+using test::DriverReply;
 using test::kProcessorId;
 using test::kUuid;
 
@@ -201,17 +203,6 @@ struct Machine {
   }
 };
 
-Bytes DriverReply(std::uint8_t major, const Bytes& table) {
-  Bytes reply(12 + 31 + table.size(), 0);
-  test::Put32(reply, 0, static_cast<std::uint32_t>(reply.size()));
-  test::Put32(reply, 4, 31);
-  test::Put32(reply, 8, static_cast<std::uint32_t>(table.size()));
-  std::memcpy(reply.data() + 12, "_SM_", 4);
-  reply[18] = major;
-  reply[19] = 7;
-  std::copy(table.begin(), table.end(), reply.begin() + 43);
-  return reply;
-}
 
 TEST(SmbiosSources, AFirmwareTableStopsTheSearchBeforeTheDriverIsTouched) {
   Machine m;
@@ -274,23 +265,6 @@ TEST(SmbiosSources, TheDriversProbeOutcomesAndRepliesBecomeTheStatus) {
   }
 }
 
-// Windows XP: the entry point in the BIOS area of physical memory.
-Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table, std::uint8_t length = 0x1F) {
-  Bytes memory(0x100020, 0);
-  Bytes entry(0x1F, 0);
-  std::memcpy(entry.data(), "_SM_", 4);
-  entry[5] = length;
-  entry[6] = 2;
-  entry[7] = 4;
-  std::memcpy(entry.data() + 16, "_DMI_", 5);
-  entry[22] = static_cast<std::uint8_t>(table.size());
-  entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
-  test::Put32(entry, 24, table_at);
-  std::copy(entry.begin(), entry.end(), memory.begin() + static_cast<std::ptrdiff_t>(entry_at));
-  if (table_at + table.size() <= memory.size())
-    std::copy(table.begin(), table.end(), memory.begin() + static_cast<std::ptrdiff_t>(table_at));
-  return memory;
-}
 
 TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
   Bytes no_dmi_end = PhysicalMemory(0xF0A30, 0xF1234, FullTable());

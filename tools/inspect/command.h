@@ -36,6 +36,12 @@ struct Command {
   const char* option_value = nullptr;  // what that value is, for the problem ("a field name")
   // Checks the command line before anything is read: answers the problem of a bad one.
   std::optional<std::string> (*check)(const CommandContext& context) = nullptr;
+  // The exit status of a failure of the tool itself (a machine that cannot be used, output not
+  // written), for a command whose status 1 answers something else (compare: the hits differ).
+  int failure_status = 1;
+  // Whether --machine chooses the machine the command reads; false for a command that names
+  // its machines itself (compare A B), which refuses it.
+  bool takes_machine_option = true;
 };
 
 struct CommandRegistration {

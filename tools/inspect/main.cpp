@@ -79,10 +79,11 @@ std::string UsageText() {
       "     load; setup-info: the collection failed; smbios: FILE cannot be read or is no\n"
       "     firmware table; capture: DIR exists and is not empty, lies inside the machine\n"
       "     captured, or cannot be written), or the machine could not be used, or the output\n"
-      "     not written\n"
+      "     not written; compare: the hits of A and B differ, as cmp and diff answer\n"
       "  2  a bad command line\n"
       "  3  a file the module reads is locked by another process, where the module would wait\n"
       "     (not with --wait)\n"
+      "  4  compare: A or B could not be used as a machine, or the output not written\n"
       "\n"
       "see also:\n"
       "  gamification-host(1)  loads the module and drives it\n";
@@ -111,6 +112,8 @@ int Fail(std::string_view command, int status, std::string_view name, const std:
 
 // The command named on the line, for a failure's document; empty before it is known.
 std::string g_command;
+// The exit status of a failure of the tool, once the command is known (Command::failure_status).
+int g_failure_status = vtx::tools::kExitFailure;
 
 int Usage(const std::string& problem) {
   std::fputs(vtx::tools::UsageLine(kTool, problem).c_str(), stderr);
@@ -172,6 +175,7 @@ int main(int argc, char** argv) {
     if (line.words.empty()) return Usage("no command given");
     const vtx::inspect::Command* command = vtx::inspect::FindCommand(line.words[0]);
     if (command == nullptr) return Usage("unknown command " + vtx::tools::QuotedForMessage(line.words[0]));
+    g_failure_status = command->failure_status;
     vtx::inspect::CommandContext context;
     context.arguments.assign(line.words.begin() + 1, line.words.end());
     context.json = line.Has(kJsonOption);
@@ -179,7 +183,7 @@ int main(int argc, char** argv) {
       if (flag != kJsonOption && flag != kWaitOption && flag != command->flag)
         return Usage(flag + " is no option of " + std::string(command->name));
     for (const auto& [option, value] : line.values)
-      if (option != vtx::tools::kMachineOption.name && option != command->option)
+      if ((option != vtx::tools::kMachineOption.name || !command->takes_machine_option) && option != command->option)
         return Usage(option + " is no option of " + std::string(command->name));
     context.flag = !command->flag.empty() && line.Has(command->flag);
     if (!command->option.empty()) context.value = line.Value(command->option);
@@ -202,10 +206,10 @@ int main(int argc, char** argv) {
     return Fail(g_command, vtx::inspect::kExitLockHeld, "locked", vtx::inspect::HeldLockMessage(held),
                 vtx::to_narrow(held.path));
   } catch (const vtx::tools::ToolError& failure) {
-    return Fail(g_command, vtx::tools::kExitFailure, vtx::tools::FailureKindName(failure.kind()), failure.what(),
+    return Fail(g_command, g_failure_status, vtx::tools::FailureKindName(failure.kind()), failure.what(),
                 failure.file());
   } catch (const std::exception& failure) {
-    return Fail(g_command, vtx::tools::kExitFailure, "failed",
+    return Fail(g_command, g_failure_status, "failed",
                 "failed: " + vtx::tools::EscapedForMessage(failure.what(), 1000));
   }
 }

@@ -11,18 +11,12 @@
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/portable/little_endian.h"
+#include "platform/portable/storage_descriptor.h"
 
 namespace vtx::platform::emulated {
 namespace {
 
 constexpr std::size_t kIdentifySize = kIdentifyBlockSize;
-
-// STORAGE_DEVICE_DESCRIPTOR as a disk answers it: version and size at 0 and 4, the serial
-// number offset at 24, the bus type at 28; the serial text follows the 40-byte header.
-constexpr std::size_t kDescriptorHeaderSize = 40;
-constexpr std::size_t kDescriptorSerialOffset = 24;
-constexpr std::size_t kDescriptorBusType = 28;
-constexpr std::uint32_t kBusTypeAta = 3;
 
 // GETVERSIONINPARAMS: version 1, revision 1, the IDE device map at 3, capabilities at 4.
 constexpr std::uint32_t kGetVersionSize = 24;
@@ -42,19 +36,6 @@ constexpr std::size_t kSrbControlCode = 16;
 
 constexpr Status kErrorGenFailure = 31;
 constexpr Status kErrorDeviceNotConnected = 1167;
-
-std::vector<std::uint8_t> DescriptorAround(const std::vector<std::uint8_t>& serial) {
-  // Sized once: the header, then the serial and its zero byte when there is one.
-  std::vector<std::uint8_t> descriptor(kDescriptorHeaderSize + (serial.empty() ? 0 : serial.size() + 1));
-  portable::WriteLittleEndian32(descriptor, 0, kDescriptorHeaderSize);
-  portable::WriteLittleEndian32(descriptor, kDescriptorBusType, kBusTypeAta);
-  if (!serial.empty()) {
-    portable::WriteLittleEndian32(descriptor, kDescriptorSerialOffset, kDescriptorHeaderSize);
-    std::copy(serial.begin(), serial.end(), descriptor.begin() + kDescriptorHeaderSize);
-  }
-  portable::WriteLittleEndian32(descriptor, 4, static_cast<std::uint32_t>(descriptor.size()));
-  return descriptor;
-}
 
 // A hexadecimal IDENTIFY text is far smaller: 256 words and what hdparm prints around them.
 constexpr std::uint64_t kMostIdentifyTextBytes = 64u << 10;
@@ -97,7 +78,8 @@ MachineDisk LoadDisk(const std::filesystem::path& folder, std::vector<MachineWar
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (std::find(text.begin(), text.end(), 0) != text.end())
       throw MachineError(serial_file, 0, "a serial text holds no zero byte (write descriptor.bin instead)");
-    disk.descriptor = DescriptorAround(text);
+    disk.descriptor = portable::StorageDescriptorAround(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), portable::kBusTypeAta);
   }
   return disk;
 }

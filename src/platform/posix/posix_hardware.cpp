@@ -1,11 +1,17 @@
 #include "platform/posix/posix_hardware.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/device_control_codes.h"
 #include "platform/portable/firmware_table_file.h"
+#include "platform/portable/storage_descriptor.h"
 #include "platform/read_only_file.h"
 
 namespace vtx::platform::posix {
@@ -35,7 +41,49 @@ std::optional<std::vector<std::uint8_t>> KernelRsmb() {
 // Something that is no null pointer, for a manager that holds nothing.
 int manager_token;
 
+constexpr char16_t kSystemDiskPath[] = u"\\\\.\\PhysicalDrive0";
+constexpr std::uint32_t kStorageQueryInputSize = 12;  // STORAGE_PROPERTY_QUERY
+
 }  // namespace
+
+Status PosixDevices::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t, std::uint32_t,
+                                 std::uint32_t, DeviceHandle& device) {
+  if (path == nullptr || std::u16string_view(path) != kSystemDiskPath) return kErrorFileNotFound;
+  auto disk = std::make_unique<SystemDiskSerial>(ReadSystemDiskSerial(root_));
+  if (disk->disk.empty()) return kErrorFileNotFound;
+  // Reading and writing the disk itself takes the rights Windows asks administrators for.
+  if (access != 0 && ::access((root_ / "dev" / disk->disk).c_str(), R_OK | W_OK) != 0)
+    return errno == EACCES || errno == EPERM || errno == EROFS ? kErrorAccessDenied : kErrorFileNotFound;
+  std::lock_guard guard(lock_);
+  device = disk.get();
+  open_[device] = std::move(disk);
+  return kErrorSuccess;
+}
+
+Status PosixDevices::DeviceIoControl(DeviceHandle device, std::uint32_t control_code, const void*,
+                                     std::uint32_t input_size, void* output, std::uint32_t output_size,
+                                     std::uint32_t& returned) {
+  returned = 0;
+  std::vector<std::uint8_t> descriptor;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = open_.find(device);
+    if (found == open_.end()) return kErrorInvalidHandle;
+    if (control_code != kIoctlStorageQueryProperty) return kErrorInvalidFunction;
+    if (input_size < kStorageQueryInputSize) return kErrorInvalidParameter;
+    descriptor = portable::StorageDescriptorAround(found->second->serial.value_or(""), found->second->bus_type);
+  }
+  // A descriptor larger than the output is cut to it, as a port driver answers: its size field
+  // tells the caller how much to ask for.
+  returned = static_cast<std::uint32_t>(std::min<std::size_t>(descriptor.size(), output_size));
+  if (returned != 0) std::memcpy(output, descriptor.data(), returned);
+  return kErrorSuccess;
+}
+
+Status PosixDevices::CloseHandle(DeviceHandle device) {
+  std::lock_guard guard(lock_);
+  return open_.erase(device) == 1 ? kErrorSuccess : kErrorInvalidHandle;
+}
 
 std::uint32_t PosixSystemVolume::GetVersion() { return kReportedVersion; }
 

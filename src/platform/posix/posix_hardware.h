@@ -1,25 +1,39 @@
 #pragma once
 
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "platform/devices_port.h"
 #include "platform/firmware_port.h"
+#include "platform/posix/sysfs_disk.h"
 #include "platform/services_port.h"
 #include "platform/system_volume_port.h"
 
 namespace vtx::platform::posix {
 
-// Linux has no Windows devices: every device path is "not found" (2), as on a Windows machine
-// without that device.
+// The system disk as "\\.\PhysicalDrive0": the disk that holds the root file system, found in
+// sysfs below `root` (sysfs_disk.h). Opened asking for no access rights, it answers the storage
+// query with a descriptor around the serial sysfs gives (none when it gives none); opened for
+// reading and writing, it needs the rights to /dev/DISK and answers no SMART request ("invalid
+// function", 1): IDENTIFY is not passed through on Linux. Every other device path is "not
+// found" (2), as on a Windows machine without that device. The disk number is 0 because Linux
+// has no Windows system folder and the module then asks disk 0.
 class PosixDevices final : public DevicesPort {
  public:
-  Status CreateFileW(const char16_t*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                     DeviceHandle&) override {
-    return kErrorFileNotFound;
-  }
-  Status DeviceIoControl(DeviceHandle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t,
-                         std::uint32_t&) override {
-    return kErrorInvalidHandle;
-  }
-  Status CloseHandle(DeviceHandle) override { return kErrorInvalidHandle; }
+  explicit PosixDevices(std::filesystem::path root = "/") : root_(std::move(root)) {}
+  Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
+                     std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
+                     DeviceHandle& device) override;
+  Status DeviceIoControl(DeviceHandle device, std::uint32_t control_code, const void* input, std::uint32_t input_size,
+                         void* output, std::uint32_t output_size, std::uint32_t& returned) override;
+  Status CloseHandle(DeviceHandle device) override;
+
+ private:
+  std::filesystem::path root_;
+  std::mutex lock_;
+  std::map<DeviceHandle, std::unique_ptr<SystemDiskSerial>> open_;
 };
 
 // The version a program without a compatibility manifest is told on current Windows (6.2, build

@@ -22,6 +22,9 @@
 #include "frame/error_names.h"
 #include "frame/text_conversion.h"
 #include "identity_fields.h"
+#ifndef _WIN32
+#include "platform/posix/sysfs_disk.h"
+#endif
 #include "quoted_text.h"
 
 namespace vtx::inspect {
@@ -369,6 +372,14 @@ int Run(const CommandContext& context) {
     document.update(Digests(parts, combined, !AllZero(bytes.first(16)), !AllZero(bytes.last(16))));
     document["explanation"] = nullptr;
   }
+#ifndef _WIN32
+  // The Linux port's disk: why it gave no serial, which its Windows error codes cannot say.
+  if (context.flag && !document["machine"]["emulated"].get<bool>()) {
+    const platform::posix::SystemDiskSerial disk = platform::posix::ReadSystemDiskSerial("/");
+    if (!disk.serial)
+      std::fprintf(stderr, "gamification-inspect: the system disk: %s\n", tools::Escaped(disk.why).c_str());
+  }
+#endif
   if (!document["disk_input"].get<bool>() && !document["firmware_input"].get<bool>())
     std::fprintf(stderr,
                  "gamification-inspect: no disk serial and no SMBIOS table were found: the setup information "
