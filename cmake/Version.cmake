@@ -40,6 +40,16 @@ message(STATUS "gamification ${GAMIFICATION_VERSION_TEXT}, the commit from ${gam
 # What the version resources name as the product. No maker is named, so they carry no CompanyName.
 set(GAMIFICATION_PRODUCT_NAME "Gamification module")
 
+# Who holds the copyright of the project's own files and under which licence (LICENSE), for
+# --version, the Debian copyright files and the version resources; and the project's own address,
+# the one its commits carry, which the packages name as their maintainer and --help for bugs.
+set(GAMIFICATION_COPYRIGHT_HOLDER "The gamification module maintainers")
+set(GAMIFICATION_COPYRIGHT_YEARS "2026-2027")
+set(GAMIFICATION_COPYRIGHT "Copyright (C) ${GAMIFICATION_COPYRIGHT_YEARS} ${GAMIFICATION_COPYRIGHT_HOLDER}")
+set(GAMIFICATION_LICENSE "MIT")
+set(GAMIFICATION_CONTACT_ADDRESS "maintainers@users.noreply.c-seed-0fd93a77.example")
+set(GAMIFICATION_MAINTAINER "${GAMIFICATION_COPYRIGHT_HOLDER} <${GAMIFICATION_CONTACT_ADDRESS}>")
+
 # Windows version resources count four 16-bit numbers.
 set(GAMIFICATION_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
 set(GAMIFICATION_VERSION_MINOR ${PROJECT_VERSION_MINOR})

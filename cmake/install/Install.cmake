@@ -14,11 +14,14 @@ if(WIN32)
   set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(GAMIFICATION_DOC_DESTINATION doc)
 else()
-  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  set(GAMIFICATION_DOC_DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The module and its siblings are plugins, loaded by file name: they lie in a folder of the
+  # package's own, which no other program searches and ldconfig does not know.
+  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_LIBDIR}/gamification)
+  # The docs of the tools go with the tools' package, in the folder Debian names after it.
+  set(GAMIFICATION_DOC_DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/gamification-tools)
   # The host loads the module by file name and the module its siblings by theirs; each finds the
   # library relative to itself, wherever the prefix lies, without LD_LIBRARY_PATH.
-  file(RELATIVE_PATH program_to_libraries /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+  file(RELATIVE_PATH program_to_libraries /${CMAKE_INSTALL_BINDIR} /${GAMIFICATION_MODULE_DESTINATION})
   set(GAMIFICATION_PROGRAM_RPATH "$ORIGIN/${program_to_libraries}")
   set(GAMIFICATION_LIBRARY_RPATH "$ORIGIN")
 endif()
@@ -62,6 +65,11 @@ gamification_install_program(TARGET gamification-host COMPONENT tools DESTINATIO
 gamification_install_program(TARGET gamification-inspect COMPONENT tools DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
+if(WIN32)
+  # The licence of the project's files and the notices of the third-party files the zip holds
+  # (the runtime DLLs among them), at the top of the zip where a reader looks first.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES DESTINATION . COMPONENT runtime)
+endif()
 # The docs, with the JSON Schemas of the support tool's documents (docs/schemas).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${GAMIFICATION_DOC_DESTINATION}
         COMPONENT tools FILES_MATCHING PATTERN "*.md" PATTERN "*.schema.json")

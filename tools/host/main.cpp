@@ -19,6 +19,7 @@
 #include "input_file.h"
 #include "machine_option.h"
 #include "module_session.h"
+#include "program_version.h"
 #include "quoted_text.h"
 #include "translate_command.h"
 #include "version_command.h"
@@ -62,7 +63,12 @@ constexpr char kUsage[] =
     "  --help, -h      print this text\n"
     "  --              end of the options: every argument after it is a command or a file\n"
     "Each option may be given once, before or after the command; one with a value takes it as\n"
-    "the next argument or after \"=\" (--machine=DIR).\n"
+    "the next argument or after \"=\" (--machine=DIR). --version and --help answer whatever\n"
+    "else the line holds.\n"
+    "\n"
+    "environment:\n"
+    "  GAMIFICATION_MACHINE  the emulated machine's folder, as --machine DIR sets it; the\n"
+    "                  module itself reads it, so it holds for any host\n"
     "\n"
     "exit status:\n"
     "  0  done\n"
@@ -112,7 +118,7 @@ int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
 
 // The help text on standard output; a failed write is reported as any other.
 int Help() {
-  vtx::tools::WriteText(stdout, kUsage);
+  vtx::tools::WriteText(stdout, kUsage + vtx::tools::BugReportLine());
   vtx::tools::FinishOutput(stdout);
   return vtx::tools::kExitOk;
 }
@@ -123,7 +129,7 @@ int Main(int argc, char** argv, bool& module_loaded) {
   if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, kOptions, line)) return Usage(*problem);
   if (line.help) return Help();
   if (line.Has(vtx::tools::kVersionOption.name)) {
-    if (!line.words.empty()) return Usage("--version takes no command");
+    // As GNU programs do, --version answers whatever else the line holds.
     try {
       const std::string module = line.Value(kModuleOption);
       const int status = vtx::host::RunVersion(
