@@ -60,7 +60,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime stand_ins tools development debug)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# The Debian revision is the changelog's, whose last entry must be of this version.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^gamification \\(${PROJECT_VERSION}-([0-9]+)\\) ")
+  message(FATAL_ERROR "cmake/install/debian/changelog: its last entry is not of version ${PROJECT_VERSION}: ${changelog_head}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # Depends from the libraries the binaries link (ICU, Boost.Thread, the C++ runtime), so that
 # `apt install ./file.deb` brings them; the packages' own links are declared below.
@@ -74,30 +79,30 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # The module is of no use without the libraries it loads beside itself.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "gamification-stand-ins ${exact}")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "gamification module, the Linux port
- libgamification.so exports the module's two factories; a host loads it
- at run time from /usr/lib/TRIPLET/gamification.")
+libgamification.so exports the module's two factories; a host loads it
+at run time from /usr/lib/TRIPLET/gamification.")
 
 set(CPACK_DEBIAN_STAND_INS_PACKAGE_NAME gamification-stand-ins)
 set(CPACK_DEBIAN_STAND_INS_PACKAGE_SECTION libs)
 set(CPACK_COMPONENT_STAND_INS_DESCRIPTION "stand-ins for the product's parts the gamification module uses
- The telemetry library (libevent_manager_zorbel.so) and the settings
- library (libvtxProperty.so), installed beside the module, and the
- installer program provo.")
+The telemetry library (libevent_manager_zorbel.so) and the settings
+library (libvtxProperty.so), installed beside the module, and the
+installer program provo.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME gamification-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 # The host loads the module by file name, so no library link tells shlibdeps about it.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libgamification ${exact}")
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "host program and support tool of the gamification module
- gamification-host loads the module and has it translate events;
- gamification-inspect explains where the module's identifiers come from.")
+gamification-host loads the module and has it translate events;
+gamification-inspect explains where the module's identifiers come from.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libgamification-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libgamification ${exact}")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "development files of the gamification module
- Public headers, a CMake package configuration (find_package(gamification))
- and a pkg-config file.")
+Public headers, a CMake package configuration (find_package(gamification))
+and a pkg-config file.")
 
 set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME gamification-dbg)
 set(CPACK_DEBIAN_DEBUG_PACKAGE_SECTION debug)
@@ -108,6 +113,6 @@ set(CPACK_DEBIAN_DEBUG_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_DEBUG_PACKAGE_DEPENDS "")
 set(CPACK_DEBIAN_DEBUG_PACKAGE_ENHANCES "libgamification (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), gamification-stand-ins (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), gamification-tools (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
 set(CPACK_COMPONENT_DEBUG_DESCRIPTION "debug information of the gamification module and its tools
- Found by a debugger through each binary's build id.")
+Found by a debugger through each binary's build id.")
 
 include(CPack)

@@ -52,6 +52,14 @@ check "no binary of the zip imports a function Windows XP lacks" \
   quiet "$source_root/tests/windows/check_imports.py" --allow "$source_root/tests/windows/xp_imports.txt" \
   "$bin"/*.dll "$bin"/*.exe
 check "the zip holds the docs" test -f "$top/doc/README.md"
+check "the zip holds the licence at its top" cmp -s "$source_root/LICENSE" "$top/LICENSE"
+check "the zip holds the third-party notices at its top" cmp -s "$source_root/THIRD-PARTY-NOTICES" "$top/THIRD-PARTY-NOTICES"
+# Every DLL of the zip that is not the module is a third-party file: the notices name it.
+for dll in "$bin"/*.dll; do
+  [[ $(basename "$dll") == gamification.dll ]] && continue
+  check "THIRD-PARTY-NOTICES names $(basename "$dll") in a Files: line" \
+    bash -c 'grep "^Files: " "$0" | grep -qF "bin/$1"' "$top/THIRD-PARTY-NOTICES" "$(basename "$dll")"
+done
 for schema in capture error fingerprint setup-info smbios state; do
   check "the zip holds the schema of the support tool's $schema document" test -f "$top/doc/schemas/$schema.schema.json"
 done
