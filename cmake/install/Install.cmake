@@ -82,6 +82,7 @@ if(NOT WIN32)
   # Manual pages, made from each tool's --help (cmake/man/help_to_man.cmake) and compressed as
   # Debian keeps them; gzip -n stores neither name nor time.
   set(man_pages)
+  set(man_source ${PROJECT_SOURCE_DIR}/cmake/man)
   set(summary_gamification-host "load the gamification module and drive it through its exports")
   set(summary_gamification-inspect "show what the gamification module reads on a system")
   foreach(tool gamification-host gamification-inspect)
@@ -90,10 +91,12 @@ if(NOT WIN32)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
                        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${tool}> -DNAME=${tool}
-                               "-DSUMMARY=${summary_${tool}}" -DOUT=${page}
-                               -P ${PROJECT_SOURCE_DIR}/cmake/man/help_to_man.cmake
+                               "-DSUMMARY=${summary_${tool}}" -DEXTRA=${man_source}/${tool}.man.in
+                               -DDOC_DIR=${CMAKE_INSTALL_PREFIX}/${GAMIFICATION_DOC_DESTINATION}
+                               -DPLUGIN_DIR=${CMAKE_INSTALL_PREFIX}/${GAMIFICATION_MODULE_DESTINATION}
+                               -DOUT=${page} -P ${man_source}/help_to_man.cmake
                        COMMAND gzip -9 -n -c ${page} > ${compressed}
-                       DEPENDS ${tool} ${PROJECT_SOURCE_DIR}/cmake/man/help_to_man.cmake
+                       DEPENDS ${tool} ${man_source}/help_to_man.cmake ${man_source}/${tool}.man.in
                        VERBATIM)
     list(APPEND man_pages ${compressed})
   endforeach()
