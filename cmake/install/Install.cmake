@@ -102,6 +102,24 @@ if(NOT WIN32)
   endforeach()
   add_custom_target(gamification_man_pages ALL DEPENDS ${man_pages})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+
+  # Bash completion, made from each tool's --help (cmake/completion/help_to_completion.cmake),
+  # in the folder bash-completion loads a command's completion from when it is first completed.
+  set(completions)
+  set(completion_source ${PROJECT_SOURCE_DIR}/cmake/completion)
+  foreach(tool gamification-host gamification-inspect)
+    set(completion ${CMAKE_BINARY_DIR}/completion/${tool})
+    add_custom_command(OUTPUT ${completion}
+                       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${tool}> -DNAME=${tool}
+                               -DTEMPLATE=${completion_source}/completion.bash.in -DOUT=${completion}
+                               -P ${completion_source}/help_to_completion.cmake
+                       DEPENDS ${tool} ${completion_source}/help_to_completion.cmake
+                               ${completion_source}/completion.bash.in
+                       VERBATIM)
+    list(APPEND completions ${completion})
+  endforeach()
+  add_custom_target(gamification_bash_completion ALL DEPENDS ${completions})
+  install(FILES ${completions} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT tools)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/RuntimeDlls.cmake)
 endif()

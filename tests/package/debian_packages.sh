@@ -40,6 +40,8 @@ declare -A expected=(
 ./usr/libexec/gamification/provo"
   [gamification-tools]="./usr/bin/gamification-host
 ./usr/bin/gamification-inspect
+./usr/share/bash-completion/completions/gamification-host
+./usr/share/bash-completion/completions/gamification-inspect
 ./usr/share/man/man1/gamification-host.1.gz
 ./usr/share/man/man1/gamification-inspect.1.gz"
 )
