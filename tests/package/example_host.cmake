@@ -10,7 +10,8 @@
 #   4. its hit must be the one HOST gives for the same event with translate --hits-only, and its
 #      telemetry event's path the one HOST's translate gives;
 #   5. natively, when OTHER_COMPILER (clang++, of another family on the same libstdc++) is given,
-#      the example built with it answers the same; with -stdlib=libc++ the package refuses it.
+#      the example built with it answers the same, and catches the module's exception; without
+#      libstdc++'s headers the package refuses it.
 #
 # WORK is a scratch folder; SOURCE_DIR the project's sources; EXPECTED_FILES the files the
 # prefix must hold ("|" between them), MODULE_FILE the module's place in it.
@@ -142,14 +143,16 @@ if(OTHER_COMPILER AND NOT TOOLCHAIN)
     message(FATAL_ERROR "the example host of ${OTHER_COMPILER} on no installation (${status}):\n${out}\n${err}")
   endif()
 
+  # A C++ library other than libstdc++: Debian's libc++ need not be installed, so the host is given
+  # none of libstdc++'s headers, which the package sees as well.
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host -B ${WORK}/other_library -G Ninja
-                          -DCMAKE_CXX_COMPILER=${OTHER_COMPILER} -DCMAKE_CXX_FLAGS=-stdlib=libc++
+                          -DCMAKE_CXX_COMPILER=${OTHER_COMPILER} -DCMAKE_CXX_FLAGS=-nostdinc++
                           -DCMAKE_PREFIX_PATH=${prefix}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   # CMake wraps the reason it was given.
   string(REGEX REPLACE "[ \t\n]+" " " err "${err}")
   if(status EQUAL 0 OR NOT err MATCHES "cannot share its C\\+\\+ objects and runtime: its C\\+\\+ library is not GNU's libstdc\\+\\+")
-    message(FATAL_ERROR "a host of ${OTHER_COMPILER} on libc++ was not refused (${status}):\n${err}")
+    message(FATAL_ERROR "a host of ${OTHER_COMPILER} without libstdc++ was not refused (${status}):\n${err}")
   endif()
 endif()
 
