@@ -54,6 +54,13 @@ check "no binary of the zip imports a function Windows XP lacks" \
 check "the zip holds the docs" test -f "$top/doc/README.md"
 check "the zip holds the licence at its top" cmp -s "$source_root/LICENSE" "$top/LICENSE"
 check "the zip holds the third-party notices at its top" cmp -s "$source_root/THIRD-PARTY-NOTICES" "$top/THIRD-PARTY-NOTICES"
+# The notices name the Debian packages the third-party files came from by version: the versions
+# this machine built the zip with, so that an updated toolchain cannot ship without its notices.
+while read -r package version; do
+  installed=$(dpkg-query -W -f '${Version}' "$package" 2>/dev/null)
+  check "THIRD-PARTY-NOTICES: $package $version is the version installed ($installed)" \
+    bash -c '[[ $0 == "$1"* ]]' "$installed" "$version"
+done < <(sed -nE 's/^From: +Debian package ([^ ]+) ([^ ():]+).*/\1 \2/p' "$top/THIRD-PARTY-NOTICES" | sort -u)
 # Every DLL of the zip that is not the module is a third-party file: the notices name it.
 for dll in "$bin"/*.dll; do
   [[ $(basename "$dll") == gamification.dll ]] && continue

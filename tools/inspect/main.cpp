@@ -165,9 +165,9 @@ int main(int argc, char** argv) {
     if (line.Has(vtx::tools::kVersionOption.name)) {
       // As GNU programs do, --version answers whatever else the line holds.
       // The module's libraries are linked into this program: their version is this build's.
-      vtx::tools::WriteText(stdout, vtx::tools::ProgramVersionLine(kTool) + "module libraries: " +
-                                        std::string(vtx::tools::BuiltVersion()) + ", linked in\n" +
-                                        vtx::tools::ProgramLicenceLines());
+      vtx::tools::WriteText(stdout, vtx::tools::ProgramVersionLine(kTool) +
+                                        "module libraries: " + std::string(vtx::tools::BuiltVersion()) +
+                                        ", linked in\n" + vtx::tools::ProgramLicenceLines());
       vtx::tools::FinishOutput(stdout);
       return vtx::tools::kExitOk;
     }
