@@ -43,6 +43,8 @@ foreach(entry IN LISTS gamification_packages)
   string(REPLACE "=" ";" entry "${entry}")
   list(GET entry 0 component)
   list(GET entry 1 package)
+  string(TOUPPER "${component}" component_upper)
+  set(CPACK_DEBIAN_${component_upper}_PACKAGE_NAME ${package})
   set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
   install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.Debian.gz DESTINATION ${doc} COMPONENT ${component})
   if(NOT component STREQUAL "development")
@@ -66,6 +68,10 @@ if(NOT changelog_head MATCHES "^gamification \\(${PROJECT_VERSION}-([0-9]+)\\) "
   message(FATAL_ERROR "cmake/install/debian/changelog: its last entry is not of version ${PROJECT_VERSION}: ${changelog_head}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT changelog_trailer MATCHES "^ -- ${GAMIFICATION_MAINTAINER}  ")
+  message(FATAL_ERROR "cmake/install/debian/changelog: its last entry is not signed by the maintainer, ${GAMIFICATION_MAINTAINER}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # Depends from the libraries the binaries link (ICU, Boost.Thread, the C++ runtime), so that
 # `apt install ./file.deb` brings them; the packages' own links are declared below.
@@ -74,7 +80,6 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(exact "(= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
 
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libgamification)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # The module is of no use without the libraries it loads beside itself.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "gamification-stand-ins ${exact}")
@@ -82,14 +87,12 @@ set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "gamification module, the Linux port
 libgamification.so exports the module's two factories; a host loads it
 at run time from /usr/lib/TRIPLET/gamification.")
 
-set(CPACK_DEBIAN_STAND_INS_PACKAGE_NAME gamification-stand-ins)
 set(CPACK_DEBIAN_STAND_INS_PACKAGE_SECTION libs)
 set(CPACK_COMPONENT_STAND_INS_DESCRIPTION "stand-ins for the product's parts the gamification module uses
 The telemetry library (libevent_manager_zorbel.so) and the settings
 library (libvtxProperty.so), installed beside the module, and the
 installer program provo.")
 
-set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME gamification-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 # The host loads the module by file name, so no library link tells shlibdeps about it.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libgamification ${exact}")
@@ -97,14 +100,12 @@ set(CPACK_COMPONENT_TOOLS_DESCRIPTION "host program and support tool of the gami
 gamification-host loads the module and has it translate events;
 gamification-inspect explains where the module's identifiers come from.")
 
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libgamification-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libgamification ${exact}")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "development files of the gamification module
 Public headers, a CMake package configuration (find_package(gamification))
 and a pkg-config file.")
 
-set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME gamification-dbg)
 set(CPACK_DEBIAN_DEBUG_PACKAGE_SECTION debug)
 # Debug files link nothing; shlibdeps has nothing to read in them.
 set(CPACK_DEBIAN_DEBUG_PACKAGE_SHLIBDEPS OFF)
