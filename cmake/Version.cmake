@@ -37,10 +37,19 @@ endif()
 set(GAMIFICATION_VERSION_TEXT "${GAMIFICATION_VERSION} (commit ${GAMIFICATION_COMMIT})")
 message(STATUS "gamification ${GAMIFICATION_VERSION_TEXT}, the commit from ${gamification_commit_source}")
 
-# What the version resources name as the product, its maker and the maker's copyright line.
+# What the version resources name as the product and its maker (their CompanyName).
 set(GAMIFICATION_PRODUCT_NAME "Gamification module")
 set(GAMIFICATION_MAKER "VANTOR Software")
-set(GAMIFICATION_COPYRIGHT "Copyright (C) ${GAMIFICATION_MAKER}")
+
+# Who holds the copyright of the project's own files and under which licence (LICENSE), for
+# --version, the Debian copyright files and the version resources; and the project's own address,
+# the one its commits carry, which the packages name as their maintainer and --help for bugs.
+set(GAMIFICATION_COPYRIGHT_HOLDER "The gamification module maintainers")
+set(GAMIFICATION_COPYRIGHT_YEARS "2026-2027")
+set(GAMIFICATION_COPYRIGHT "Copyright (C) ${GAMIFICATION_COPYRIGHT_YEARS} ${GAMIFICATION_COPYRIGHT_HOLDER}")
+set(GAMIFICATION_LICENSE "MIT")
+set(GAMIFICATION_CONTACT_ADDRESS "maintainers@users.noreply.c-seed-0fd93a77.example")
+set(GAMIFICATION_MAINTAINER "${GAMIFICATION_COPYRIGHT_HOLDER} <${GAMIFICATION_CONTACT_ADDRESS}>")
 
 # Windows version resources count four 16-bit numbers.
 set(GAMIFICATION_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})

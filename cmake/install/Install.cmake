@@ -14,11 +14,14 @@ if(WIN32)
   set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(GAMIFICATION_DOC_DESTINATION doc)
 else()
-  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  set(GAMIFICATION_DOC_DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The module and its siblings are plugins, loaded by file name: they lie in a folder of the
+  # package's own, which no other program searches and ldconfig does not know.
+  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_LIBDIR}/gamification)
+  # The docs of the tools go with the tools' package, in the folder Debian names after it.
+  set(GAMIFICATION_DOC_DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/gamification-tools)
   # The host loads the module by file name and the module its siblings by theirs; each finds the
   # library relative to itself, wherever the prefix lies, without LD_LIBRARY_PATH.
-  file(RELATIVE_PATH program_to_libraries /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+  file(RELATIVE_PATH program_to_libraries /${CMAKE_INSTALL_BINDIR} /${GAMIFICATION_MODULE_DESTINATION})
   set(GAMIFICATION_PROGRAM_RPATH "$ORIGIN/${program_to_libraries}")
   set(GAMIFICATION_LIBRARY_RPATH "$ORIGIN")
 endif()
@@ -57,6 +60,11 @@ gamification_install_program(TARGET gamification-host COMPONENT tools DESTINATIO
 gamification_install_program(TARGET gamification-inspect COMPONENT tools DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${GAMIFICATION_DOC_DESTINATION} COMPONENT tools)
+if(WIN32)
+  # The licence of the project's files and the notices of the third-party files the zip holds
+  # (the runtime DLLs among them), at the top of the zip where a reader looks first.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES DESTINATION . COMPONENT runtime)
+endif()
 # The docs, with the JSON Schemas of the support tool's documents (docs/schemas).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${GAMIFICATION_DOC_DESTINATION}
         COMPONENT tools FILES_MATCHING PATTERN "*.md" PATTERN "*.schema.json")
@@ -74,6 +82,7 @@ if(NOT WIN32)
   # Manual pages, made from each tool's --help (cmake/man/help_to_man.cmake) and compressed as
   # Debian keeps them; gzip -n stores neither name nor time.
   set(man_pages)
+  set(man_source ${PROJECT_SOURCE_DIR}/cmake/man)
   set(summary_gamification-host "load the gamification module and drive it through its exports")
   set(summary_gamification-inspect "show what the gamification module reads on a system")
   foreach(tool gamification-host gamification-inspect)
@@ -82,15 +91,35 @@ if(NOT WIN32)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
                        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${tool}> -DNAME=${tool}
-                               "-DSUMMARY=${summary_${tool}}" -DOUT=${page}
-                               -P ${PROJECT_SOURCE_DIR}/cmake/man/help_to_man.cmake
+                               "-DSUMMARY=${summary_${tool}}" -DEXTRA=${man_source}/${tool}.man.in
+                               -DDOC_DIR=${CMAKE_INSTALL_PREFIX}/${GAMIFICATION_DOC_DESTINATION}
+                               -DPLUGIN_DIR=${CMAKE_INSTALL_PREFIX}/${GAMIFICATION_MODULE_DESTINATION}
+                               -DOUT=${page} -P ${man_source}/help_to_man.cmake
                        COMMAND gzip -9 -n -c ${page} > ${compressed}
-                       DEPENDS ${tool} ${PROJECT_SOURCE_DIR}/cmake/man/help_to_man.cmake
+                       DEPENDS ${tool} ${man_source}/help_to_man.cmake ${man_source}/${tool}.man.in
                        VERBATIM)
     list(APPEND man_pages ${compressed})
   endforeach()
   add_custom_target(gamification_man_pages ALL DEPENDS ${man_pages})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+
+  # Bash completion, made from each tool's --help (cmake/completion/help_to_completion.cmake),
+  # in the folder bash-completion loads a command's completion from when it is first completed.
+  set(completions)
+  set(completion_source ${PROJECT_SOURCE_DIR}/cmake/completion)
+  foreach(tool gamification-host gamification-inspect)
+    set(completion ${CMAKE_BINARY_DIR}/completion/${tool})
+    add_custom_command(OUTPUT ${completion}
+                       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${tool}> -DNAME=${tool}
+                               -DTEMPLATE=${completion_source}/completion.bash.in -DOUT=${completion}
+                               -P ${completion_source}/help_to_completion.cmake
+                       DEPENDS ${tool} ${completion_source}/help_to_completion.cmake
+                               ${completion_source}/completion.bash.in
+                       VERBATIM)
+    list(APPEND completions ${completion})
+  endforeach()
+  add_custom_target(gamification_bash_completion ALL DEPENDS ${completions})
+  install(FILES ${completions} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT tools)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/RuntimeDlls.cmake)
 endif()

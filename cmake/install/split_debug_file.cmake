@@ -47,7 +47,16 @@ if(MODE STREQUAL "binary")
   # Written from SOURCE, so that installing again never strips a stripped file. The debug link
   # names the debug file by its file name alone and carries its checksum; a debugger looks for
   # it beside the binary, in .debug/ below it, and in its debug folder.
-  run(${OBJCOPY} ${strip_option} "--add-gnu-debuglink=${debug_file}" "${SOURCE}" "${FILE}")
+  set(elf_options)
+  if(READELF)
+    # The compiler's version note is of no use at run time; it stays in the debug file.
+    set(elf_options --remove-section=.comment)
+  endif()
+  run(${OBJCOPY} ${strip_option} ${elf_options} "--add-gnu-debuglink=${debug_file}" "${SOURCE}" "${FILE}")
+  if(READELF AND KIND STREQUAL "library")
+    # A shared library is mapped, not run: not executable, as Debian ships libraries.
+    file(CHMOD "${FILE}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
 elseif(MODE STREQUAL "debug")
   set(target_name "${name}.debug")
   if(READELF)

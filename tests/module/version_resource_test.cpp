@@ -98,7 +98,7 @@ TEST(VersionResource, EveryBinaryNamesItsVersionAndItself) {
     EXPECT_EQ(Query(data, L"InternalName"), binary.internal_name);
     EXPECT_EQ(Query(data, L"ProductName"), L"Gamification module");
     EXPECT_EQ(Query(data, L"CompanyName"), L"VANTOR Software");
-    EXPECT_EQ(Query(data, L"LegalCopyright"), L"Copyright (C) VANTOR Software");
+    EXPECT_EQ(Query(data, L"LegalCopyright"), L"Copyright (C) 2026-2027 The gamification module maintainers");
   }
 }
 
@@ -118,8 +118,8 @@ TEST(VersionResource, TheRebuiltThreadRuntimeTellsItselfApart) {
             Wide("1.0.0.1 (gamification " GAMIFICATION_VERSION " (commit " GAMIFICATION_COMMIT "))"));
   EXPECT_EQ(Query(data, L"CompanyName"), L"MingW-W64 Project, rebuilt by VANTOR Software");
   EXPECT_EQ(Query(data, L"LegalCopyright"),
-            L"Copyright (C) MingW-W64 Project Members 2010-2011, the GetTickCount64 replacement Copyright (C) VANTOR "
-            L"Software");
+            L"Copyright (C) MingW-W64 Project Members 2010-2011, the GetTickCount64 replacement Copyright (C) "
+            L"2026-2027 The gamification module maintainers");
 }
 
 }  // namespace

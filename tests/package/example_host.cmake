@@ -9,8 +9,9 @@
 #      STAND_INS libraries beside it, where the module looks for its siblings first;
 #   4. its hit must be the one HOST gives for the same event with translate --hits-only, and its
 #      telemetry event's path the one HOST's translate gives;
-#   5. natively, when OTHER_COMPILER (a C++ compiler of another family) is given, the package
-#      refuses a host configured with it.
+#   5. natively, when OTHER_COMPILER (clang++, of another family on the same libstdc++) is given,
+#      the example built with it answers the same, and catches the module's exception; without
+#      libstdc++'s headers the package refuses it.
 #
 # WORK is a scratch folder; SOURCE_DIR the project's sources; EXPECTED_FILES the files the
 # prefix must hold ("|" between them), MODULE_FILE the module's place in it.
@@ -119,15 +120,39 @@ if(NOT host_path STREQUAL example_path)
   message(FATAL_ERROR "telemetry paths differ: example host ${example_path}, gamification-host ${host_path}")
 endif()
 
-# 5. A compiler of another family cannot share the module's objects; the package says so.
+# 5. A compiler of another family on the same C++ runtime shares the module's objects and catches
+#    its exceptions: its host answers the same. On another C++ library the package says why not.
 if(OTHER_COMPILER AND NOT TOOLCHAIN)
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host -B ${WORK}/other_compiler -G Ninja
-                          -DCMAKE_CXX_COMPILER=${OTHER_COMPILER} -DCMAKE_PREFIX_PATH=${prefix}
+  run("configuring examples/host with ${OTHER_COMPILER}"
+      COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host -B ${WORK}/other_compiler -G Ninja
+              -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${OTHER_COMPILER} -DCMAKE_PREFIX_PATH=${prefix})
+  run("building examples/host with ${OTHER_COMPILER}" COMMAND ${CMAKE_COMMAND} --build ${WORK}/other_compiler)
+  file(COPY ${stand_ins} DESTINATION ${WORK}/other_compiler)
+  run("the example host of ${OTHER_COMPILER}"
+      COMMAND ${CMAKE_COMMAND} -E env GAMIFICATION_MACHINE=${MACHINE} ${WORK}/other_compiler/gamification-example-host
+      OUTPUT other_answer)
+  if(NOT other_answer STREQUAL answer)
+    message(FATAL_ERROR "the example host of ${OTHER_COMPILER} answered:\n${other_answer}\nnot:\n${answer}")
+  endif()
+  # Without an installation the module throws; the host of the other compiler catches it.
+  file(MAKE_DIRECTORY ${WORK}/empty_machine)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env GAMIFICATION_MACHINE=${WORK}/empty_machine
+                          ${WORK}/other_compiler/gamification-example-host
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 1 OR NOT err MATCHES "\\(code -?[0-9]+\\)")
+    message(FATAL_ERROR "the example host of ${OTHER_COMPILER} on no installation (${status}):\n${out}\n${err}")
+  endif()
+
+  # A C++ library other than libstdc++: Debian's libc++ need not be installed, so the host is given
+  # none of libstdc++'s headers, which the package sees as well.
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host -B ${WORK}/other_library -G Ninja
+                          -DCMAKE_CXX_COMPILER=${OTHER_COMPILER} -DCMAKE_CXX_FLAGS=-nostdinc++
+                          -DCMAKE_PREFIX_PATH=${prefix}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   # CMake wraps the reason it was given.
   string(REGEX REPLACE "[ \t\n]+" " " err "${err}")
-  if(status EQUAL 0 OR NOT err MATCHES "a host built with [A-Za-z]+ cannot share its C\\+\\+ objects")
-    message(FATAL_ERROR "a host of ${OTHER_COMPILER} was not refused (${status}):\n${err}")
+  if(status EQUAL 0 OR NOT err MATCHES "cannot share its C\\+\\+ objects and runtime: its C\\+\\+ library is not GNU's libstdc\\+\\+")
+    message(FATAL_ERROR "a host of ${OTHER_COMPILER} without libstdc++ was not refused (${status}):\n${err}")
   endif()
 endif()
 

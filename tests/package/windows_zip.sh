@@ -67,7 +67,7 @@ check "the zip's programs and the binaries built here carry their manifests and 
   quiet "$source_root/tests/windows/check_file_details.py" "$bin"/*.exe "$bin/gamification.dll" "$bin/libwinpthread-1.dll"
 version_of() { "$source_root/tests/windows/pe_resources.py" --version "$1" | grep -E "^040904B0/$2=" | cut -d= -f2-; }
 for file in gamification.dll gamification-host.exe gamification-inspect.exe; do
-  check_equal "$file: its copyright line" "Copyright (C) VANTOR Software" "$(version_of "$bin/$file" LegalCopyright)"
+  check_equal "$file: its copyright line" "Copyright (C) 2026-2027 The gamification module maintainers" "$(version_of "$bin/$file" LegalCopyright)"
 done
 check_equal "libwinpthread-1.dll: a version above the toolchain's 1.0.0.0" "FILEVERSION=1.0.0.1" \
   "$("$source_root/tests/windows/pe_resources.py" --version "$bin/libwinpthread-1.dll" | grep '^FILEVERSION=')"
@@ -75,7 +75,22 @@ check_equal "libwinpthread-1.dll: says what it is" "POSIX WinThreads for Windows
   "$(version_of "$bin/libwinpthread-1.dll" FileDescription)"
 check_equal "libwinpthread-1.dll: the toolchain's original name" "WinPthreadGC" \
   "$(version_of "$bin/libwinpthread-1.dll" OriginalFilename)"
-for schema in capture error fingerprint setup-info smbios state version; do
+check "the zip holds the licence at its top" cmp -s "$source_root/LICENSE" "$top/LICENSE"
+check "the zip holds the third-party notices at its top" cmp -s "$source_root/THIRD-PARTY-NOTICES" "$top/THIRD-PARTY-NOTICES"
+# The notices name the Debian packages the third-party files came from by version: the versions
+# this machine built the zip with, so that an updated toolchain cannot ship without its notices.
+while read -r package version; do
+  installed=$(dpkg-query -W -f '${Version}' "$package" 2>/dev/null)
+  check "THIRD-PARTY-NOTICES: $package $version is the version installed ($installed)" \
+    bash -c '[[ $0 == "$1"* ]]' "$installed" "$version"
+done < <(sed -nE 's/^From: +Debian package ([^ ]+) ([^ ():]+).*/\1 \2/p' "$top/THIRD-PARTY-NOTICES" | sort -u)
+# Every DLL of the zip that is not the module is a third-party file: the notices name it.
+for dll in "$bin"/*.dll; do
+  [[ $(basename "$dll") == gamification.dll ]] && continue
+  check "THIRD-PARTY-NOTICES names $(basename "$dll") in a Files: line" \
+    bash -c 'grep "^Files: " "$0" | grep -qF "bin/$1"' "$top/THIRD-PARTY-NOTICES" "$(basename "$dll")"
+done
+for schema in capture compare error fingerprint setup-info smbios state version; do
   check "the zip holds the schema of the support tool's $schema document" test -f "$top/doc/schemas/$schema.schema.json"
 done
 check "the zip's SHA256SUMS matches its files" bash -c "cd '$top' && sha256sum --quiet -c SHA256SUMS"

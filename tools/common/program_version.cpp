@@ -14,4 +14,8 @@ std::string ProgramVersionLine(std::string_view tool) {
   return line;
 }
 
+std::string ProgramLicenceLines() { return GAMIFICATION_COPYRIGHT_TEXT "\n"; }
+
+std::string BugReportLine() { return "\nReport bugs to: <" GAMIFICATION_BUG_ADDRESS ">\n"; }
+
 }  // namespace vtx::tools

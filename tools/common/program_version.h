@@ -12,4 +12,10 @@ std::string_view BuiltVersion();
 // "TOOL 0.1.0 (commit abc123def456)\n", the first line of every tool's --version.
 std::string ProgramVersionLine(std::string_view tool);
 
+// The last lines of every tool's --version: whose it is and, in one line, its licence.
+std::string ProgramLicenceLines();
+
+// The last line of every tool's --help: where bugs are reported.
+std::string BugReportLine();
+
 }  // namespace vtx::tools

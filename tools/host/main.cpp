@@ -19,6 +19,7 @@
 #include "input_file.h"
 #include "machine_option.h"
 #include "module_session.h"
+#include "program_version.h"
 #include "quoted_text.h"
 #include "translate_command.h"
 #include "version_command.h"
@@ -41,7 +42,8 @@ constexpr char kUsage[] =
     "       gamification-host [--module FILE] --version\n"
     "\n"
     "Loads the gamification module (by default gamification.dll, which on Linux is\n"
-    "libgamification.so beside this program) and drives it through its two exports.\n"
+    "libgamification.so, found by this program's run path: beside it in a build, in the\n"
+    "packages' own library folder once installed) and drives it through its two exports.\n"
     "\n"
     "commands:\n"
     "  info              print what the module object answers: identity, versions, translators\n"
@@ -62,7 +64,12 @@ constexpr char kUsage[] =
     "  --help, -h      print this text\n"
     "  --              end of the options: every argument after it is a command or a file\n"
     "Each option may be given once, before or after the command; one with a value takes it as\n"
-    "the next argument or after \"=\" (--machine=DIR).\n"
+    "the next argument or after \"=\" (--machine=DIR). --version and --help answer whatever\n"
+    "else the line holds.\n"
+    "\n"
+    "environment:\n"
+    "  GAMIFICATION_MACHINE  the emulated machine's folder, as --machine DIR sets it; the\n"
+    "                  module itself reads it, so it holds for any host\n"
     "\n"
     "exit status:\n"
     "  0  done\n"
@@ -112,7 +119,7 @@ int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
 
 // The help text on standard output; a failed write is reported as any other.
 int Help() {
-  vtx::tools::WriteText(stdout, kUsage);
+  vtx::tools::WriteText(stdout, kUsage + vtx::tools::BugReportLine());
   vtx::tools::FinishOutput(stdout);
   return vtx::tools::kExitOk;
 }
@@ -123,7 +130,7 @@ int Main(int argc, char** argv, bool& module_loaded) {
   if (const auto problem = vtx::tools::ParseCommandLine(argc, argv, kOptions, line)) return Usage(*problem);
   if (line.help) return Help();
   if (line.Has(vtx::tools::kVersionOption.name)) {
-    if (!line.words.empty()) return Usage("--version takes no command");
+    // As GNU programs do, --version answers whatever else the line holds.
     try {
       const std::string module = line.Value(kModuleOption);
       const int status = vtx::host::RunVersion(

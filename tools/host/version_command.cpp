@@ -37,7 +37,7 @@ int RunVersion(const std::u16string& module_name, std::FILE* out) {
     else
       text += "module " + file + ": " + ModuleFileVersionText(file) + "\n";
   }
-  tools::WriteText(out, text);
+  tools::WriteText(out, text + tools::ProgramLicenceLines());
   return tools::kExitOk;
 }
 

@@ -66,7 +66,11 @@ std::string UsageText() {
       "  --help, -h      print this text\n"
       "  --              end of the options: every argument after it is a command or a file\n"
       "Each option may be given once, before or after the command; one with a value takes it as\n"
-      "the next argument or after \"=\" (--machine=DIR).\n"
+      "the next argument or after \"=\" (--machine=DIR). --version and --help answer whatever\n"
+      "else the line holds.\n"
+      "\n"
+      "environment:\n"
+      "  GAMIFICATION_MACHINE  the emulated machine's folder, as --machine DIR sets it\n"
       "\n"
       "errors:\n"
       "  A Windows error is shown with its name and message beside its number\n"
@@ -87,7 +91,7 @@ std::string UsageText() {
       "\n"
       "see also:\n"
       "  gamification-host(1)  loads the module and drives it\n";
-  return text;
+  return text + vtx::tools::BugReportLine();
 }
 
 // Whether the answer is to be JSON: known from the line even when the line is bad.
@@ -162,13 +166,14 @@ int main(int argc, char** argv) {
       return vtx::tools::kExitOk;
     }
     if (line.Has(vtx::tools::kVersionOption.name)) {
-      if (!line.words.empty()) return Usage("--version takes no command");
+      // As GNU programs do, --version answers whatever else the line holds.
       // The module's libraries are linked into this program: their version is this build's.
       if (line.Has(kJsonOption))
         vtx::tools::WriteText(stdout, vtx::inspect::VersionJson());
       else
         vtx::tools::WriteText(stdout, vtx::tools::ProgramVersionLine(kTool) + "module libraries: " +
-                                          std::string(vtx::tools::BuiltVersion()) + ", linked in\n");
+                                          std::string(vtx::tools::BuiltVersion()) + ", linked in\n" +
+                                          vtx::tools::ProgramLicenceLines());
       vtx::tools::FinishOutput(stdout);
       return vtx::tools::kExitOk;
     }
