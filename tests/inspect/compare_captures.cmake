@@ -23,6 +23,10 @@ endforeach()
 execute_process(COMMAND ${inspect} compare ${WORK}/first ${WORK}/second
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REPLACE "\r\n" "\n" out "${out}")
+string(REPLACE "\r\n" "\n" err "${err}")
+# A capture of this system notes what it could not keep, and each replay says so: those lines
+# and nothing else may stand on standard error.
+string(REGEX REPLACE "[^\n]*: warning: the capture noted: [^\n]*\n" "" err "${err}")
 set(expected "hits +equal\n.*inputs behind the parameters that differ\n  none\ninputs that differ but change no hit\n  none\n$")
 if(NOT status EQUAL 0 OR NOT out MATCHES "${expected}" OR NOT err STREQUAL "")
   message(FATAL_ERROR "compare of two captures: status ${status}, expected 0\n${out}\n${err}")

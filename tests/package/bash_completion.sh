@@ -59,7 +59,7 @@ cases=(
   "gamification-host translate |machine1 table.bin"
   "gamification-host info |"
   "gamification-host --v|--version"
-  "gamification-inspect |capture fingerprint help setup-info smbios state"
+  "gamification-inspect |capture compare fingerprint help setup-info smbios state"
   "gamification-inspect s|setup-info smbios state"
   "gamification-inspect --machine machine1 --json f|fingerprint"
   "gamification-inspect --|--help --json --machine --version --wait"
