@@ -125,8 +125,8 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
     } catch (const MachineError& error) {
       EXPECT_EQ(error.file(), file);
       EXPECT_EQ(error.line(), 0u);
-      EXPECT_EQ(error.what(), file.string() + ": " +
-                                  (c.kind == Kind::kLink ? std::string(kThroughLink) : std::string(c.reason)));
+      EXPECT_EQ(error.what(),
+                file.string() + ": " + (c.kind == Kind::kLink ? std::string(kThroughLink) : std::string(c.reason)));
     }
   }
 }
@@ -318,9 +318,9 @@ TEST(EmulatedMachine, NoLinkInsideTheFolderIsFollowed) {
   Write(outside.path() / "folder" / "identify.bin", std::string(512, 'x'));
 
   struct Case {
-    const char* link;    // made in the machine folder
-    fs::path target;     // empty: the file of the same name inside the folder, made beside it
-    const char* refused; // the path the error names, below the folder
+    const char* link;     // made in the machine folder
+    fs::path target;      // empty: the file of the same name inside the folder, made beside it
+    const char* refused;  // the path the error names, below the folder
     const char* reason;
   };
   const Case cases[] = {
@@ -362,12 +362,9 @@ TEST(EmulatedMachine, NoLinkInsideTheFolderIsFollowed) {
     const char16_t* path;
     Status status;
   } opens[] = {
-      {u"C:\\P\\setup\\setup.ini", kErrorSuccess},
-      {u"C:\\P\\setup\\Stats.ini", kErrorAccessDenied},
-      {u"c:\\p\\SETUP\\stats.INI", kErrorAccessDenied},
-      {u"C:\\P\\linked\\smbios.bin", kErrorAccessDenied},
-      {u"D:\\secret.reg", kErrorAccessDenied},
-      {u"E:\\etc\\passwd", kErrorAccessDenied},
+      {u"C:\\P\\setup\\setup.ini", kErrorSuccess},      {u"C:\\P\\setup\\Stats.ini", kErrorAccessDenied},
+      {u"c:\\p\\SETUP\\stats.INI", kErrorAccessDenied}, {u"C:\\P\\linked\\smbios.bin", kErrorAccessDenied},
+      {u"D:\\secret.reg", kErrorAccessDenied},          {u"E:\\etc\\passwd", kErrorAccessDenied},
   };
   for (const auto& open : opens) {
     SCOPED_TRACE(portable::ToUtf8(open.path));

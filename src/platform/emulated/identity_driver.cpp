@@ -21,7 +21,8 @@ IdentityDriver IdentityDriver::Load(MachineFileReader& files) {
   const std::filesystem::path driver_folder = files.folder() / kIdentityDriverFolderName;
   std::error_code error;
   if (!std::filesystem::is_directory(driver_folder, error)) return driver;
-  const MachineSettings settings = MachineSettings::Load(files, driver_folder / "service.txt", {"Service", "Start", "Probe"});
+  const MachineSettings settings =
+      MachineSettings::Load(files, driver_folder / "service.txt", {"Service", "Start", "Probe"});
   if (const auto service = settings.Text("Service")) {
     if (*service != "installed" && *service != "missing") settings.Refuse("Service", "Service is installed or missing");
     driver.installed = *service == "installed";

@@ -13,7 +13,7 @@ constexpr std::uint64_t kMostEntryPointBytes = 4096;
 
 // The pair of files Linux gives in /sys/firmware/dmi/tables: the entry point and the table.
 std::optional<std::vector<std::uint8_t>> RsmbFromKernelFiles(MachineFileReader& files,
-                                                              const std::filesystem::path& firmware_folder) {
+                                                             const std::filesystem::path& firmware_folder) {
   const std::filesystem::path entry_file = firmware_folder / kEntryPointFileName;
   const std::filesystem::path table_file = firmware_folder / kKernelTableFileName;
   const auto entry_point = files.Read(entry_file, kMostEntryPointBytes);

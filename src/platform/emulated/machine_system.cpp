@@ -6,8 +6,9 @@
 namespace vtx::platform::emulated {
 
 MachineSystem MachineSystem::Load(MachineFileReader& files) {
-  const MachineSettings settings = MachineSettings::Load(
-      files, files.folder() / kSystemFileName, {"WindowsVersion", "Administrator", "SystemDirectory", "SystemVolume", "SystemDisk"});
+  const MachineSettings settings =
+      MachineSettings::Load(files, files.folder() / kSystemFileName,
+                            {"WindowsVersion", "Administrator", "SystemDirectory", "SystemVolume", "SystemDisk"});
   MachineSystem system;
   if (const auto version = settings.Text("WindowsVersion")) {
     const std::optional<std::uint32_t> parsed = ParseWindowsVersion(*version);

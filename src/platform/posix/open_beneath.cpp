@@ -40,8 +40,8 @@ BeneathOpen Failed(int folder, const std::string& name, int error) {
   BeneathOpen failed;
   failed.error = error;
   struct stat status {};
-  failed.link = error == ELOOP || (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                   S_ISLNK(status.st_mode));
+  failed.link =
+      error == ELOOP || (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode));
   return failed;
 }
 

@@ -67,9 +67,9 @@ bool IsBeneath(HANDLE opened, const std::filesystem::path& folder, const std::fi
     return true;
   }
   // The folder is opened for its attributes alone, and may be a link: the user chose it.
-  const HANDLE root = ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE root =
+      ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (root == INVALID_HANDLE_VALUE) return false;
   const std::wstring root_path = WithoutTrailingSeparators(FinalPath(final_path, root));
   ::CloseHandle(root);
