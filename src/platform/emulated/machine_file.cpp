@@ -26,8 +26,9 @@ std::optional<std::vector<std::uint8_t>> MachineFileReader::Read(const std::file
   if (opened.failure() == ReadOnlyFile::Failure::kTooLarge) {
     if (left < file_bound)
       throw MachineError(file, 0,
-                         "takes the machine past what all its files may hold together (256 MiB): " +
-                             std::to_string(read_) + " bytes were read before it, and " + opened.reason());
+                         "takes the machine past what all its files may hold together (" +
+                             std::to_string(kMostMachineBytes >> 20) + " MiB): " + std::to_string(read_) +
+                             " bytes were read before it, and " + opened.reason());
     throw MachineError(file, 0,
                        most_bytes < kMostMachineFileBytes
                            ? "is larger than this file may be: " + opened.reason()

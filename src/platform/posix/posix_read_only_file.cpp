@@ -42,6 +42,7 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& folder, const std::files
 
 void ReadOnlyFile::Open(const std::filesystem::path* folder, const std::filesystem::path& path, Accept accept) {
   int descriptor = -1;
+  int error = 0;
   if (folder != nullptr) {
     const posix::BeneathOpen opened = posix::OpenBeneath(folder->native(), path.native(), OpenFlags(accept));
     if (opened.link) {
@@ -49,14 +50,14 @@ void ReadOnlyFile::Open(const std::filesystem::path* folder, const std::filesyst
       return;
     }
     descriptor = opened.descriptor;
-    errno = opened.error;
+    error = opened.error;
   } else {
     do {
       descriptor = ::open(path.c_str(), OpenFlags(accept));
     } while (descriptor < 0 && errno == EINTR);
+    error = errno;
   }
   if (descriptor < 0) {
-    const int error = errno;
     Fail(FailureOf(error), std::strerror(error));
     return;
   }
