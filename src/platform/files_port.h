@@ -39,6 +39,17 @@ class FilesPort {
                              std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
                              FileHandle& file) = 0;
 
+  // CreateFileW of `path`, a host path below the host folder `folder`, only when the file is
+  // reached from the folder through no symbolic link, junction or other reparse point below it,
+  // wherever that points: kErrorAccessDenied otherwise, as for a file that may not be opened.
+  // For the files of a folder that came from someone else (an emulated machine's drives). A
+  // backend that cannot promise it refuses every such open, as this one does.
+  virtual Status CreateFileBeneath(const char16_t* /*folder*/, const char16_t* /*path*/, std::uint32_t /*access*/,
+                                   std::uint32_t /*share_mode*/, std::uint32_t /*creation_disposition*/,
+                                   std::uint32_t /*flags_and_attributes*/, FileHandle& /*file*/) {
+    return kErrorAccessDenied;
+  }
+
   // Locks `length_high`:`length_low` bytes from `offset`, shared or (kLockfileExclusiveLock)
   // exclusive; a lock held through another handle makes the call wait, or fail with
   // kErrorLockViolation under kLockfileFailImmediately. The range may lie beyond the end of the

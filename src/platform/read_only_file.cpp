@@ -14,6 +14,9 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 
 }  // namespace
 
+const char ReadOnlyFile::kThroughLink[] =
+    "it is reached through a symbolic link, and no link inside its folder is followed";
+
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : handle_(std::exchange(other.handle_, kNoHandle)),
       owned_(other.owned_),

@@ -29,11 +29,20 @@ class ReadOnlyFile {
     kMissing,      // the path names nothing
     kNotAccepted,  // a folder, or (for kRegularFile) a FIFO, a device or a socket
     kTooLarge,     // larger than the limit of a read
+    kLink,         // (opened below a folder) reached through a symbolic link or another
+                   // reparse point below the folder
     kSystem,       // the system refused to open or read it
   };
 
   // Opens `path` for reading. On failure failure() and reason() say why; is_open() is false.
   ReadOnlyFile(const std::filesystem::path& path, Accept accept);
+  // Opens `path`, which lies below `folder`, only when it is reached from the folder through no
+  // symbolic link, junction or other reparse point, whatever the link points at (kLink): a file
+  // of a folder that came from someone else is read from that folder and nowhere else. The
+  // folder itself may be a link.
+  ReadOnlyFile(const std::filesystem::path& folder, const std::filesystem::path& path, Accept accept);
+  // The reason() of kLink, the same on every system.
+  static const char kThroughLink[];
   // The process's standard input, not owned: it stays open after this object ends.
   static ReadOnlyFile StandardInput();
 
@@ -66,6 +75,8 @@ class ReadOnlyFile {
   static constexpr Handle kNoHandle = -1;
 
   ReadOnlyFile() = default;
+  // Both constructors: `folder` is null for a path opened wherever it leads.
+  void Open(const std::filesystem::path* folder, const std::filesystem::path& path, Accept accept);
   void Fail(Failure failure, std::string reason);
   void Close() noexcept;
 

@@ -83,9 +83,10 @@ namespace {
 constexpr std::uint64_t kLargestStore = 1u << 20;
 
 // Nothing for a store that is missing, unreadable, larger than a store can be, or no regular
-// file: a FIFO would hold the call until a writer came, a device would answer no end of bytes.
+// file: a FIFO would hold the call until a writer came, a device would answer no end of bytes. A
+// link in the machine folder is not followed, as nothing of a machine is read through one.
 std::optional<std::string> ReadStoreFile(const std::filesystem::path& file_path) {
-  platform::ReadOnlyFile file(file_path, platform::ReadOnlyFile::Accept::kRegularFile);
+  platform::ReadOnlyFile file(file_path.parent_path(), file_path, platform::ReadOnlyFile::Accept::kRegularFile);
   const std::optional<std::vector<std::uint8_t>> bytes = file.ReadAll(kLargestStore);
   if (!bytes) return std::nullopt;
   return std::string(bytes->begin(), bytes->end());

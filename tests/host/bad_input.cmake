@@ -77,18 +77,19 @@ set(binary ${example}/firmware/smbios.bin)
 # A file no one but its owner may read; unreadable only to a user without privileges.
 file(WRITE ${WORK}/unreadable.bin "x")
 file(CHMOD ${WORK}/unreadable.bin PERMISSIONS OWNER_READ)
-if(posix)
-  execute_process(COMMAND mkfifo ${WORK}/events.fifo ${WORK}/table.fifo COMMAND_ERROR_IS_FATAL ANY)
-endif()
+# Made for both backends: under Wine the Windows programs meet the Linux FIFO itself.
+execute_process(COMMAND mkfifo ${WORK}/events.fifo ${WORK}/table.fifo COMMAND_ERROR_IS_FATAL ANY)
 
 set(failures 0)
 set(ran 0)
 set(skipped "")
-# run(name program exit stderr-regex [POSIX] [INPUT file] [STDOUT_TO file] [FEED fifo file]
-#     [UNPRIVILEGED] ARGS ...): FEED writes the file into the FIFO while the program reads it;
-# UNPRIVILEGED runs the program as user nobody (the permission bits bind no administrator).
+# run(name program exit stderr-regex [POSIX] [INPUT file] [PIPE file] [STDOUT_TO file]
+#     [FEED fifo file] [UNPRIVILEGED] ARGS ...): PIPE gives the file as standard input through a
+# pipe; FEED writes the file into the FIFO while the program reads it; UNPRIVILEGED runs the
+# program as user nobody (the permission bits bind no administrator). A program that waits
+# where it should refuse fails the row at the timeout.
 function(run name program exit pattern)
-  cmake_parse_arguments(R "POSIX;UNPRIVILEGED" "INPUT;STDOUT_TO" "FEED;ARGS" ${ARGN})
+  cmake_parse_arguments(R "POSIX;UNPRIVILEGED" "INPUT;PIPE;STDOUT_TO" "FEED;ARGS" ${ARGN})
   if(R_POSIX AND NOT posix)
     return()
   endif()
@@ -109,6 +110,9 @@ function(run name program exit pattern)
     list(GET R_FEED 1 feed)
     # Lines, not ";", which would split the script as a CMake list.
     set(command sh -c "f=$1 p=$2\nshift 2\ncat \"$f\" > \"$p\" & exec \"$@\"" sh ${feed} ${fifo} ${command})
+  endif()
+  if(R_PIPE)
+    set(command sh -c "f=$1\nshift\ncat \"$f\" | \"$@\"" sh ${R_PIPE} ${command})
   endif()
   set(options "")
   if(R_INPUT)
@@ -138,8 +142,9 @@ run(registry_fifo_host host 1 "registry_fifo${sep}registry\\.reg: cannot be read
 run(identify_fifo inspect 1
     "identify_fifo${sep}disks${sep}0${sep}identify\\.bin: cannot be read: it is a FIFO, not a regular file\n"
     ARGS --machine ${m}/identify_fifo fingerprint --explain)
+# A device comes into a machine folder only by a link, and no link there is followed.
 run(firmware_device host 1
-    "firmware_device${sep}firmware${sep}smbios\\.bin: cannot be read: it is a character device, not a regular file\n"
+    "firmware_device${sep}firmware${sep}smbios\\.bin: cannot be read: it is reached through a symbolic link, and no link inside its folder is followed\n"
     ARGS --machine ${m}/firmware_device info)
 run(state_fifo inspect 1 "the installation state did not load \\(the answer shows why\\)\n"
     ARGS --machine ${m}/state_fifo state)
@@ -167,18 +172,27 @@ run(events_truncated host 3 "truncated.jsonl:1: not JSON[^\n]*; skipped" ARGS --
 run(events_huge_line host 3 "huge_line.jsonl:1: longer than 16777216 bytes \\(17825835\\); skipped" ARGS --machine ${installation} translate ${m}/huge_line.jsonl)
 run(events_binary host 3 "[^\n]:1: (not JSON|a NUL byte)[^\n]*; skipped" ARGS --machine ${installation} translate --hits-only ${binary})
 run(events_binary_stdin host 3 "gamification-host: -:1: (not JSON|a NUL byte)[^\n]*; skipped" INPUT ${binary} ARGS --machine ${installation} translate -)
-run(events_fifo_truncated host 3 "events.fifo:1: not JSON[^\n]*; skipped" POSIX FEED ${m}/events.fifo ${m}/truncated.jsonl
+# A named FIFO is refused at once, even with a writer on its way (the FEED); a pipe is read as
+# standard input.
+run(events_fifo host 1 "cannot read \"[^\n]*events.fifo\": it is a FIFO, not a regular file\n"
     ARGS --machine ${installation} translate ${m}/events.fifo)
+run(events_fifo_fed host 1 "cannot read \"[^\n]*events.fifo\": it is a FIFO, not a regular file\n" POSIX
+    FEED ${m}/events.fifo ${m}/truncated.jsonl ARGS --machine ${installation} translate ${m}/events.fifo)
+run(events_pipe_truncated host 3 "-:1: not JSON[^\n]*; skipped" PIPE ${m}/truncated.jsonl
+    ARGS --machine ${installation} translate -)
 run(events_unreadable host 1 "cannot read \"[^\n]*unreadable.bin\": Permission denied" POSIX UNPRIVILEGED
     ARGS translate ${m}/unreadable.bin)
 run(info_full_disk host 1 "cannot write standard output: No space left on device" POSIX STDOUT_TO /dev/full ARGS info)
 
 # Firmware table files.
-run(smbios_endless_device inspect 1 "\"/dev/zero\" is too large: more than 16842752 bytes" POSIX ARGS smbios /dev/zero)
+run(smbios_endless_device inspect 1 "cannot read \"/dev/zero\": it is a character device, not a regular file\n" POSIX
+    ARGS smbios /dev/zero)
 run(smbios_events_file inspect 1 "is neither a GetSystemFirmwareTable\\('RSMB'\\) answer nor a dmidecode --dump-bin file" ARGS smbios ${SOURCE}/examples/events.jsonl)
 run(smbios_stdin_empty inspect 1 "standard input is empty" INPUT ${m}/firmware_empty/firmware/smbios.bin ARGS smbios -)
-run(smbios_fifo_empty inspect 1 "\"[^\n]*table.fifo\" is empty" POSIX FEED ${m}/table.fifo ${m}/firmware_empty/firmware/smbios.bin
+run(smbios_fifo inspect 1 "cannot read \"[^\n]*table.fifo\": it is a FIFO, not a regular file\n"
     ARGS --json smbios ${m}/table.fifo)
+run(smbios_pipe inspect 0 "^$" PIPE ${binary} ARGS --field system-serial-number smbios -)
+run(smbios_pipe_empty inspect 1 "standard input is empty" PIPE ${m}/firmware_empty/firmware/smbios.bin ARGS smbios -)
 run(smbios_unreadable inspect 1 "cannot read \"[^\n]*unreadable.bin\": Permission denied" POSIX UNPRIVILEGED
     ARGS smbios ${m}/unreadable.bin)
 run(smbios_full_disk inspect 1 "cannot write standard output: No space left on device" POSIX STDOUT_TO /dev/full

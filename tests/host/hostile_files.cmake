@@ -57,10 +57,33 @@ if(posix)
   file(CREATE_LINK /proc/self/mem ${WORK}/memory.bin SYMBOLIC)
 endif()
 
+# Links that lead out of a machine folder, to a secret no output may show: one in place of
+# Stats.ini (which the module reads, and capture copies), a drive that is a link to a folder
+# outside holding a complete installation with the secret, `drives` as a link to the root of
+# the file system, and a registry folder whose exports together pass the bound of all a
+# machine's files (256 MiB; sparse, each a header and one comment line of NUL bytes).
+set(secret "5ec7e7c0ffee5ec7")
+file(WRITE ${WORK}/secret/Stats.ini "[Common]\nMid=${secret}\n[Urls]\nLastPgmUrl=https://${secret}.example/\n")
+file(COPY "${example}/drives/c/" DESTINATION ${WORK}/secret/c)
+file(COPY_FILE ${WORK}/secret/Stats.ini "${WORK}/secret/c/Program Files/Vantor/setup/Stats.ini")
+hostile_machine(linked_stats "${setup}/Stats.ini" LINK ${WORK}/secret/Stats.ini)
+file(COPY ${example}/ DESTINATION ${WORK}/linked_drive)
+file(REMOVE_RECURSE ${WORK}/linked_drive/drives/c)
+file(CREATE_LINK ${WORK}/secret/c ${WORK}/linked_drive/drives/c SYMBOLIC)
+file(COPY ${example}/ DESTINATION ${WORK}/drives_root)
+file(REMOVE_RECURSE ${WORK}/drives_root/drives)
+file(CREATE_LINK / ${WORK}/drives_root/drives SYMBOLIC)
+file(COPY ${example}/ DESTINATION ${WORK}/six_exports)
+file(REMOVE ${WORK}/six_exports/registry.reg)
+foreach(export a b c d e f)
+  file(WRITE ${WORK}/six_exports/registry/${export}.reg "Windows Registry Editor Version 5.00\n;")
+  execute_process(COMMAND truncate -s 62914560 ${WORK}/six_exports/registry/${export}.reg COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
 set(failures 0)
 set(ran 0)
 # run(name program exit stderr-regex [POSIX] [WINE] [STDOUT regex] ARGS ...): POSIX rows run
-# natively only, WINE rows under Wine only.
+# natively only, WINE rows under Wine only. A row fails when the secret shows in its output.
 function(run name program exit pattern)
   cmake_parse_arguments(R "POSIX;WINE" "STDOUT" "ARGS" ${ARGN})
   if((R_POSIX AND NOT posix) OR (R_WINE AND posix))
@@ -73,6 +96,9 @@ function(run name program exit pattern)
     set(expected_stdout "${R_STDOUT}")
   endif()
   set(problems "")
+  if("${out}${err}" MATCHES "${secret}")
+    string(APPEND problems "the secret behind a link shows; ")
+  endif()
   if(program STREQUAL "host" AND err MATCHES "the module failed")
     string(APPEND problems "the module is blamed, though it was not loaded; ")
   endif()
@@ -82,12 +108,14 @@ endfunction()
 set(m ${WORK})
 set(state_file "state file +\"[^\n]*setup.ini\": ")
 
-# Machine files: a read error or a size beyond the limit names the file and the reason.
-run(system_memory host 1 "machine: [^\n]*system_memory/system\\.txt: cannot be read: Input/output error\n"
+# Machine files: a size beyond the limit names the file and the reason. A file whose reads fail
+# comes into a machine folder only by a link, and no link there is followed.
+set(through_link "cannot be read: it is reached through a symbolic link, and no link inside its folder is followed\n")
+run(system_memory host 1 "machine: [^\n]*system_memory/system\\.txt: ${through_link}"
     POSIX ARGS --machine ${m}/system_memory info)
-run(system_memory_inspect inspect 1 "machine: [^\n]*system_memory/system\\.txt: cannot be read: Input/output error\n"
+run(system_memory_inspect inspect 1 "machine: [^\n]*system_memory/system\\.txt: ${through_link}"
     POSIX ARGS --machine ${m}/system_memory state)
-run(registry_pagemap host 1 "machine: [^\n]*registry_pagemap/registry\\.reg: (cannot be read: |is larger than a machine file may be)"
+run(registry_pagemap host 1 "machine: [^\n]*registry_pagemap/registry\\.reg: ${through_link}"
     POSIX ARGS --machine ${m}/registry_pagemap info)
 run(system_huge host 1
     "machine: [^\n]*system_huge[/\\\\]system\\.txt: is larger than a machine file may be \\(64 MiB\\): it is 67108865 bytes, more than 67108864\n"
@@ -104,11 +132,32 @@ run(fifo_settings host 1 "machine: [^\n]*fifo_settings[/\\\\]settings\\.txt: ${s
     ARGS --machine ${m}/fifo_settings info)
 run(fifo_system inspect 1 "machine: [^\n]*fifo_system[/\\\\]system\\.txt: ${special} FIFO, not a regular file\n"
     ARGS --machine ${m}/fifo_system state)
-run(null_registry inspect 1 "machine: [^\n]*null_registry[/\\\\]registry\\.reg: ${special} character device, not a regular file\n"
+# A device comes only by a link: refused as a link, on both backends alike.
+run(null_registry inspect 1 "machine: [^\n]*null_registry[/\\\\]registry\\.reg: ${through_link}"
     ARGS --machine ${m}/null_registry setup-info)
 run(zero_identify host 1
-    "machine: [^\n]*zero_identify[/\\\\]disks[/\\\\]0[/\\\\]identify\\.bin: ${special} character device, not a regular file\n"
+    "machine: [^\n]*zero_identify[/\\\\]disks[/\\\\]0[/\\\\]identify\\.bin: ${through_link}"
     ARGS --machine ${m}/zero_identify info)
+
+# Links out of the machine: nothing behind them is read, on both backends alike. The module's
+# opens of a file through a link answer "access denied" (5), as for a device; a folder of the
+# machine that is a link is refused when the machine loads, and so is a machine whose files
+# together pass their bound, before the module reads it again.
+run(linked_stats inspect 0 "^$" STDOUT "\"hardware_fingerprint\": \"\",.*\"stats_loaded\": false,\n *\"stats_error\": 5,"
+    ARGS --machine ${m}/linked_stats --json setup-info)
+run(linked_stats_host host 0 "" ARGS --machine ${m}/linked_stats translate ${SOURCE}/examples/events.jsonl)
+run(linked_drive inspect 1 "the setup information could not be collected"
+    ARGS --machine ${m}/linked_drive --json setup-info)
+run(linked_drive_state inspect 1 "the installation state did not load" STDOUT "unreadable \\(error 5 ERROR_ACCESS_DENIED"
+    ARGS --machine ${m}/linked_drive state)
+run(linked_drive_host host 1 "CreateGaTranslator failed: \"Getting of Setup Info failed.\""
+    ARGS --machine ${m}/linked_drive translate ${SOURCE}/examples/events.jsonl)
+set(is_link "is a symbolic link, and no link inside a machine folder is followed\n")
+run(drives_root inspect 1 "machine: [^\n]*drives_root[/\\\\]drives: ${is_link}" ARGS --machine ${m}/drives_root state)
+run(drives_root_host host 1 "machine: [^\n]*drives_root[/\\\\]drives: ${is_link}" ARGS --machine ${m}/drives_root info)
+set(past_bound "registry[/\\\\]e\\.reg: takes the machine past what all its files may hold together \\(256 MiB\\): [0-9]+ bytes were read before it, and it is 62914560 bytes, more than [0-9]+\n")
+run(six_exports inspect 1 "machine: [^\n]*six_exports[/\\\\]${past_bound}" ARGS --machine ${m}/six_exports state)
+run(six_exports_host host 1 "machine: [^\n]*six_exports[/\\\\]${past_bound}" ARGS --machine ${m}/six_exports info)
 
 # The state file: a device is no state file (as a FIFO is not); one larger than the module reads
 # is not read by either; one the 32-bit module cannot hold is not read again by the tool.
@@ -140,6 +189,23 @@ run(events_memory host 1 "cannot read ${quoted_path}: Input/output error\n" POSI
 run(smbios_memory inspect 1 "cannot read ${quoted_path}: Input/output error\n" POSIX ARGS smbios ${m}/memory.bin)
 run(smbios_huge inspect 1 "${quoted_path} is too large: 16842753 bytes, more than 16842752\n"
     ARGS smbios ${m}/table_huge.bin)
+
+# A capture copies what the module reads, and nothing behind a link.
+tool_command(command inspect --machine ${m}/linked_stats capture ${WORK}/captured)
+execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 300)
+math(EXPR ran "${ran} + 1")
+file(GLOB_RECURSE captured_files ${WORK}/captured/*)
+set(captured_secret "")
+foreach(captured_file IN LISTS captured_files)
+  file(STRINGS "${captured_file}" lines REGEX "${secret}")
+  if(lines)
+    list(APPEND captured_secret "${captured_file}")
+  endif()
+endforeach()
+if(NOT status STREQUAL "0" OR NOT captured_files OR captured_secret OR "${out}${err}" MATCHES "${secret}")
+  message(SEND_ERROR "capture of linked_stats: status ${status}, the secret in: ${captured_secret}\n${err}")
+  math(EXPR failures "${failures} + 1")
+endif()
 
 message(STATUS "hostile files: ${ran} cases run, ${failures} failed")
 if(failures)

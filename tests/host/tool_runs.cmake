@@ -13,6 +13,13 @@ if(NOT EMULATOR)
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+# Under Wine the first program of a fresh server starts Wine's own services, which keep the
+# standard output and error they were given until the server ends, a minute after its last
+# program: given a run's pipes, they hold that run (and, the server gone by then, the next run
+# starts them again). A first run without pipes gives them none.
+if(EMULATOR)
+  execute_process(COMMAND ${EMULATOR} ${HOST} --version OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+endif()
 
 # fail(message): a failure the script found itself, counted in `failures`.
 function(fail message)

@@ -36,6 +36,10 @@ std::u16string HostForm(const fs::path& path) {
 
 void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
+// How a machine file reached through a link is refused, after its path.
+constexpr char kThroughLink[] =
+    "cannot be read: it is reached through a symbolic link, and no link inside its folder is followed";
+
 // "\\k" `levels` times: a key path deeper than Windows allows when long enough.
 std::string DeepPath(std::size_t levels) {
   std::string path;
@@ -100,10 +104,11 @@ TEST(EmulatedMachine, RefusesASettingsStoreInUtf16) {
 }
 
 // A machine file that is no regular file is refused by what the opened file is, without waiting
-// for a FIFO's writer; one that cannot be read, or is larger than any machine file, is refused
-// with the reason.
+// for a FIFO's writer; one larger than any machine file is refused with the reason. A device or
+// a file whose reads fail can only be put into a folder by a link, and no link is followed: the
+// link is refused, whatever it points at.
 TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
-  enum class Kind { kFolder, kFifo, kDevice, kUnreadable, kHuge };
+  enum class Kind { kFolder, kFifo, kLink, kHuge };
   struct Case {
     const char* file;
     Kind kind;
@@ -115,10 +120,10 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
       {"environment.txt", Kind::kHuge,
        "is larger than a machine file may be (64 MiB): it is 67108865 bytes, more than 67108864"},
 #ifndef _WIN32
-      {"system.txt", Kind::kUnreadable, "cannot be read: Input/output error"},
+      {"system.txt", Kind::kLink, "/proc/self/mem"},
       {"registry.reg", Kind::kFifo, "cannot be read: it is a FIFO, not a regular file"},
       {"environment.txt", Kind::kFifo, "cannot be read: it is a FIFO, not a regular file"},
-      {"firmware/smbios.bin", Kind::kDevice, "cannot be read: it is a character device, not a regular file"},
+      {"firmware/smbios.bin", Kind::kLink, "/dev/null"},
 #endif
   };
   for (const Case& c : cases) {
@@ -134,9 +139,8 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
         fs::resize_file(file, (64u << 20) + 1);
         break;
 #ifndef _WIN32
-      case Kind::kUnreadable: fs::create_symlink("/proc/self/mem", file); break;
+      case Kind::kLink: fs::create_symlink(c.reason, file); break;
       case Kind::kFifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
-      case Kind::kDevice: fs::create_symlink("/dev/null", file); break;
 #endif
       default: FAIL();
     }
@@ -146,7 +150,8 @@ TEST(EmulatedMachine, RefusesMachineFilesThatAreNoRegularFiles) {
     } catch (const MachineError& error) {
       EXPECT_EQ(error.file(), file);
       EXPECT_EQ(error.line(), 0u);
-      EXPECT_EQ(error.what(), file.string() + ": " + c.reason);
+      EXPECT_EQ(error.what(),
+                file.string() + ": " + (c.kind == Kind::kLink ? std::string(kThroughLink) : std::string(c.reason)));
     }
   }
 }
@@ -182,7 +187,8 @@ TEST(EmulatedMachine, ItsKeyValueFilesReadTheirLinesAlike) {
   const std::vector<std::uint8_t> bytes(lines.begin(), lines.end());
   ASSERT_FALSE(environment.Parse(bytes));
   EXPECT_EQ(environment.Find(u"SYSTEMDIRECTORY"), std::optional<std::u16string>(u"C:\\Windows\\system32 ; kept"));
-  const MachineSettings settings = MachineSettings::Load(folder.path() / "system.txt", {"SystemDirectory"});
+  MachineFileReader files(folder.path());
+  const MachineSettings settings = MachineSettings::Load(files, folder.path() / "system.txt", {"SystemDirectory"});
   EXPECT_EQ(settings.Text("SYSTEMDIRECTORY"), std::optional<std::string>("C:\\Windows\\system32 ; kept"));
 
   MachineEnvironment blanks;
@@ -315,10 +321,147 @@ TEST(EmulatedMachine, APathThatIsNoTextIsAnErrorOfTheMachine) {
     }
   }
   // A drives folder under a path that is no text (a machine read before it was renamed).
-  const MachineDrives odd_drives(odd_folder / "drives");
+  const MachineDrives odd_drives(odd_folder);
   std::u16string host = u"untouched";
   EXPECT_EQ(odd_drives.MapPath(u"C:\\x", host), kErrorInvalidName);
   EXPECT_EQ(host, u"untouched");
+}
+#endif
+
+#ifndef _WIN32
+// Nothing of a machine is read through a link inside its folder, wherever the link points: not
+// a machine file (a valid export outside, or one inside beside it), not a folder of the machine
+// (drives -> / is neither walked nor mapped), and not a file the module opens through the
+// drives. The folder named itself may be a link.
+TEST(EmulatedMachine, NoLinkInsideTheFolderIsFollowed) {
+  test::TempFolder outside;
+  const std::string secret_export =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"Secret\"=dword:0000002a\n";
+  Write(outside.path() / "secret.reg", secret_export);
+  fs::create_directories(outside.path() / "folder");
+  Write(outside.path() / "folder" / "smbios.bin", "secret");
+  Write(outside.path() / "folder" / "identify.bin", std::string(512, 'x'));
+
+  struct Case {
+    const char* link;     // made in the machine folder
+    fs::path target;      // empty: the file of the same name inside the folder, made beside it
+    const char* refused;  // the path the error names, below the folder
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"registry.reg", outside.path() / "secret.reg", "registry.reg", kThroughLink},
+      {"registry.reg", "inside.reg", "registry.reg", kThroughLink},
+      {"registry/a.reg", outside.path() / "secret.reg", "registry/a.reg", kThroughLink},
+      {"disks/0", outside.path() / "folder", "disks/0/identify.bin", kThroughLink},
+      {"firmware", outside.path() / "folder", "firmware",
+       "is a symbolic link, and no link inside a machine folder is followed"},
+      {"drives", "/", "drives", "is a symbolic link, and no link inside a machine folder is followed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    test::TempFolder folder;
+    Write(folder.path() / "inside.reg", secret_export);
+    fs::create_directories((folder.path() / c.link).parent_path());
+    fs::create_symlink(c.target, folder.path() / c.link);
+    try {
+      EmulatedMachine machine(folder.path());
+      ADD_FAILURE() << "accepted";
+    } catch (const MachineError& error) {
+      EXPECT_EQ(error.what(), (folder.path() / c.refused).string() + ": " + c.reason);
+    }
+  }
+
+  // Links below the drives are refused when the module opens or looks at them, as files that may
+  // not be opened: the machine loads, and what is beside the links is read as before.
+  test::MachineBuilder builder;
+  builder.File("C:\\P\\setup\\setup.ini", "[Common]\n").Folder("C:\\P\\data");
+  const fs::path c = builder.folder() / "drives" / "c";
+  fs::create_symlink(outside.path() / "secret.reg", c / "P" / "setup" / "Stats.ini");
+  fs::create_symlink(outside.path() / "folder", c / "P" / "linked");
+  fs::create_symlink(outside.path(), builder.folder() / "drives" / "d");
+  fs::create_symlink("/", builder.folder() / "drives" / "e");
+  const auto machine = builder.Load();
+  FilesPort& files = *machine->backends().files;
+  ShellPort& shell = *machine->backends().shell;
+  const struct {
+    const char16_t* path;
+    Status status;
+  } opens[] = {
+      {u"C:\\P\\setup\\setup.ini", kErrorSuccess},      {u"C:\\P\\setup\\Stats.ini", kErrorAccessDenied},
+      {u"c:\\p\\SETUP\\stats.INI", kErrorAccessDenied}, {u"C:\\P\\linked\\smbios.bin", kErrorAccessDenied},
+      {u"D:\\secret.reg", kErrorAccessDenied},          {u"E:\\etc\\passwd", kErrorAccessDenied},
+  };
+  for (const auto& open : opens) {
+    SCOPED_TRACE(portable::ToUtf8(open.path));
+    FileHandle file = nullptr;
+    EXPECT_EQ(files.CreateFileW(open.path, kGenericRead, kFileShareRead, kOpenExisting, 0, file), open.status);
+    if (file != nullptr) files.CloseHandle(file);
+    std::uint32_t attributes = 0;
+    EXPECT_EQ(shell.GetFileAttributesW(open.path, attributes), open.status);
+  }
+
+  // Opening below the folder holds even when the path was mapped before the link was made.
+  std::u16string host;
+  ASSERT_EQ(machine->drives().MapPath(u"C:\\P\\data\\x.ini", host), kErrorSuccess);
+  fs::remove(c / "P" / "data");
+  fs::create_symlink(outside.path(), c / "P" / "data");
+  Write(outside.path() / "x.ini", "secret");
+  FileHandle file = nullptr;
+  const std::u16string root = builder.folder().u16string();
+  EXPECT_EQ(machine->backends().files->CreateFileBeneath(root.c_str(), host.c_str(), kGenericRead, kFileShareRead,
+                                                         kOpenExisting, 0, file),
+            kErrorAccessDenied);
+  EXPECT_EQ(file, nullptr);
+
+  // The folder named may itself be a link.
+  test::TempFolder links;
+  fs::create_symlink(builder.folder(), links.path() / "machine");
+  EmulatedMachine through_link(links.path() / "machine");
+  file = nullptr;
+  EXPECT_EQ(through_link.backends().files->CreateFileW(u"C:\\P\\setup\\setup.ini", kGenericRead, kFileShareRead,
+                                                       kOpenExisting, 0, file),
+            kErrorSuccess);
+  if (file != nullptr) through_link.backends().files->CloseHandle(file);
+}
+
+// All the files a machine is loaded from hold no more than 256 MiB together, beside the 64 MiB
+// of each: the file that would pass the total is refused, saying how much came before it.
+TEST(EmulatedMachine, AllItsFilesTogetherHaveABound) {
+  test::TempFolder folder;
+  fs::create_directories(folder.path() / "devices" / "d");
+  for (const char* name : {"1.bin", "2.bin", "3.bin", "4.bin", "5.bin"}) {
+    // Sparse: 60 MiB each that cost no disk.
+    Write(folder.path() / "devices" / "d" / name, "");
+    fs::resize_file(folder.path() / "devices" / "d" / name, 60u << 20);
+  }
+  try {
+    EmulatedMachine machine(folder.path());
+    ADD_FAILURE() << "accepted";
+  } catch (const MachineError& error) {
+    const std::string what = error.what();
+    EXPECT_NE(what.find("/devices/d/"), std::string::npos) << what;
+    EXPECT_NE(what.find(": takes the machine past what all its files may hold together (256 MiB): 251658240 bytes "
+                        "were read before it, and it is 62914560 bytes, more than 16777216"),
+              std::string::npos)
+        << what;
+  }
+  fs::remove(folder.path() / "devices" / "d" / "5.bin");
+  EXPECT_NO_THROW(EmulatedMachine machine(folder.path()));
+}
+
+// The look at the names below the drives ends: a tree deeper than Windows paths go is refused.
+TEST(EmulatedMachine, TheLookBelowTheDrivesIsBounded) {
+  test::TempFolder folder;
+  fs::path deep = folder.path() / "drives" / "c";
+  for (int level = 0; level < 257; ++level) deep /= "d";
+  fs::create_directories(deep);
+  try {
+    EmulatedMachine machine(folder.path());
+    ADD_FAILURE() << "accepted";
+  } catch (const MachineError& error) {
+    EXPECT_NE(std::string(error.what()).find(": lies more than 256 folders deep below the drives"), std::string::npos)
+        << error.what();
+  }
 }
 #endif
 

@@ -35,7 +35,9 @@ platform::ReadOnlyFile Opened(const std::string& path) {
     if (!StandardInputOpen()) throw ToolError("cannot read standard input: it is closed", FailureKind::kInput, "-");
     return platform::ReadOnlyFile::StandardInput();
   }
-  platform::ReadOnlyFile file(std::filesystem::u8path(path), platform::ReadOnlyFile::Accept::kStream);
+  // A named file is a file on a disk: a FIFO is refused without waiting for a writer that may
+  // never come, and a device is not read without end. A pipe comes as standard input ("-").
+  platform::ReadOnlyFile file(std::filesystem::u8path(path), platform::ReadOnlyFile::Accept::kRegularFile);
   if (!file.is_open()) throw ToolError("cannot read " + Quoted(path) + ": " + file.reason(), FailureKind::kInput, path);
   return file;
 }

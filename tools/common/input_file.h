@@ -11,11 +11,12 @@ namespace vtx::tools {
 
 // A file read from start to end, or standard input; every read is checked, so that a folder, a
 // closed standard input or a failing disk is an error rather than an empty input. The file is
-// opened once and read through that handle; a FIFO or a device is read as the stream it is.
+// opened once and read through that handle. A named file must be a regular file (a FIFO, a
+// socket or a device is refused at once, never waited for); standard input may be anything.
 class InputFile {
  public:
   // `path` empty or "-" reads standard input (in binary mode). Throws ToolError when the file
-  // cannot be opened, is a folder, or standard input is closed.
+  // cannot be opened, is no regular file, or standard input is closed.
   explicit InputFile(const std::string& path);
   InputFile(InputFile&&) noexcept = default;
 

@@ -53,7 +53,8 @@ std::string UsageText() {
   }
   text +=
       "  help              print this text\n"
-      "A FILE of - is standard input.\n"
+      "A FILE of - is standard input; any other FILE must be a regular file (a FIFO or a device\n"
+      "is refused).\n"
       "\n"
       "options:\n"
       "  --machine DIR   run on the emulated Windows machine in DIR (docs/machine.md)\n"

@@ -7,7 +7,6 @@
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/portable/capture_record.h"
-#include "platform/read_only_file.h"
 
 namespace vtx::platform::emulated {
 namespace {
@@ -38,14 +37,10 @@ std::string KindOf(std::filesystem::file_type type) {
   }
 }
 
-void CheckFile(const std::filesystem::path& path, const CapturedFile& recorded) {
-  ReadOnlyFile file(path, ReadOnlyFile::Accept::kRegularFile);
-  if (!file.is_open()) throw MachineError(path, 0, "cannot be read: " + file.reason());
-  const std::optional<std::vector<std::uint8_t>> bytes = file.ReadAll(recorded.size);
-  if (file.failure() == ReadOnlyFile::Failure::kTooLarge)
-    throw MachineError(
-        path, 0, "holds more than the " + std::to_string(recorded.size) + " bytes the capture wrote: " + kAltered);
-  if (!bytes) throw MachineError(path, 0, "cannot be read: " + file.reason());
+// The file is read as the machine's files are, beneath the folder and through no link.
+void CheckFile(MachineFileReader& files, const std::filesystem::path& path, const CapturedFile& recorded) {
+  const std::optional<std::vector<std::uint8_t>> bytes = files.Read(path);
+  if (!bytes) throw MachineError(path, 0, "is missing, though the capture's record lists it: the capture is incomplete");
   if (bytes->size() != recorded.size)
     throw MachineError(path, 0,
                        "holds " + std::to_string(bytes->size()) + " bytes, the capture wrote " +
@@ -67,7 +62,9 @@ std::vector<std::string> CheckCapture(const std::filesystem::path& folder) {
                        "failed) and holds only part of the machine; take the capture again");
   const std::filesystem::path record_file = folder / portable::kCaptureRecordFileName;
   if (!Exists(record_file)) return {};
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadMachineFile(record_file);
+  // The check reads every file of the capture once more: it has a bound of all files of its own.
+  MachineFileReader reader(folder);
+  const std::optional<std::vector<std::uint8_t>> bytes = reader.Read(record_file);
   if (!bytes) throw MachineError(record_file, 0, "cannot be read");
   portable::CaptureRecordError error;
   const std::optional<CaptureRecord> record =
@@ -111,7 +108,7 @@ std::vector<std::string> CheckCapture(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / std::filesystem::u8path(file.path);
     if (seen.count(file.path) == 0)
       throw MachineError(path, 0, "is missing, though the capture's record lists it: the capture is incomplete");
-    CheckFile(path, file);
+    CheckFile(reader, path, file);
   }
   return record->notes;
 }

@@ -16,8 +16,8 @@ std::string Folded(std::string text) {
   return text;
 }
 
-Status ReadError(const std::filesystem::path& file) {
-  const std::vector<std::uint8_t> bytes = ReadMachineFile(file).value_or(std::vector<std::uint8_t>());
+Status ReadError(MachineFileReader& files, const std::filesystem::path& file) {
+  const std::vector<std::uint8_t> bytes = files.Read(file).value_or(std::vector<std::uint8_t>());
   std::string text(bytes.begin(), bytes.end());
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   std::uint32_t error = 0;
@@ -36,9 +36,9 @@ std::string DeviceReplies::DeviceName(const std::u16string& path) {
   return Folded(portable::ToUtf8(name));
 }
 
-DeviceReplies DeviceReplies::Load(const std::filesystem::path& folder) {
+DeviceReplies DeviceReplies::Load(MachineFileReader& files) {
   DeviceReplies replies;
-  const std::filesystem::path devices = folder / kDevicesFolderName;
+  const std::filesystem::path devices = files.folder() / kDevicesFolderName;
   std::error_code error;
   if (!std::filesystem::is_directory(devices, error)) return replies;
   for (const auto& device : std::filesystem::directory_iterator(devices, error)) {
@@ -48,7 +48,7 @@ DeviceReplies DeviceReplies::Load(const std::filesystem::path& folder) {
       const std::string stem = file.path().stem().string();
       const std::string extension = Folded(file.path().extension().string());
       if (Folded(stem) == "open" && extension == ".error") {
-        entry.open_error = ReadError(file.path());
+        entry.open_error = ReadError(files, file.path());
         continue;
       }
       std::uint32_t code = 0;
@@ -60,10 +60,10 @@ DeviceReplies DeviceReplies::Load(const std::filesystem::path& folder) {
                            "open.error");
       Reply& reply = entry.replies[code];
       if (extension == ".bin") {
-        reply.bytes = ReadMachineFile(file.path()).value_or(std::vector<std::uint8_t>());
+        reply.bytes = files.Read(file.path()).value_or(std::vector<std::uint8_t>());
         reply.has_bytes = true;
       } else {
-        reply.error = ReadError(file.path());
+        reply.error = ReadError(files, file.path());
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/emulated/machine_file.h"
 #include "platform/error_codes.h"
 
 namespace vtx::platform::emulated {
@@ -27,7 +28,7 @@ class DeviceReplies {
   };
 
   // A malformed folder throws MachineError.
-  static DeviceReplies Load(const std::filesystem::path& folder);
+  static DeviceReplies Load(MachineFileReader& files);
 
   [[nodiscard]] bool Knows(const std::string& device) const;
   [[nodiscard]] std::optional<Status> OpenError(const std::string& device) const;

@@ -15,7 +15,11 @@ Status EmulatedFiles::CreateFileW(const char16_t* path, std::uint32_t access, st
   std::u16string host_path;
   const Status mapped = drives_.MapPath(portable::NulTerminated(path), host_path);
   if (mapped != kErrorSuccess) return mapped;
-  return host_.CreateFileW(host_path.c_str(), access, share_mode, creation_disposition, flags_and_attributes, file);
+  // Opened again below the machine folder, so that a link made there since the path was mapped
+  // is not followed either.
+  const std::u16string machine_folder = drives_.machine_folder().u16string();
+  return host_.CreateFileBeneath(machine_folder.c_str(), host_path.c_str(), access, share_mode, creation_disposition,
+                                 flags_and_attributes, file);
 }
 
 Status EmulatedFiles::LockFileEx(FileHandle file, std::uint32_t flags, std::uint64_t offset, std::uint32_t length_low,

@@ -6,7 +6,8 @@
 namespace vtx::platform::emulated {
 
 // Files of an emulated machine are host files at the mapped path: opening maps the machine path
-// through the machine's drives; everything on an open handle is the host's.
+// through the machine's drives and opens the host file below the machine folder, through no
+// link; everything on an open handle is the host's.
 class EmulatedFiles final : public FilesPort {
  public:
   EmulatedFiles(const MachineDrives& drives, FilesPort& host);

@@ -8,6 +8,7 @@
 
 #include "platform/emulated/capture_check.h"
 #include "platform/emulated/machine_file.h"
+#include "platform/emulated/machine_links.h"
 #include "platform/emulated/machine_settings.h"
 #include "platform/emulated/machine_text.h"
 #include "platform/emulated/reg_file.h"
@@ -19,8 +20,8 @@
 namespace vtx::platform::emulated {
 namespace {
 
-void AddExport(const std::filesystem::path& file, RegistryHive& hive) {
-  if (const auto bytes = ReadMachineFile(file)) {
+void AddExport(MachineFileReader& files, const std::filesystem::path& file, RegistryHive& hive) {
+  if (const auto bytes = files.Read(file)) {
     if (const std::optional<RegFileError> error = ParseRegFile(*bytes, hive))
       throw MachineError(file, error->line, error->reason);
   }
@@ -43,7 +44,8 @@ std::vector<std::filesystem::path> RegistryExports(const std::filesystem::path& 
   return files;
 }
 
-std::shared_ptr<const RegistryHive> LoadRegistry(const std::filesystem::path& folder) {
+std::shared_ptr<const RegistryHive> LoadRegistry(MachineFileReader& files) {
+  const std::filesystem::path& folder = files.folder();
   auto hive = std::make_shared<RegistryHive>();
   const std::filesystem::path file = folder / kRegistryFileName;
   const std::filesystem::path exports = folder / kRegistryFolderName;
@@ -51,19 +53,19 @@ std::shared_ptr<const RegistryHive> LoadRegistry(const std::filesystem::path& fo
   if (std::filesystem::is_directory(exports, error)) {
     if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
       throw MachineError(folder, 0, "holds both registry.reg and registry/: keep the registry's exports in one place");
-    for (const std::filesystem::path& each : RegistryExports(exports)) AddExport(each, *hive);
+    for (const std::filesystem::path& each : RegistryExports(exports)) AddExport(files, each, *hive);
   } else if (std::filesystem::exists(std::filesystem::symlink_status(exports, error))) {
     throw MachineError(exports, 0, "is no folder: the registry's exports go in a folder of that name");
   } else {
-    AddExport(file, *hive);
+    AddExport(files, file, *hive);
   }
   return hive;
 }
 
-MachineEnvironment LoadEnvironment(const std::filesystem::path& folder) {
+MachineEnvironment LoadEnvironment(MachineFileReader& files) {
   MachineEnvironment environment;
-  const std::filesystem::path file = folder / kEnvironmentFileName;
-  if (const auto bytes = ReadMachineFile(file)) {
+  const std::filesystem::path file = files.folder() / kEnvironmentFileName;
+  if (const auto bytes = files.Read(file)) {
     if (const std::optional<EnvironmentFileError> error = environment.Parse(*bytes))
       throw MachineError(file, error->line, error->reason);
   }
@@ -74,9 +76,9 @@ MachineEnvironment LoadEnvironment(const std::filesystem::path& folder) {
 // only makes sure that it is a regular file of settings by the rule of the machine's text files,
 // so that a mistake there is named when the machine loads instead of reading as a missing
 // store or a missing setting.
-void CheckSettingsStore(const std::filesystem::path& folder) {
-  const std::filesystem::path file = folder / kSettingsStoreFileName;
-  const auto bytes = ReadMachineFile(file);
+void CheckSettingsStore(MachineFileReader& files) {
+  const std::filesystem::path file = files.folder() / kSettingsStoreFileName;
+  const auto bytes = files.Read(file);
   if (!bytes) return;
   // The settings library reads UTF-8 alone: in a UTF-16 store it would find no setting, and the
   // module would fall back to its defaults without a word.
@@ -90,19 +92,40 @@ void CheckSettingsStore(const std::filesystem::path& folder) {
   ReadSettingLines(file, *text, [](std::size_t, std::u16string_view, std::u16string_view) {});
 }
 
-// The folder, checked: it exists, its path is text without a double quote, and every name below
-// its drives is text (Windows names always are), so that no port meets a path it cannot answer;
-// a name that is no text and is written after the machine was read is one the drives do not find.
+// The look at the names below the drives stops at these: a machine's drives hold the few files
+// the module reads (a capture holds nothing else), not a copy of a disk, and the look must end
+// whatever was put there. Windows paths allow no deeper folders than the depth.
+constexpr std::size_t kMostDriveEntries = 100000;
+constexpr int kMostDriveDepth = 256;
+
+// The folder, checked: it exists, its path is text without a double quote, none of its parts is
+// a link, and every name below its drives is text (Windows names always are), so that no port
+// meets a path it cannot answer; a name that is no text and is written after the machine was
+// read is one the drives do not find.
 const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) {
   std::error_code error;
   if (const auto problem = portable::MachineFolderPathProblem(folder)) throw MachineError(folder, 0, *problem);
   if (!std::filesystem::is_directory(folder, error)) throw MachineError(folder, 0, "is not a machine folder");
+  // A folder of the machine that is a link (drives -> /) would have the machine list and walk
+  // what lies outside; its files would be refused one by one, this says why at once.
+  for (const char16_t* part : {kDrivesFolderName, kRegistryFolderName, kDisksFolderName, kDevicesFolderName,
+                               kFirmwareFolderName, kIdentityDriverFolderName}) {
+    if (IsLink(folder / part)) throw MachineError(folder / part, 0, kIsLink);
+  }
 #ifndef _WIN32
   const std::filesystem::path drives = folder / kDrivesFolderName;
+  std::size_t entries = 0;
   for (std::filesystem::recursive_directory_iterator
            entry(drives, std::filesystem::directory_options::skip_permission_denied, error),
        end;
        !error && entry != end; entry.increment(error)) {
+    if (++entries > kMostDriveEntries)
+      throw MachineError(drives, 0,
+                         "holds more than " + std::to_string(kMostDriveEntries) +
+                             " files and folders: a machine's drives hold the files the module reads, not a disk");
+    if (entry.depth() >= kMostDriveDepth)
+      throw MachineError(entry->path(), 0,
+                         "lies more than " + std::to_string(kMostDriveDepth) + " folders deep below the drives");
     if (!portable::IsWindowsNameable(entry->path().filename()))
       throw MachineError(entry->path(), 0, portable::kNotWindowsText);
   }
@@ -121,24 +144,27 @@ const std::filesystem::path& CheckedCapture(const std::filesystem::path& folder,
 }  // namespace
 
 EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Backends& host)
-    : folder_(CheckedCapture(CheckedFolder(folder), warnings_)),
-      environment_(LoadEnvironment(folder_)),
-      drives_(folder_ / kDrivesFolderName),
-      registry_(LoadRegistry(folder_)),
+    : EmulatedMachine(MachineFileReader(CheckedFolder(folder)), host) {}
+
+EmulatedMachine::EmulatedMachine(MachineFileReader files, const Backends& host)
+    : folder_(CheckedCapture(files.folder(), warnings_)),
+      environment_(LoadEnvironment(files)),
+      drives_(folder_),
+      registry_(LoadRegistry(files)),
       shell_(environment_, drives_, *host.shell),
       processes_(drives_, *host.processes, *host.modules),
       files_(drives_, *host.files),
-      system_(MachineSystem::Load(folder_)),
-      disks_(LoadMachineDisks(folder_, warnings_)),
-      replies_(DeviceReplies::Load(folder_)),
-      driver_(IdentityDriver::Load(folder_)),
-      firmware_(MachineFirmware::Load(folder_)),
+      system_(MachineSystem::Load(files)),
+      disks_(LoadMachineDisks(files, warnings_)),
+      replies_(DeviceReplies::Load(files)),
+      driver_(IdentityDriver::Load(files)),
+      firmware_(MachineFirmware::Load(files)),
       system_volume_(system_),
       devices_(system_, disks_, replies_, driver_),
       firmware_port_(system_, firmware_),
       services_(driver_),
       backends_(host) {
-  CheckSettingsStore(folder_);
+  CheckSettingsStore(files);
   backends_.registry = &registry_;
   backends_.shell = &shell_;
   backends_.processes = &processes_;

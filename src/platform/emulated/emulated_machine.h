@@ -20,6 +20,7 @@
 #include "platform/emulated/machine_drives.h"
 #include "platform/emulated/machine_environment.h"
 #include "platform/emulated/machine_error.h"
+#include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_firmware.h"
 #include "platform/emulated/machine_system.h"
 
@@ -31,7 +32,6 @@ inline constexpr char16_t kRegistryFileName[] = u"registry.reg";
 inline constexpr char16_t kRegistryFolderName[] = u"registry";
 inline constexpr char16_t kRegistryExportExtension[] = u".reg";
 inline constexpr char16_t kEnvironmentFileName[] = u"environment.txt";
-inline constexpr char16_t kDrivesFolderName[] = u"drives";
 
 // The environment setting that names the machine folder of a build with emulation.
 inline constexpr char kMachineSetting[] = "GAMIFICATION_MACHINE";
@@ -61,6 +61,9 @@ class EmulatedMachine {
   [[nodiscard]] int identity_driver_starts() const { return services_.starts(); }
 
  private:
+  // Every file the machine is loaded from is read through `files`, the checked folder's.
+  EmulatedMachine(MachineFileReader files, const Backends& host);
+
   std::vector<MachineWarning> warnings_;  // first: the folder's check adds to it
   std::filesystem::path folder_;
   MachineEnvironment environment_;

@@ -16,12 +16,13 @@ constexpr std::uint32_t kProbeSize = 12;
 
 }  // namespace
 
-IdentityDriver IdentityDriver::Load(const std::filesystem::path& folder) {
+IdentityDriver IdentityDriver::Load(MachineFileReader& files) {
   IdentityDriver driver;
-  const std::filesystem::path driver_folder = folder / kIdentityDriverFolderName;
+  const std::filesystem::path driver_folder = files.folder() / kIdentityDriverFolderName;
   std::error_code error;
   if (!std::filesystem::is_directory(driver_folder, error)) return driver;
-  const MachineSettings settings = MachineSettings::Load(driver_folder / "service.txt", {"Service", "Start", "Probe"});
+  const MachineSettings settings =
+      MachineSettings::Load(files, driver_folder / "service.txt", {"Service", "Start", "Probe"});
   if (const auto service = settings.Text("Service")) {
     if (*service != "installed" && *service != "missing") settings.Refuse("Service", "Service is installed or missing");
     driver.installed = *service == "installed";
@@ -40,7 +41,7 @@ IdentityDriver IdentityDriver::Load(const std::filesystem::path& folder) {
       if (driver.probe_error == 0) settings.Refuse("Probe", "Probe is more-data, success or a non-zero error code");
     }
   }
-  driver.reply = ReadMachineFile(driver_folder / "reply.bin").value_or(std::vector<std::uint8_t>());
+  driver.reply = files.Read(driver_folder / "reply.bin").value_or(std::vector<std::uint8_t>());
   return driver;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/emulated/machine_file.h"
 #include "platform/error_codes.h"
 
 namespace vtx::platform::emulated {
@@ -24,7 +25,7 @@ struct IdentityDriver {
   std::vector<std::uint8_t> reply;
 
   // Without the folder the service is not installed. A malformed file throws MachineError.
-  static IdentityDriver Load(const std::filesystem::path& folder);
+  static IdentityDriver Load(MachineFileReader& files);
 
   // The driver's answer to its control code with an output area of `output_size` bytes.
   Status Answer(std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) const;

@@ -40,12 +40,13 @@ constexpr Status kErrorDeviceNotConnected = 1167;
 // A hexadecimal IDENTIFY text is far smaller: 256 words and what hdparm prints around them.
 constexpr std::uint64_t kMostIdentifyTextBytes = 64u << 10;
 
-MachineDisk LoadDisk(const std::filesystem::path& folder, std::vector<MachineWarning>& warnings) {
+MachineDisk LoadDisk(MachineFileReader& files, const std::filesystem::path& folder,
+                     std::vector<MachineWarning>& warnings) {
   MachineDisk disk;
   const std::filesystem::path identify_file = folder / "identify.bin";
   const std::filesystem::path identify_text_file = folder / "identify.txt";
-  const auto identify = ReadMachineFile(identify_file);
-  const auto identify_text = ReadMachineFile(identify_text_file, kMostIdentifyTextBytes);
+  const auto identify = files.Read(identify_file);
+  const auto identify_text = files.Read(identify_text_file, kMostIdentifyTextBytes);
   if (identify && identify_text) throw MachineError(folder, 0, "a disk has identify.bin or identify.txt, not both");
   if (identify) {
     if (identify->size() != kIdentifySize)
@@ -66,8 +67,8 @@ MachineDisk LoadDisk(const std::filesystem::path& folder, std::vector<MachineWar
   }
   const std::filesystem::path serial_file = folder / "serial.txt";
   const std::filesystem::path descriptor_file = folder / "descriptor.bin";
-  const auto serial = ReadMachineFile(serial_file);
-  const auto descriptor = ReadMachineFile(descriptor_file);
+  const auto serial = files.Read(serial_file);
+  const auto descriptor = files.Read(descriptor_file);
   if (serial && descriptor) throw MachineError(folder, 0, "a disk has serial.txt or descriptor.bin, not both");
   if (descriptor) {
     disk.descriptor = *descriptor;
@@ -100,10 +101,9 @@ Status Identify(const MachineDisk& disk, std::uint8_t command, std::uint8_t* out
 
 }  // namespace
 
-std::map<std::uint32_t, MachineDisk> LoadMachineDisks(const std::filesystem::path& folder,
-                                                      std::vector<MachineWarning>& warnings) {
+std::map<std::uint32_t, MachineDisk> LoadMachineDisks(MachineFileReader& files, std::vector<MachineWarning>& warnings) {
   std::map<std::uint32_t, MachineDisk> disks;
-  const std::filesystem::path disks_folder = folder / kDisksFolderName;
+  const std::filesystem::path disks_folder = files.folder() / kDisksFolderName;
   std::error_code error;
   if (!std::filesystem::is_directory(disks_folder, error)) return disks;
   for (const auto& entry : std::filesystem::directory_iterator(disks_folder, error)) {
@@ -112,7 +112,7 @@ std::map<std::uint32_t, MachineDisk> LoadMachineDisks(const std::filesystem::pat
     const auto [end, parse_error] = std::from_chars(name.data(), name.data() + name.size(), number);
     if (!entry.is_directory() || parse_error != std::errc() || end != name.data() + name.size())
       throw MachineError(entry.path(), 0, "a disk is a folder named by its disk number");
-    disks[number] = LoadDisk(entry.path(), warnings);
+    disks[number] = LoadDisk(files, entry.path(), warnings);
   }
   if (error) throw MachineError(disks_folder, 0, "cannot be read: " + error.message());
   return disks;

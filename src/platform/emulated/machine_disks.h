@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/emulated/identify_text.h"
+#include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_error.h"
 #include "platform/error_codes.h"
 
@@ -26,8 +27,7 @@ struct MachineDisk {
 
 // The disks of a machine, by number. A malformed disk folder throws MachineError; an IDENTIFY
 // block that looks written in the wrong byte order adds to `warnings`.
-std::map<std::uint32_t, MachineDisk> LoadMachineDisks(const std::filesystem::path& folder,
-                                                      std::vector<MachineWarning>& warnings);
+std::map<std::uint32_t, MachineDisk> LoadMachineDisks(MachineFileReader& files, std::vector<MachineWarning>& warnings);
 
 // The disk's answer to one request on "\\.\PhysicalDriveN" (storage query, SMART version and
 // IDENTIFY) or, with `through_miniport`, on "\\.\ScsiN:" (the SCSI miniport's IDENTIFY, the disk

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/emulated/machine_links.h"
 #include "platform/portable/ascii_case.h"
 #include "platform/portable/utf_strings.h"
 
@@ -62,7 +63,8 @@ bool HasLoneSurrogate(std::u16string_view name) {
 
 }  // namespace
 
-MachineDrives::MachineDrives(std::filesystem::path drives_folder) : folder_(std::move(drives_folder)) {}
+MachineDrives::MachineDrives(const std::filesystem::path& machine_folder)
+    : machine_folder_(machine_folder), folder_(machine_folder / kDrivesFolderName) {}
 
 Status MachineDrives::MapPath(std::u16string_view windows_path, std::u16string& host_path) const {
   std::u16string_view path = windows_path;
@@ -70,7 +72,9 @@ Status MachineDrives::MapPath(std::u16string_view windows_path, std::u16string& 
   if (path.size() < 2 || !IsDriveLetter(path[0]) || path[1] != u':') return kErrorPathNotFound;
 
   const std::u16string letter(1, portable::FoldAscii(path[0]));
+  if (IsLink(folder_)) return kErrorAccessDenied;
   std::filesystem::path drive = MatchEntry(folder_, letter);
+  if (IsLink(drive)) return kErrorAccessDenied;
   std::error_code error;
   if (!std::filesystem::is_directory(drive, error)) return kErrorPathNotFound;
 
@@ -94,6 +98,7 @@ Status MachineDrives::MapPath(std::u16string_view windows_path, std::u16string& 
   for (const std::u16string& name : names) {
     if (exists) {
       mapped = MatchEntry(mapped, name);
+      if (IsLink(mapped)) return kErrorAccessDenied;
       exists = std::filesystem::exists(mapped, error);
     } else {
       mapped /= name;

@@ -12,11 +12,12 @@ namespace {
 constexpr std::uint64_t kMostEntryPointBytes = 4096;
 
 // The pair of files Linux gives in /sys/firmware/dmi/tables: the entry point and the table.
-std::optional<std::vector<std::uint8_t>> RsmbFromKernelFiles(const std::filesystem::path& firmware_folder) {
+std::optional<std::vector<std::uint8_t>> RsmbFromKernelFiles(MachineFileReader& files,
+                                                             const std::filesystem::path& firmware_folder) {
   const std::filesystem::path entry_file = firmware_folder / kEntryPointFileName;
   const std::filesystem::path table_file = firmware_folder / kKernelTableFileName;
-  const auto entry_point = ReadMachineFile(entry_file, kMostEntryPointBytes);
-  const auto table = ReadMachineFile(table_file, portable::kMostSmbiosTableBytes);
+  const auto entry_point = files.Read(entry_file, kMostEntryPointBytes);
+  const auto table = files.Read(table_file, portable::kMostSmbiosTableBytes);
   if (!entry_point && !table) return std::nullopt;
   if (!entry_point) throw MachineError(entry_file, 0, "is missing: DMI needs the entry point that describes it");
   if (!table) throw MachineError(table_file, 0, "is missing: smbios_entry_point needs the table it describes");
@@ -29,22 +30,23 @@ std::optional<std::vector<std::uint8_t>> RsmbFromKernelFiles(const std::filesyst
 
 }  // namespace
 
-MachineFirmware MachineFirmware::Load(const std::filesystem::path& folder) {
+MachineFirmware MachineFirmware::Load(MachineFileReader& files) {
+  const std::filesystem::path& folder = files.folder();
   MachineFirmware firmware;
   const std::filesystem::path table_file = folder / kFirmwareFolderName / kFirmwareTableFileName;
-  if (const auto bytes = ReadMachineFile(table_file, portable::kMostFirmwareTableFileBytes)) {
+  if (const auto bytes = files.Read(table_file, portable::kMostFirmwareTableFileBytes)) {
     std::string reason;
     auto table = portable::ReadFirmwareTableFile(*bytes, reason);
     if (!table) throw MachineError(table_file, 0, reason);
     firmware.rsmb = std::move(table->rsmb);
   }
-  if (auto rsmb = RsmbFromKernelFiles(folder / kFirmwareFolderName)) {
+  if (auto rsmb = RsmbFromKernelFiles(files, folder / kFirmwareFolderName)) {
     if (firmware.rsmb)
       throw MachineError(folder / kFirmwareFolderName, 0,
                          "holds both smbios.bin and smbios_entry_point with DMI: a machine has one firmware table");
     firmware.rsmb = std::move(rsmb);
   }
-  firmware.physical_memory = ReadMachineFile(folder / kFirmwareFolderName / "physical-memory.bin");
+  firmware.physical_memory = files.Read(folder / kFirmwareFolderName / "physical-memory.bin");
   return firmware;
 }
 

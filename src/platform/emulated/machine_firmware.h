@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/emulated/machine_file.h"
+
 namespace vtx::platform::emulated {
 
 inline constexpr char16_t kFirmwareFolderName[] = u"firmware";
@@ -22,7 +24,7 @@ struct MachineFirmware {
   std::optional<std::vector<std::uint8_t>> physical_memory;
 
   // A table file of neither layout, an empty or a truncated one throws MachineError.
-  static MachineFirmware Load(const std::filesystem::path& folder);
+  static MachineFirmware Load(MachineFileReader& files);
 };
 
 }  // namespace vtx::platform::emulated

@@ -46,11 +46,11 @@ void ReadSettingLines(const std::filesystem::path& file, std::u16string_view tex
   }
 }
 
-MachineSettings MachineSettings::Load(const std::filesystem::path& file,
+MachineSettings MachineSettings::Load(MachineFileReader& files, const std::filesystem::path& file,
                                       std::initializer_list<std::string_view> known) {
   MachineSettings settings;
   settings.file_ = file;
-  const auto bytes = ReadMachineFile(file);
+  const auto bytes = files.Read(file);
   if (!bytes) return settings;
   std::string reason;
   const std::optional<std::u16string> text = DecodeMachineText(*bytes, reason);

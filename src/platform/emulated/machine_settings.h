@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/emulated/machine_file.h"
+
 namespace vtx::platform::emulated {
 
 // The product's settings store in the machine folder, read by the stand-in settings library
@@ -30,7 +32,8 @@ void ReadSettingLines(const std::filesystem::path& file, std::u16string_view tex
 class MachineSettings {
  public:
   // An empty set when the file does not exist.
-  static MachineSettings Load(const std::filesystem::path& file, std::initializer_list<std::string_view> known);
+  static MachineSettings Load(MachineFileReader& files, const std::filesystem::path& file,
+                              std::initializer_list<std::string_view> known);
 
   [[nodiscard]] bool Has(std::string_view name) const;
   [[nodiscard]] std::optional<std::string> Text(std::string_view name) const;

@@ -5,9 +5,10 @@
 
 namespace vtx::platform::emulated {
 
-MachineSystem MachineSystem::Load(const std::filesystem::path& folder) {
-  const MachineSettings settings = MachineSettings::Load(
-      folder / kSystemFileName, {"WindowsVersion", "Administrator", "SystemDirectory", "SystemVolume", "SystemDisk"});
+MachineSystem MachineSystem::Load(MachineFileReader& files) {
+  const MachineSettings settings =
+      MachineSettings::Load(files, files.folder() / kSystemFileName,
+                            {"WindowsVersion", "Administrator", "SystemDirectory", "SystemVolume", "SystemDisk"});
   MachineSystem system;
   if (const auto version = settings.Text("WindowsVersion")) {
     const std::optional<std::uint32_t> parsed = ParseWindowsVersion(*version);

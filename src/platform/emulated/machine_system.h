@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/emulated/machine_file.h"
+
 namespace vtx::platform::emulated {
 
 inline constexpr char16_t kSystemFileName[] = u"system.txt";
@@ -20,7 +22,7 @@ struct MachineSystem {
 
   // Without the file, the defaults above (and no system volume). A malformed file throws
   // MachineError.
-  static MachineSystem Load(const std::filesystem::path& folder);
+  static MachineSystem Load(MachineFileReader& files);
 };
 
 }  // namespace vtx::platform::emulated

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/portable/utf_codec.h"
+#include "platform/posix/open_beneath.h"
 #include "platform/posix/posix_errors.h"
 
 namespace vtx::platform::posix {
@@ -59,26 +60,18 @@ bool LockRange(std::uint64_t offset, std::uint32_t length_low, std::uint32_t len
   return true;
 }
 
-}  // namespace
-
-Status PosixFiles::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t /*share_mode*/,
-                               std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
-                               FileHandle& file) {
-  if (path == nullptr) return kErrorInvalidParameter;
-  if (creation_disposition != kOpenExisting) return kErrorInvalidParameter;
-  const std::string linux_path = LinuxPath(path);
-  if (linux_path.empty()) return kErrorPathNotFound;
-
+// The open flags of an access; not blocking keeps a FIFO in the path from holding the open until
+// a writer comes.
+int OpenFlags(std::uint32_t access) {
   const bool reads = (access & kReadAccess) != 0;
   const bool writes = (access & kWriteAccess) != 0;
   int mode = O_RDONLY;
   if (writes) mode = reads ? O_RDWR : O_WRONLY;
-  // Not blocking keeps a FIFO in the path from holding the open until a writer comes.
-  const int descriptor = ::open(linux_path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) {
-    const int error = errno;
-    return error == ENOENT ? MissingFileStatus(linux_path) : StatusFromErrno(error);
-  }
+  return mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+}
+
+// The opened descriptor as a handle, once it is a regular file.
+Status Adopted(int descriptor, std::uint32_t flags_and_attributes, FileHandle& file) {
   struct stat info {};
   // Windows opens no folder as a file. Anything else that is no regular file is refused the same
   // way: a FIFO or a socket would answer an empty file while nobody writes, and hold the reader
@@ -92,6 +85,40 @@ Status PosixFiles::CreateFileW(const char16_t* path, std::uint32_t access, std::
   if ((flags_and_attributes & kFileFlagSequentialScan) != 0) ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   file = HandleOf(descriptor);
   return kErrorSuccess;
+}
+
+}  // namespace
+
+Status PosixFiles::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t /*share_mode*/,
+                               std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
+                               FileHandle& file) {
+  if (path == nullptr) return kErrorInvalidParameter;
+  if (creation_disposition != kOpenExisting) return kErrorInvalidParameter;
+  const std::string linux_path = LinuxPath(path);
+  if (linux_path.empty()) return kErrorPathNotFound;
+  const int descriptor = ::open(linux_path.c_str(), OpenFlags(access));
+  if (descriptor < 0) {
+    const int error = errno;
+    return error == ENOENT ? MissingFileStatus(linux_path) : StatusFromErrno(error);
+  }
+  return Adopted(descriptor, flags_and_attributes, file);
+}
+
+Status PosixFiles::CreateFileBeneath(const char16_t* folder, const char16_t* path, std::uint32_t access,
+                                     std::uint32_t /*share_mode*/, std::uint32_t creation_disposition,
+                                     std::uint32_t flags_and_attributes, FileHandle& file) {
+  if (folder == nullptr || path == nullptr) return kErrorInvalidParameter;
+  if (creation_disposition != kOpenExisting) return kErrorInvalidParameter;
+  const std::string linux_path = LinuxPath(path);
+  const BeneathOpen opened = OpenBeneath(LinuxPath(folder), linux_path, OpenFlags(access));
+  if (opened.link) return kErrorAccessDenied;
+  if (opened.descriptor < 0) {
+    if (opened.error == ENOENT) return MissingFileStatus(linux_path);
+    // A file where the path needs a folder: Windows answers that the path is not found.
+    if (opened.error == ENOTDIR || opened.error == EINVAL) return kErrorPathNotFound;
+    return StatusFromErrno(opened.error);
+  }
+  return Adopted(opened.descriptor, flags_and_attributes, file);
 }
 
 Status PosixFiles::LockFileEx(FileHandle file, std::uint32_t flags, std::uint64_t offset, std::uint32_t length_low,

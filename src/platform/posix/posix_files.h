@@ -12,6 +12,9 @@ class PosixFiles final : public FilesPort {
  public:
   Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                      std::uint32_t creation_disposition, std::uint32_t flags_and_attributes, FileHandle& file) override;
+  Status CreateFileBeneath(const char16_t* folder, const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
+                           std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
+                           FileHandle& file) override;
   Status LockFileEx(FileHandle file, std::uint32_t flags, std::uint64_t offset, std::uint32_t length_low,
                     std::uint32_t length_high) override;
   Status UnlockFileEx(FileHandle file, std::uint64_t offset, std::uint32_t length_low,

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/open_beneath.h"
+
 namespace vtx::platform {
 namespace {
 
@@ -20,19 +22,43 @@ const char* KindOf(mode_t mode) {
   return "something";
 }
 
+// Without O_NONBLOCK a FIFO's open waits for a writer that may never come; a stream is opened as
+// asked, since waiting for its writer is what reading it means.
+int OpenFlags(ReadOnlyFile::Accept accept) {
+  return O_RDONLY | O_NOCTTY | O_CLOEXEC | (accept == ReadOnlyFile::Accept::kRegularFile ? O_NONBLOCK : 0);
+}
+
+ReadOnlyFile::Failure FailureOf(int error) {
+  return error == ENOENT || error == ENOTDIR ? ReadOnlyFile::Failure::kMissing : ReadOnlyFile::Failure::kSystem;
+}
+
 }  // namespace
 
-ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) {
-  // Without O_NONBLOCK a FIFO's open waits for a writer that may never come; a stream is
-  // opened as asked, since waiting for its writer is what reading it means.
-  const int nonblocking = accept == Accept::kRegularFile ? O_NONBLOCK : 0;
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) { Open(nullptr, path, accept); }
+
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& folder, const std::filesystem::path& path, Accept accept) {
+  Open(&folder, path, accept);
+}
+
+void ReadOnlyFile::Open(const std::filesystem::path* folder, const std::filesystem::path& path, Accept accept) {
   int descriptor = -1;
-  do {
-    descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | nonblocking);
-  } while (descriptor < 0 && errno == EINTR);
+  int error = 0;
+  if (folder != nullptr) {
+    const posix::BeneathOpen opened = posix::OpenBeneath(folder->native(), path.native(), OpenFlags(accept));
+    if (opened.link) {
+      Fail(Failure::kLink, kThroughLink);
+      return;
+    }
+    descriptor = opened.descriptor;
+    error = opened.error;
+  } else {
+    do {
+      descriptor = ::open(path.c_str(), OpenFlags(accept));
+    } while (descriptor < 0 && errno == EINTR);
+    error = errno;
+  }
   if (descriptor < 0) {
-    const int error = errno;
-    Fail(error == ENOENT || error == ENOTDIR ? Failure::kMissing : Failure::kSystem, std::strerror(error));
+    Fail(FailureOf(error), std::strerror(error));
     return;
   }
   handle_ = descriptor;
@@ -48,7 +74,7 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) {
     Close();
     return;
   }
-  if (nonblocking != 0) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  if (accept == Accept::kRegularFile) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   if (regular) size_ = static_cast<std::uint64_t>(status.st_size > 0 ? status.st_size : 0);
 }
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
+#include "platform/win32/beneath_check.h"
 #include "platform/win32/wide_text.h"
 
 namespace vtx::platform::win32 {
@@ -25,6 +28,42 @@ Status Win32Files::CreateFileW(const char16_t* path, std::uint32_t access, std::
   // A device (NUL, CON) or a pipe opens like a file but answers no file's contents: refused as
   // a folder is, the same answer the posix backend gives a FIFO or a device.
   if (::GetFileType(opened) != FILE_TYPE_DISK) {
+    ::CloseHandle(opened);
+    return kErrorAccessDenied;
+  }
+  file = opened;
+  return kErrorSuccess;
+}
+
+Status Win32Files::CreateFileBeneath(const char16_t* folder, const char16_t* path, std::uint32_t access,
+                                     std::uint32_t share_mode, std::uint32_t creation_disposition,
+                                     std::uint32_t flags_and_attributes, FileHandle& file) {
+  if (folder == nullptr || path == nullptr) return kErrorInvalidParameter;
+  // First a handle for the attributes alone, which neither waits for a FIFO's writer (under Wine)
+  // nor reads a device: only a file on a disk, reached through no link, is opened as asked. That
+  // one must be the file looked at; holding the first handle without sharing deletion keeps the
+  // file from being renamed or replaced between the two.
+  const HANDLE looked = ::CreateFileW(AsWide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      creation_disposition, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (looked == INVALID_HANDLE_VALUE) return ::GetLastError();
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool usable = ::GetFileType(looked) == FILE_TYPE_DISK && ::GetFileInformationByHandle(looked, &information) &&
+                      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                      IsBeneath(looked, std::filesystem::path(AsWide(folder)), std::filesystem::path(AsWide(path)));
+  if (!usable) {
+    ::CloseHandle(looked);
+    return kErrorAccessDenied;
+  }
+  FileHandle opened = nullptr;
+  const Status status = CreateFileW(path, access, share_mode, creation_disposition, flags_and_attributes, opened);
+  BY_HANDLE_FILE_INFORMATION again{};
+  const bool same = status == kErrorSuccess && ::GetFileInformationByHandle(opened, &again) &&
+                    again.dwVolumeSerialNumber == information.dwVolumeSerialNumber &&
+                    again.nFileIndexHigh == information.nFileIndexHigh &&
+                    again.nFileIndexLow == information.nFileIndexLow;
+  ::CloseHandle(looked);
+  if (status != kErrorSuccess) return status;
+  if (!same) {
     ::CloseHandle(opened);
     return kErrorAccessDenied;
   }

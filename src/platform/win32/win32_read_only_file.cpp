@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/beneath_check.h"
+
 namespace vtx::platform {
 namespace {
 
@@ -39,7 +41,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // Backup semantics open a folder too, so that it is told apart from a file that may not be
 // read rather than both answering "access denied".
-HANDLE Open(const std::filesystem::path& path, DWORD access) {
+HANDLE OpenPath(const std::filesystem::path& path, DWORD access) {
   return ::CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -50,13 +52,22 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 
 }  // namespace
 
-ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) {
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) { Open(nullptr, path, accept); }
+
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& folder, const std::filesystem::path& path, Accept accept) {
+  Open(&folder, path, accept);
+}
+
+void ReadOnlyFile::Open(const std::filesystem::path* folder, const std::filesystem::path& path, Accept accept) {
   // A regular file is first opened without access to its data, and only a file on a disk is
   // opened again to be read. Under Wine an open for reading of a Linux FIFO waits for its writer
   // and one of a device reads the device; an open for the attributes alone does neither and
   // tells what the file is. The file opened for reading must be the one that was looked at.
   const bool regular_only = accept == Accept::kRegularFile;
-  const HANDLE opened = Open(path, regular_only ? FILE_READ_ATTRIBUTES : GENERIC_READ);
+  // Below a folder the first handle is only looked at, whatever is asked: a link is seen before
+  // anything reads what it points at.
+  const bool attributes_first = regular_only || folder != nullptr;
+  const HANDLE opened = OpenPath(path, attributes_first ? FILE_READ_ATTRIBUTES : GENERIC_READ);
   if (opened == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -64,6 +75,11 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) {
     return;
   }
   handle_ = reinterpret_cast<std::intptr_t>(opened);
+  if (folder != nullptr && !win32::IsBeneath(opened, *folder, path)) {
+    Fail(Failure::kLink, kThroughLink);
+    Close();
+    return;
+  }
   const DWORD type = ::GetFileType(opened);
   if (type == FILE_TYPE_DISK) {
     BY_HANDLE_FILE_INFORMATION information{};
@@ -78,8 +94,8 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path, Accept accept) {
       return;
     }
     size_ = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    if (regular_only) {
-      const HANDLE reading = Open(path, GENERIC_READ);
+    if (attributes_first) {
+      const HANDLE reading = OpenPath(path, GENERIC_READ);
       const DWORD error = ::GetLastError();
       Close();
       if (reading == INVALID_HANDLE_VALUE) {
