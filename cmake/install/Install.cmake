@@ -9,14 +9,11 @@
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/SplitDebug.cmake)
 
+# The module's folder, GAMIFICATION_MODULE_DESTINATION, is set in the top CMakeLists.txt, for
+# the binaries that find it too.
 if(WIN32)
-  # Windows finds a DLL beside the program that loads it: everything lies in bin.
-  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(GAMIFICATION_DOC_DESTINATION doc)
 else()
-  # The module and its siblings are plugins, loaded by file name: they lie in a folder of the
-  # package's own, which no other program searches and ldconfig does not know.
-  set(GAMIFICATION_MODULE_DESTINATION ${CMAKE_INSTALL_LIBDIR}/gamification)
   # The docs of the tools go with the tools' package, in the folder Debian names after it.
   set(GAMIFICATION_DOC_DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/gamification-tools)
   # The host loads the module by file name and the module its siblings by theirs; each finds the
