@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -94,14 +96,32 @@ void Record(capture::Recording& recording) {
   }
 }
 
+// What of the files identifies the machine, by the folders and files the capture holds: a
+// capture of a system that gave no disk or firmware holds no serial number, and says so.
+std::string IdentifyingNote(const ordered_json& files) {
+  const auto holds = [&](std::string_view prefix) {
+    return std::any_of(files.begin(), files.end(),
+                       [&](const ordered_json& file) { return file.get<std::string>().starts_with(prefix); });
+  };
+  std::vector<std::string> held;
+  if (holds("disks/")) held.push_back("its disk serial numbers");
+  if (holds("firmware/")) held.push_back("its firmware's serial numbers and UUID");
+  if (holds("identity-driver/")) held.push_back("its identity driver's answer");
+  if (holds("registry")) held.push_back("its registry's installation GUIDs");
+  if (holds("drives/")) held.push_back("the installation's files");
+  if (held.empty())
+    return "The capture holds no serial number, GUID or installation file of this machine (docs/inspect.md, "
+           "\"capture\").\n";
+  std::string note = "The capture identifies this machine (docs/inspect.md, \"capture\"); it holds\n";
+  for (const std::string& item : held) note += "  " + item + "\n";
+  return note;
+}
+
 std::string Table(const ordered_json& document) {
   std::string table = "captured into " + tools::Quoted(document["folder"].get<std::string>()) + "\n";
   for (const ordered_json& file : document["files"]) table += "  " + file.get<std::string>() + "\n";
   for (const ordered_json& note : document["notes"]) table += "note: " + note.get<std::string>() + "\n";
-  table +=
-      "The capture identifies this machine: it holds its disk and firmware serial numbers, its\n"
-      "installation GUIDs and the installation's files (docs/inspect.md, \"capture\").\n";
-  return table;
+  return table + IdentifyingNote(document["files"]);
 }
 
 // Each note once, in the order first made: the readers reach a file several times.
