@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "identity_driver_names.h"
+#include "fingerprint/identity_driver_names.h"
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
 #include "platform/firmware_port.h"
@@ -174,7 +174,7 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
   }
 
   // The identity driver.
-  const std::u16string driver = IdentityDeviceLower();
+  const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
   if (recording.identity_service && recording.identity_service->open == platform::kErrorSuccess) {
     std::string service = "Service=installed\n";
     service += "Start=" + std::to_string(recording.identity_service->start.value_or(0)) + "\n";
