@@ -9,6 +9,7 @@
 #   windows_zip.sh SOURCE_ROOT DIST WIN32_BUILD
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/runtime_dlls.sh"
 
 if [[ $# -ne 3 ]]; then
   echo "usage: windows_zip.sh SOURCE_ROOT DIST WIN32_BUILD" >&2
@@ -18,6 +19,7 @@ source_root=$(realpath "$1")
 dist=$(realpath "$2")
 build=$(realpath "$3")
 version=$(project_version "$source_root")
+winpthread=$(runtime_dlls "$source_root" runtime/winpthread)
 name=gamification-$version-win32
 
 scratch=$(mktemp -d)
@@ -41,22 +43,18 @@ bin=$top/bin
 
 # The binaries: ours, and the runtime DLLs they import (the C++ runtime of this compiler).
 files=$(cd "$top" && find bin lib -type f | sort)
-check_equal "the zip's programs and libraries" "bin/gamification-host.exe
-bin/gamification-inspect.exe
-bin/gamification.dll
-bin/libgcc_s_dw2-1.dll
-bin/libstdc++-6.dll
-bin/libwinpthread-1.dll
-lib/cmake/gamification/gamificationConfig.cmake
-lib/cmake/gamification/gamificationConfigVersion.cmake
-lib/libgamification.dll.a
-lib/pkgconfig/gamification.pc" "$files"
+# The runtime DLLs by the one list that names them.
+check_equal "the zip's programs and libraries" "$( (printf '%s\n' bin/gamification-host.exe bin/gamification-inspect.exe \
+  bin/gamification.dll lib/cmake/gamification/gamificationConfig.cmake \
+  lib/cmake/gamification/gamificationConfigVersion.cmake lib/libgamification.dll.a lib/pkgconfig/gamification.pc
+  runtime_dlls "$source_root" | sed 's|^|bin/|') | sort)" "$files"
 check "the zip holds the public headers" test -f "$top/include/gamification/gamification.h"
 # The files the zip ships load on Windows XP SP3: their imports against the allow list (which
 # it lists on standard output; a function XP lacks is named on standard error).
 quiet() { "$@" >/dev/null; }
 check "no binary of the zip imports a function Windows XP lacks" \
   quiet "$source_root/tests/windows/check_imports.py" --allow "$source_root/tests/windows/xp_imports.txt" \
+  --allow "$source_root/runtime/runtime_dlls.txt" \
   "$bin"/*.dll "$bin"/*.exe
 check "the zip holds the docs" test -f "$top/doc/README.md"
 check "the zip holds the example machine" diff -r "$source_root/examples/machine" "$top/examples/machine"
@@ -64,17 +62,17 @@ check "the zip holds the example events" cmp -s "$source_root/examples/events.js
 # Every program runs as invoked and knows the Windows versions up to 11; every binary built here
 # names its maker's copyright (the C++ runtime DLLs are the toolchain's, which carry none).
 check "the zip's programs and the binaries built here carry their manifests and version resources" \
-  quiet "$source_root/tests/windows/check_file_details.py" "$bin"/*.exe "$bin/gamification.dll" "$bin/libwinpthread-1.dll"
+  quiet "$source_root/tests/windows/check_file_details.py" "$bin"/*.exe "$bin/gamification.dll" "$bin/$winpthread"
 version_of() { "$source_root/tests/windows/pe_resources.py" --version "$1" | grep -E "^040904B0/$2=" | cut -d= -f2-; }
 for file in gamification.dll gamification-host.exe gamification-inspect.exe; do
   check_equal "$file: its copyright line" "Copyright (C) 2026-2027 The gamification module maintainers" "$(version_of "$bin/$file" LegalCopyright)"
 done
-check_equal "libwinpthread-1.dll: a version above the toolchain's 1.0.0.0" "FILEVERSION=1.0.0.1" \
-  "$("$source_root/tests/windows/pe_resources.py" --version "$bin/libwinpthread-1.dll" | grep '^FILEVERSION=')"
-check_equal "libwinpthread-1.dll: says what it is" "POSIX WinThreads for Windows, rebuilt to load on Windows XP" \
-  "$(version_of "$bin/libwinpthread-1.dll" FileDescription)"
-check_equal "libwinpthread-1.dll: the toolchain's original name" "WinPthreadGC" \
-  "$(version_of "$bin/libwinpthread-1.dll" OriginalFilename)"
+check_equal "$winpthread: a version above the toolchain's 1.0.0.0" "FILEVERSION=1.0.0.1" \
+  "$("$source_root/tests/windows/pe_resources.py" --version "$bin/$winpthread" | grep '^FILEVERSION=')"
+check_equal "$winpthread: says what it is" "POSIX WinThreads for Windows, rebuilt to load on Windows XP" \
+  "$(version_of "$bin/$winpthread" FileDescription)"
+check_equal "$winpthread: the toolchain's original name" "WinPthreadGC" \
+  "$(version_of "$bin/$winpthread" OriginalFilename)"
 check "the zip holds the licence at its top" cmp -s "$source_root/LICENSE" "$top/LICENSE"
 check "the zip holds the third-party notices at its top" cmp -s "$source_root/THIRD-PARTY-NOTICES" "$top/THIRD-PARTY-NOTICES"
 # The notices name the Debian packages the third-party files came from by version: the versions
