@@ -149,13 +149,9 @@ event_manager::EventParameter ParameterOf(const json& value, const std::string& 
   return parameter;
 }
 
-}  // namespace
-
-bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
-std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
-  // Nearly every line is plain and read in one pass; the others are the library's.
-  if (std::shared_ptr<HostEvent> plain = ParsePlainEventLine(line, line_number, timestamp)) return plain;
+// The line as the library reads it: a JSON object without a member given twice. Throws
+// MalformedLine.
+json ParsedObject(std::string_view line) {
   // The parser would stop at a NUL and take what comes before it for the whole line.
   if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos)
     Malformed("a NUL byte at column " + std::to_string(nul + 1));
@@ -182,6 +178,17 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
     Malformed("a member given twice");  // not reached: the second reading names it
   }
   if (!document.is_object()) Malformed("an event must be a JSON object");
+  return document;
+}
+
+}  // namespace
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
+  // Nearly every line is plain and read in one pass; the others are the library's.
+  if (std::shared_ptr<HostEvent> plain = ParsePlainEventLine(line, line_number, timestamp)) return plain;
+  const json document = ParsedObject(line);
 
   HostEventData data;
   data.sequence_number = line_number;
