@@ -77,10 +77,10 @@ check "the zip holds the licence at its top" cmp -s "$source_root/LICENSE" "$top
 check "the zip holds the third-party notices at its top" cmp -s "$source_root/THIRD-PARTY-NOTICES" "$top/THIRD-PARTY-NOTICES"
 # The notices name the Debian packages the third-party files came from by version: the versions
 # this machine built the zip with, so that an updated toolchain cannot ship without its notices.
-while read -r package version; do
+while read -r package package_version; do
   installed=$(dpkg-query -W -f '${Version}' "$package" 2>/dev/null)
-  check "THIRD-PARTY-NOTICES: $package $version is the version installed ($installed)" \
-    bash -c '[[ $0 == "$1"* ]]' "$installed" "$version"
+  check "THIRD-PARTY-NOTICES: $package $package_version is the version installed ($installed)" \
+    bash -c '[[ $0 == "$1"* ]]' "$installed" "$package_version"
 done < <(sed -nE 's/^From: +Debian package ([^ ]+) ([^ ():]+).*/\1 \2/p' "$top/THIRD-PARTY-NOTICES" | sort -u)
 # Every DLL of the zip that is not the module is a third-party file: the notices name it.
 for dll in "$bin"/*.dll; do
@@ -161,7 +161,9 @@ check_equal "inspect fingerprint with GAMIFICATION_MACHINE: the real system's" "
 linux_root=$scratch/linux-tools
 mkdir -p "$linux_root"
 linux_inspect=$linux_root/usr/bin/gamification-inspect
-if ! dpkg -x "$dist/gamification-tools_${version}-1_$(dpkg --print-architecture).deb" "$linux_root"; then
+# Of whatever Debian revision the changelog gives.
+tools_debs=("$dist/gamification-tools_${version}"-*_"$(dpkg --print-architecture).deb")
+if [[ ${#tools_debs[@]} -ne 1 ]] || ! dpkg -x "${tools_debs[0]}" "$linux_root"; then
   fail "cannot unpack the Debian package gamification-tools"
 fi
 without_machine() { jq "del(.machine)${1:+ | $1}"; }
