@@ -15,7 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
-#include "event_lines.h"
+#include "event_line_reader.h"
+#include "output_line.h"
 #include <gamification/exports.h>
 #include "platform/loaded_library.h"
 

@@ -20,7 +20,7 @@
 #include <gamification/exports.h>
 
 #include "bench_support.h"
-#include "event_lines.h"
+#include "event_line_reader.h"
 #include "platform/backends.h"
 #include "platform/emulated/emulated_machine.h"
 #include "platform/loaded_library.h"

@@ -7,8 +7,8 @@ set(GAMIFICATION_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(GAMIFICATION_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 
 # The fallback search path is a folder holding the shipped runtime DLLs alone (bin holds the
-# build's other DLLs too, which a test may leave out on purpose), never the toolchain's
-# libwinpthread-1.dll, which does not load on Windows XP: a program run from elsewhere must not
+# build's other DLLs too, which a test may leave out on purpose), never the toolchain's thread
+# library DLL, which does not load on Windows XP: a program run from elsewhere must not
 # pass on a runtime that is not shipped.
 set(GAMIFICATION_RUNTIME_DIR ${CMAKE_BINARY_DIR}/runtime-dlls)
 string(REPLACE "/" "\\\\" GAMIFICATION_WINE_PATH "Z:${GAMIFICATION_RUNTIME_DIR}")
@@ -19,8 +19,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${GAMIFICATION_WINE_RUN}
 set(CMAKE_CROSSCOMPILING_EMULATOR ${GAMIFICATION_WINE_RUN})
 
 # The shared C++ runtime lies beside the binaries: exceptions and shared pointers cross DLLs, so
-# every binary of the build must use the same one. libwinpthread-1.dll is built (runtime/).
-foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll)
+# every binary of the build must use the same one. The thread library is built (runtime/).
+foreach(dll ${GAMIFICATION_COMPILER_RUNTIME_DLLS})
   find_file(GAMIFICATION_RUNTIME_${dll} ${dll} PATHS ${MINGW_COMPILER_RUNTIME_DIR} NO_DEFAULT_PATH
             NO_CMAKE_FIND_ROOT_PATH)
   if(NOT GAMIFICATION_RUNTIME_${dll})

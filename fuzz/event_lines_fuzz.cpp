@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "event_lines.h"
+#include "event_line_reader.h"
 #include "frame/text_conversion.h"
 #include "fuzz_check.h"
 

@@ -14,9 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Where the runtime that every binary of a build shares comes from: the compiler's DLLs
-# (libstdc++-6.dll, libgcc_s_dw2-1.dll) and the thread library's static archive, from which
-# runtime/winpthread links the libwinpthread-1.dll that ships.
+# Where the runtime that every binary of a build shares comes from: the compiler's DLLs and the
+# thread library's static archive, from which runtime/winpthread links the thread library DLL
+# that ships (runtime/runtime_dlls.txt names them).
 set(MINGW_COMPILER_RUNTIME_DIR /usr/lib/gcc/${MINGW_TRIPLET}/12-posix)
 set(MINGW_RUNTIME_DIRS
     ${MINGW_COMPILER_RUNTIME_DIR}

@@ -32,6 +32,9 @@ inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { retu
   a += b & d;                               \
   a = Rotate(a, s) + b
 
+// The 64 steps of each block stand written out, one line a step, in the order and with the
+// constants of the algorithm's own description: split into functions they would read no easier
+// and would lose the inlining that keeps a, b, c and d in registers.
 [[gnu::always_inline]] inline void Compress(std::uint32_t (&state)[4], const std::uint8_t* data,
                                             std::size_t count) noexcept {
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/portable/hex_digits.h"
+
 namespace vtx::fingerprint {
 namespace {
 
@@ -13,19 +15,14 @@ constexpr std::size_t kAtaSerialSize = 20;
 bool IsWhiteSpace(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20; }
 bool IsPrintable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
-int HexDigit(unsigned char c) {
-  if (IsWhiteSpace(c)) return 0;
-  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// White space counts as the digit 0 in a serial given as hexadecimal text (serial_text.h).
+int SerialHexDigit(unsigned char c) { return IsWhiteSpace(c) ? 0 : platform::portable::HexDigit(c); }
 
 bool DecodeHex(std::string_view source, std::string& result) {
   result.clear();
   int high = -1;
   for (const char character : source) {
-    const int digit = HexDigit(static_cast<unsigned char>(character));
+    const int digit = SerialHexDigit(static_cast<unsigned char>(character));
     if (digit < 0) return false;
     if (high < 0) {
       high = digit;

@@ -3,19 +3,20 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/portable/hex_digits.h"
 #include "random/random_generator.h"
 
 namespace vtx::provo {
 namespace {
 
-constexpr char16_t kHexDigits[] = u"0123456789abcdef";
 constexpr std::uint16_t kVersionMask = 0x0FFF;
 constexpr std::uint16_t kVersion4 = 0x4000;
 constexpr std::uint8_t kVariantMask = 0x3F;
 constexpr std::uint8_t kVariantRfc4122 = 0x80;
 
 void AppendHex(std::u16string& text, std::uint32_t value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xF];
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    text += static_cast<char16_t>(platform::portable::kLowerHexDigits[(value >> shift) & 0xF]);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "platform/last_error.h"
 #include "platform/owned_handles.h"
 #include "platform/portable/absolute_path.h"
-#include "platform/portable/command_line.h"
+#include "platform/portable/windows_command_line.h"
 
 namespace vtx::provo {
 namespace {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/portable/hex_digits.h"
+
 // On x86, 64-bit and 32-bit alike, the vector code is compiled for its extension alone (target
 // attributes) and chosen at run time by the processor's answer: the rest of the 32-bit build
 // stays at its baseline without SSE, so processors of the XP era without the extension take
@@ -37,7 +39,7 @@ constexpr ByteTable kByteTable = [] {
   return table;
 }();
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr auto& kHexDigits = platform::portable::kUpperHexDigits;
 
 // Each byte's encoded form, first byte lowest, and its size.
 struct ByteForms {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "sibling/zorbel_module.h"
-#include "zorbel_module.h"
+#include "module_object.h"
 
 #if defined(_WIN32)
 #if defined(EVENT_MANAGER_ZORBEL_BUILDING_DLL)

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/portable/command_line.h"
+#include "platform/portable/windows_command_line.h"
 #include "provo_settings.h"
 
 #ifdef _WIN32

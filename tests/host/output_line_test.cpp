@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "event_lines.h"
+#include "output_line.h"
 #include "output_line_writer.h"
 
 namespace vtx::host {

@@ -30,8 +30,8 @@ BASE = {
     "src/fingerprint/md5.h": '#pragma once\n#include "frame/errors.h"\n#include "md5_steps.h"\n',
     "src/fingerprint/md5_steps.h": "#pragma once\n",
     "src/module/exports.cpp": '#include "fingerprint/md5.h"\n#include "gamification_version.h"\n#include <gamification/module.h>\n',
-    "tools/common/command_line.h": '#pragma once\n#include "platform/ports.h"\n',
-    "tools/host/main.cpp": '#include "command_line.h"\n#include "frame/errors.h"\n',
+    "tools/common/option_parser.h": '#pragma once\n#include "platform/ports.h"\n',
+    "tools/host/main.cpp": '#include "option_parser.h"\n#include "frame/errors.h"\n',
 }
 
 
@@ -49,9 +49,9 @@ class LayeringCheck(unittest.TestCase):
              '#pragma once\n#include "module/exports.cpp"\n',
              'src/fingerprint/md5_steps.h:2: #include "module/exports.cpp": src/fingerprint includes src/module, '
              "which lies above it"),
-            ("the shared tool code including a tool, by its own include folder", "tools/common/command_line.h",
+            ("the shared tool code including a tool, by its own include folder", "tools/common/option_parser.h",
              '#pragma once\n#include "../host/main.cpp"\n',
-             'tools/common/command_line.h:2: #include "../host/main.cpp": tools/common includes tools/host, '
+             'tools/common/option_parser.h:2: #include "../host/main.cpp": tools/common includes tools/host, '
              "which lies above it"),
             ("one tool including another", "tools/inspect/main.cpp", '#include "../host/main.cpp"\n',
              'tools/inspect/main.cpp:1: #include "../host/main.cpp": tools/inspect includes tools/host, '

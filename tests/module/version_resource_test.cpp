@@ -106,7 +106,7 @@ TEST(VersionResource, EveryBinaryNamesItsVersionAndItself) {
 // that it is not the toolchain's copy (1.0.0.0, "POSIX WinThreads for Windows"), which does not
 // load on Windows XP.
 TEST(VersionResource, TheRebuiltThreadRuntimeTellsItselfApart) {
-  const std::vector<BYTE> data = VersionInfo(L"libwinpthread-1.dll");
+  const std::vector<BYTE> data = VersionInfo(GAMIFICATION_TEST_WINPTHREAD_DLL);
   const VS_FIXEDFILEINFO* fixed = FixedInfo(data);
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);

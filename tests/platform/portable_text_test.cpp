@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/command_line.h"
+#include "platform/portable/windows_command_line.h"
 #include "platform/portable/environment_expansion.h"
 #include "platform/portable/utf_strings.h"
 

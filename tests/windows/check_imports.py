@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Lists what each Windows binary imports and fails on an import that Windows XP SP3 lacks.
 
-    check_imports.py [--objdump COMMAND] --allow LIST BINARY...
+    check_imports.py [--objdump COMMAND] --allow LIST [--allow LIST]... BINARY...
 
 COMMAND (default i686-w64-mingw32-objdump) is run as "COMMAND -p BINARY". Every imported function
 is written to standard output as "BINARY DLL FUNCTION MINIMUM", one a line. Each must be in LIST
-(xp_imports.txt beside this script explains its form) with a minimum Windows version the oldest
+(xp_imports.txt beside this script explains its form; several lists are read as one, and the
+runtime DLLs of runtime/runtime_dlls.txt are such a list) with a minimum Windows version the oldest
 served system has; DLLs of this build are allowed whole, since their own imports are checked
 where they are given as BINARY. Exit status: 0 every import is served, 1 some import is not (each
 named on standard error with its binary and DLL), 2 the list or a binary could not be read.
@@ -27,9 +28,10 @@ class ListError(Exception):
     pass
 
 
-def read_allow_list(text, name):
-    """Maps (dll lowercased, function) to (minimum, source); (dll, "*") allows a whole DLL."""
-    allowed = {}
+def read_allow_list(text, name, allowed=None):
+    """Maps (dll lowercased, function) to (minimum, source); (dll, "*") allows a whole DLL. Adds
+    to `allowed`, the entries of lists read before, when given."""
+    allowed = {} if allowed is None else allowed
     previous = None
     for number, raw in enumerate(text.splitlines(), 1):
         # Only whole lines are comments: a source may hold "#", and an import by ordinal is "#N".
@@ -105,19 +107,21 @@ def judge(binary, imports, allowed):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
-    parser.add_argument("--allow", required=True)
+    parser.add_argument("--allow", required=True, action="append")
     parser.add_argument("binaries", nargs="+")
     arguments = parser.parse_args(argv)
 
-    try:
-        with open(arguments.allow, encoding="utf-8") as file:
-            allowed = read_allow_list(file.read(), arguments.allow)
-    except (OSError, UnicodeDecodeError) as error:
-        print(f"check_imports: cannot read {arguments.allow}: {error}", file=sys.stderr)
-        return 2
-    except ListError as error:
-        print(f"check_imports: {error}", file=sys.stderr)
-        return 2
+    allowed = {}
+    for name in arguments.allow:
+        try:
+            with open(name, encoding="utf-8") as file:
+                read_allow_list(file.read(), name, allowed)
+        except (OSError, UnicodeDecodeError) as error:
+            print(f"check_imports: cannot read {name}: {error}", file=sys.stderr)
+            return 2
+        except ListError as error:
+            print(f"check_imports: {error}", file=sys.stderr)
+            return 2
 
     problems = []
     for binary in arguments.binaries:

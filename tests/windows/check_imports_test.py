@@ -46,6 +46,14 @@ class ReadAllowList(unittest.TestCase):
         self.assertEqual(allowed[("msvcrt.dll", "malloc")], ("2000", "judged"))
         self.assertEqual(len(allowed), 6)
 
+    def test_lists_read_one_after_another_are_one_list(self):
+        allowed = check_imports.read_allow_list("a.dll * own here\n", "runtime")
+        check_imports.read_allow_list("KERNEL32.dll CloseHandle 2000 page\n", "allow", allowed)
+        self.assertEqual(allowed, {("a.dll", "*"): ("own", "here"), ("kernel32.dll", "CloseHandle"): ("2000", "page")})
+        with self.assertRaises(check_imports.ListError) as raised:
+            check_imports.read_allow_list("A.dll * own again\n", "allow", allowed)
+        self.assertIn("allow:1: a.dll * is listed twice", str(raised.exception))
+
     def test_ordinals_and_hashes_in_sources_are_no_comments(self):
         allowed = check_imports.read_allow_list("x.dll #17 XP https://example/page#requirements\n", "allow")
         self.assertEqual(allowed, {("x.dll", "#17"): ("XP", "https://example/page#requirements")})

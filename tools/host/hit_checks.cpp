@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/portable/hex_digits.h"
 #include "quoted_text.h"
 
 namespace vtx::host {
@@ -10,12 +11,7 @@ namespace {
 constexpr int kFirstCustomDimension = 1;
 constexpr int kLastCustomDimension = 200;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+using platform::portable::HexDigit;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -12,7 +12,7 @@
 #endif
 
 #include "checked_output.h"
-#include "command_line.h"
+#include "option_parser.h"
 #include "exit_status.h"
 #include "frame/text_conversion.h"
 #include "info_command.h"

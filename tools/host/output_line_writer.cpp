@@ -6,6 +6,7 @@
 
 #include "frame/text_conversion.h"
 #include "json_plain_bytes.h"
+#include "platform/portable/hex_digits.h"
 #include "utf16_well_formed.h"
 #include "utf8_sequence.h"
 
@@ -140,7 +141,7 @@ class LineWriter {
  private:
   // An ASCII byte that JSON escapes: the quote, the backslash, a control.
   void AppendEscaped(unsigned char byte) {
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr auto& kHex = platform::portable::kLowerHexDigits;
     switch (byte) {
       case '"': line_ += "\\\""; break;
       case '\\': line_ += "\\\\"; break;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "event_lines.h"
+#include "output_line.h"
 
 namespace vtx::host {
 

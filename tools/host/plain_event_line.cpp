@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "event_lines.h"
+#include "event_line_reader.h"
 #include "frame/text_conversion.h"
 #include "utf8_sequence.h"
 

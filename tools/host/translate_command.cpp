@@ -8,12 +8,14 @@
 #include <string>
 
 #include "checked_output.h"
-#include "event_lines.h"
+#include "event_line_reader.h"
 #include "exit_status.h"
 #include "frame/error_names.h"
 #include "hit_checks.h"
+#include "output_line.h"
 #include "printf_format.h"
 #include "quoted_text.h"
+#include "thrown_error.h"
 
 namespace vtx::host {
 namespace {

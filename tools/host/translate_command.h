@@ -21,9 +21,9 @@ struct TranslateOptions {
 };
 
 // Translates each event line of `events` with one analytics and one telemetry translator of the
-// module and writes one line per event to `out` (formats in event_lines.h), or with `hits_only`
-// each hit alone. A malformed line is reported to `errors` as "SOURCE:LINE: why" and skipped
-// (`source` is the events file as given, "-" for standard input); so is
+// module and writes one line per event to `out` (formats in event_line_reader.h and
+// output_line.h), or with `hits_only` each hit alone. A malformed line is reported to `errors` as
+// "SOURCE:LINE: why" and skipped (`source` is the events file as given, "-" for standard input); so is
 // every limit of the Measurement Protocol a hit breaks (hit_checks.h), the hit itself unchanged.
 // When CreateGaTranslator fails, `errors` says so and the telemetry road still runs. Answers 0
 // when every line was translated, 1 when the module failed (a translator could not be made, or a

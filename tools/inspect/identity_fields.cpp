@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "fingerprint/fingerprint_computation.h"
+#include "platform/portable/hex_digits.h"
 #include "quoted_text.h"
 
 namespace vtx::inspect {
@@ -38,7 +39,7 @@ std::string UuidText(const std::array<std::uint8_t, 16>& uuid, int major, int mi
   std::string text;
   for (std::size_t i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    constexpr char kDigits[] = "0123456789ABCDEF";
+    constexpr auto& kDigits = platform::portable::kUpperHexDigits;
     text += kDigits[uuid[order[i]] >> 4];
     text += kDigits[uuid[order[i]] & 0xF];
   }

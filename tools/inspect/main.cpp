@@ -12,7 +12,7 @@
 
 #include "checked_output.h"
 #include "command.h"
-#include "command_line.h"
+#include "option_parser.h"
 #include "exit_status.h"
 #include "frame/text_conversion.h"
 #include "lock_probe.h"
@@ -29,15 +29,9 @@ constexpr char kWaitOption[] = "--wait";
 constexpr vtx::tools::OptionSpec kOptions[] = {
     vtx::tools::kMachineOption, {kJsonOption}, {kWaitOption}, vtx::tools::kVersionOption};
 
-std::string UsageText() {
-  std::string text =
-      "usage: gamification-inspect [--machine DIR] [--json] [--wait] COMMAND [ARGUMENTS]\n"
-      "       gamification-inspect --version\n"
-      "\n"
-      "Shows what the gamification module reads on this system, or on an emulated machine,\n"
-      "by running the module's own code in this program.\n"
-      "\n"
-      "commands:\n";
+// A line per command: its name, flag, option and arguments, then its summary.
+std::string CommandsUsage() {
+  std::string text;
   for (const vtx::inspect::Command& command : vtx::inspect::Commands()) {
     std::string head = "  " + std::string(command.name);
     // Appended piece by piece: GCC 12 warns falsely of overlapping copies in `" " + std::string`.
@@ -51,6 +45,19 @@ std::string UsageText() {
       head.append(20 - head.size(), ' ');
     text += head + std::string(command.summary) + "\n";
   }
+  return text;
+}
+
+std::string UsageText() {
+  std::string text =
+      "usage: gamification-inspect [--machine DIR] [--json] [--wait] COMMAND [ARGUMENTS]\n"
+      "       gamification-inspect --version\n"
+      "\n"
+      "Shows what the gamification module reads on this system, or on an emulated machine,\n"
+      "by running the module's own code in this program.\n"
+      "\n"
+      "commands:\n";
+  text += CommandsUsage();
   text +=
       "  help              print this text\n"
       "A FILE of - is standard input; any other FILE must be a regular file (a FIFO or a device\n"
@@ -151,6 +158,39 @@ std::vector<vtx::tools::OptionSpec> Options() {
   return options;
 }
 
+// --version: this program's version and that of the module's libraries, which are linked into
+// it, so that their version is this build's.
+void WriteVersion(bool json) {
+  if (json)
+    vtx::tools::WriteText(stdout, vtx::inspect::VersionJson());
+  else
+    vtx::tools::WriteText(stdout, vtx::tools::ProgramVersionLine(kTool) +
+                                      "module libraries: " + std::string(vtx::tools::BuiltVersion()) + ", linked in\n" +
+                                      vtx::tools::ProgramLicenceLines());
+  vtx::tools::FinishOutput(stdout);
+}
+
+// The command's context from the line; the problem when the line does not fit the command.
+std::optional<std::string> ContextOf(const vtx::inspect::Command& command, const vtx::tools::CommandLine& line,
+                                     vtx::inspect::CommandContext& context) {
+  context.arguments.assign(line.words.begin() + 1, line.words.end());
+  context.json = line.Has(kJsonOption);
+  for (const std::string& flag : line.flags)
+    if (flag != kJsonOption && flag != kWaitOption && flag != command.flag)
+      return flag + " is no option of " + std::string(command.name);
+  for (const auto& [option, value] : line.values)
+    if ((option != vtx::tools::kMachineOption.name || !command.takes_machine_option) && option != command.option)
+      return option + " is no option of " + std::string(command.name);
+  context.flag = !command.flag.empty() && line.Has(command.flag);
+  if (!command.option.empty()) context.value = line.Value(command.option);
+  if (context.arguments.size() > command.most_arguments)
+    return "unexpected argument " + vtx::tools::QuotedForMessage(context.arguments[command.most_arguments]);
+  if (context.arguments.size() < command.least_arguments)
+    return std::string(command.name) + " needs " + std::string(command.arguments);
+  if (command.check) return command.check(context);
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,14 +208,7 @@ int main(int argc, char** argv) {
     }
     if (line.Has(vtx::tools::kVersionOption.name)) {
       // As GNU programs do, --version answers whatever else the line holds.
-      // The module's libraries are linked into this program: their version is this build's.
-      if (line.Has(kJsonOption))
-        vtx::tools::WriteText(stdout, vtx::inspect::VersionJson());
-      else
-        vtx::tools::WriteText(stdout, vtx::tools::ProgramVersionLine(kTool) + "module libraries: " +
-                                          std::string(vtx::tools::BuiltVersion()) + ", linked in\n" +
-                                          vtx::tools::ProgramLicenceLines());
-      vtx::tools::FinishOutput(stdout);
+      WriteVersion(line.Has(kJsonOption));
       return vtx::tools::kExitOk;
     }
     if (line.words.empty()) return Usage("no command given");
@@ -183,23 +216,7 @@ int main(int argc, char** argv) {
     if (command == nullptr) return Usage("unknown command " + vtx::tools::QuotedForMessage(line.words[0]));
     g_failure_status = command->failure_status;
     vtx::inspect::CommandContext context;
-    context.arguments.assign(line.words.begin() + 1, line.words.end());
-    context.json = line.Has(kJsonOption);
-    for (const std::string& flag : line.flags)
-      if (flag != kJsonOption && flag != kWaitOption && flag != command->flag)
-        return Usage(flag + " is no option of " + std::string(command->name));
-    for (const auto& [option, value] : line.values)
-      if ((option != vtx::tools::kMachineOption.name || !command->takes_machine_option) && option != command->option)
-        return Usage(option + " is no option of " + std::string(command->name));
-    context.flag = !command->flag.empty() && line.Has(command->flag);
-    if (!command->option.empty()) context.value = line.Value(command->option);
-    if (context.arguments.size() > command->most_arguments)
-      return Usage("unexpected argument " + vtx::tools::QuotedForMessage(context.arguments[command->most_arguments]));
-    if (context.arguments.size() < command->least_arguments)
-      return Usage(std::string(command->name) + " needs " + std::string(command->arguments));
-    if (command->check) {
-      if (const auto wrong = command->check(context)) return Usage(*wrong);
-    }
+    if (const auto wrong = ContextOf(*command, line, context)) return Usage(*wrong);
 
     // Before anything touches the platform layer, which keeps the machine it first finds.
     const std::string machine = line.Value(vtx::tools::kMachineOption.name);

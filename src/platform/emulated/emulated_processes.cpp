@@ -7,7 +7,7 @@
 #include "platform/install_layout.h"
 #include "platform/module_folder.h"
 #include "platform/portable/ascii_case.h"
-#include "platform/portable/command_line.h"
+#include "platform/portable/windows_command_line.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {

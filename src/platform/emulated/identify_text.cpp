@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/portable/hex_digits.h"
+
 namespace vtx::platform::emulated {
 namespace {
 
@@ -13,19 +15,14 @@ constexpr std::size_t kDigitsPerWord = 4;
 constexpr std::size_t kIntegrityWord = 255;
 constexpr std::uint8_t kIntegritySignature = 0xA5;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using portable::HexDigit;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A word of the text for a message: printable ASCII as it is, anything else as \xNN, cut after
 // 16 characters.
 std::string Shown(std::string_view word) {
-  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr auto& kHex = portable::kLowerHexDigits;
   std::string shown;
   for (std::size_t i = 0; i < word.size() && i < 16; ++i) {
     const auto c = static_cast<unsigned char>(word[i]);

@@ -7,6 +7,7 @@
 
 #include "platform/emulated/machine_text.h"
 #include "platform/portable/ascii_case.h"
+#include "platform/portable/hex_digits.h"
 #include "platform/portable/utf_strings.h"
 #include "platform/registry_port.h"
 
@@ -29,12 +30,7 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && portable::EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+using portable::HexDigit;
 
 // Characters that show nothing, or move what follows, in a message: a line that holds one must
 // not read like the line it resembles.

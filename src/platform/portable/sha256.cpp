@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/portable/hex_digits.h"
+
 namespace vtx::platform::portable {
 namespace {
 
@@ -109,7 +111,7 @@ Sha256Digest Sha256Of(std::span<const std::uint8_t> bytes) noexcept {
 }
 
 std::string Sha256Text(const Sha256Digest& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
+  static constexpr auto& kDigits = kLowerHexDigits;
   std::string text;
   for (const std::uint8_t byte : digest) {
     text += kDigits[byte >> 4];

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/portable/hex_digits.h"
 #include "platform/portable/utf_codec.h"
 
 namespace vtx::platform::portable {
@@ -63,7 +64,7 @@ bool IsUtf8(std::string_view text) {
 }
 
 std::string Utf8WithStrayBytesNamed(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  static constexpr auto& kDigits = kUpperHexDigits;
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = Utf8SequenceLength(text, at);

@@ -18,7 +18,7 @@
 
 #include "platform/no_destructor.h"
 #include "platform/portable/ascii_case.h"
-#include "platform/portable/command_line.h"
+#include "platform/portable/windows_command_line.h"
 #include "platform/portable/utf_strings.h"
 #include "platform/posix/posix_errors.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "identity_driver_names.h"
+#include "fingerprint/identity_driver_names.h"
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
 #include "platform/firmware_port.h"
@@ -90,13 +90,10 @@ void TakeIdentify(Disk& disk, const Bytes& output, std::size_t at) {
                           output.begin() + static_cast<std::ptrdiff_t>(at + kIdentifySize));
 }
 
-}  // namespace
+using platform::portable::ToUtf8;
 
-std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<std::string>& notes) {
-  std::vector<MachineFile> files;
-  using platform::portable::ToUtf8;
-
-  // The disks' own files, from the readers' replies.
+// The disks the readers asked, by number, with the replies their files hold.
+std::map<std::uint32_t, Disk> RecordedDisks(const Recording& recording, std::vector<std::string>& notes) {
   std::map<std::uint32_t, Disk> disks;
   for (const auto& [lower, device] : recording.devices) {
     const std::optional<std::uint32_t> number = DiskOf(lower);
@@ -125,7 +122,12 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
         }
     }
   }
-  std::set<std::u16string> existing;  // the devices the machine folder makes exist, in lower case
+  return disks;
+}
+
+// The disks' own files; each disk's devices exist on the machine.
+void AppendDiskFiles(const std::map<std::uint32_t, Disk>& disks, std::vector<MachineFile>& files,
+                     std::set<std::u16string>& existing) {
   for (const auto& [number, disk] : disks) {
     if (!disk.descriptor && !disk.identify) continue;
     const std::string folder = "disks/" + std::to_string(number) + "/";
@@ -136,13 +138,10 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
       existing.insert(std::u16string(prefix) + std::u16string(digits.begin(), digits.end()));
     }
   }
-  if (recording.system_volume) {
-    std::u16string volume = *recording.system_volume;
-    if (!volume.empty() && volume.back() == u'\\') volume.pop_back();
-    existing.insert(LowerAscii(DeviceName(volume)));
-  }
+}
 
-  // The firmware.
+// The firmware table.
+void AppendFirmwareTable(const Recording& recording, std::vector<std::string>& notes, std::vector<MachineFile>& files) {
   // The table is written only as the machine reads it back: an answer its reader refuses (an
   // SMBIOS major version of 0 or above 9, an empty table, as the kernel's pair of files may give)
   // is left out with a note.
@@ -157,6 +156,11 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
     notes.push_back("not kept: GetSystemFirmwareTable failed with error " +
                     std::to_string(*recording.firmware_table_error) + "; the machine answers \"not found\" (2)");
   }
+}
+
+// The physical memory the reader looked at, as one image from address 0.
+void AppendPhysicalMemory(const Recording& recording, std::vector<std::string>& notes,
+                          std::vector<MachineFile>& files) {
   if (recording.physical_memory_open && *recording.physical_memory_open >= 0 && !recording.physical_memory.empty()) {
     const auto last = std::max_element(
         recording.physical_memory.begin(), recording.physical_memory.end(),
@@ -172,9 +176,12 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
       files.push_back(std::move(image));
     }
   }
+}
 
-  // The identity driver.
-  const std::u16string driver = IdentityDeviceLower();
+// The identity driver's service and reply; its device exists when its service does.
+void AppendIdentityDriverFiles(const Recording& recording, std::vector<std::string>& notes,
+                               std::vector<MachineFile>& files, std::set<std::u16string>& existing) {
+  const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
   if (recording.identity_service && recording.identity_service->open == platform::kErrorSuccess) {
     std::string service = "Service=installed\n";
     service += "Start=" + std::to_string(recording.identity_service->start.value_or(0)) + "\n";
@@ -207,8 +214,12 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
     notes.push_back("not kept: opening the identity driver's service failed with error " +
                     std::to_string(recording.identity_service->open) + "; the machine answers 1060");
   }
+}
 
-  // What the files above do not give back: failed opens, fixed replies, errors.
+// What the files above do not give back: failed opens, fixed replies, errors.
+void AppendDeviceFiles(const Recording& recording, const std::map<std::uint32_t, Disk>& disks,
+                       const std::set<std::u16string>& existing, std::vector<MachineFile>& files) {
+  const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
   for (const auto& [lower, device] : recording.devices) {
     const std::u16string& name = recording.device_names.at(lower);
     const std::string folder = "devices/" + ToUtf8(name) + "/";
@@ -252,6 +263,25 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
       for (MachineFile& reply : replies) files.push_back(std::move(reply));
     }
   }
+}
+
+}  // namespace
+
+std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<std::string>& notes) {
+  std::vector<MachineFile> files;
+  const std::map<std::uint32_t, Disk> disks = RecordedDisks(recording, notes);
+  std::set<std::u16string> existing;  // the devices the machine folder makes exist, in lower case
+  AppendDiskFiles(disks, files, existing);
+  if (recording.system_volume) {
+    std::u16string volume = *recording.system_volume;
+    if (!volume.empty() && volume.back() == u'\\') volume.pop_back();
+    existing.insert(LowerAscii(DeviceName(volume)));
+  }
+
+  AppendFirmwareTable(recording, notes, files);
+  AppendPhysicalMemory(recording, notes, files);
+  AppendIdentityDriverFiles(recording, notes, files, existing);
+  AppendDeviceFiles(recording, disks, existing, files);
   return files;
 }
 

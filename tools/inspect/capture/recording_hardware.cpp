@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "identity_driver_names.h"
+#include "fingerprint/identity_driver_names.h"
 
 namespace vtx::inspect::capture {
 
@@ -147,7 +147,7 @@ platform::Status RecordingServices::OpenSCManagerW(std::uint32_t access, platfor
 platform::Status RecordingServices::OpenServiceW(platform::ServiceHandle manager, const char16_t* name,
                                                  std::uint32_t access, platform::ServiceHandle& service) {
   const platform::Status status = inner_.OpenServiceW(manager, name, access, service);
-  if (name != nullptr && LowerAscii(name) == IdentityServiceLower()) {
+  if (name != nullptr && LowerAscii(name) == LowerAscii(fingerprint::kIdentityDriverService)) {
     const std::lock_guard<std::mutex> guard(lock_);
     recording_.identity_service = IdentityService{status, std::nullopt};
     if (status == platform::kErrorSuccess) identity_service_ = service;

@@ -224,21 +224,18 @@ std::string SmbiosVersion(const fingerprint::FingerprintComputation& c) {
                                  : std::to_string(c.smbios_steps.major) + "." + std::to_string(c.smbios_steps.minor);
 }
 
-// The fingerprint's inputs that differ. `uid_differs`: whether the hits' uid does, which only a
-// digest that differs can have made.
-void FingerprintDifferences(const Side& sa, const Side& sb, bool uid_differs, std::vector<Difference>& out) {
-  const fingerprint::FingerprintComputation& a = sa.explanation.computation;
-  const fingerprint::FingerprintComputation& b = sb.explanation.computation;
-  const auto half = [](const fingerprint::HardwareFingerprint& parts, std::size_t first) {
-    return std::vector<std::uint8_t>(parts.begin() + static_cast<std::ptrdiff_t>(first),
-                                     parts.begin() + static_cast<std::ptrdiff_t>(first + 16));
-  };
-  const auto changes = [&](bool digest_differs) {
-    return digest_differs && uid_differs ? std::optional<std::string>(kUserId) : std::nullopt;
-  };
+// The bytes of one half of the fingerprint's parts: 0 the disk's, 16 the firmware's.
+std::vector<std::uint8_t> Half(const fingerprint::HardwareFingerprint& parts, std::size_t first) {
+  return std::vector<std::uint8_t>(parts.begin() + static_cast<std::ptrdiff_t>(first),
+                                   parts.begin() + static_cast<std::ptrdiff_t>(first + 16));
+}
 
-  // The disk half: the system disk, each reader's answer, the vote.
-  const auto disk = changes(half(a.parts, 0) != half(b.parts, 0));
+using Computation = fingerprint::FingerprintComputation;
+// The hit parameter that a difference of a half changes, if any.
+using Changes = std::optional<std::string>;
+
+// The disk half: the system disk, each reader's answer, the vote.
+void DiskDifferences(const Computation& a, const Computation& b, const Changes& disk, std::vector<Difference>& out) {
   if (a.disk_number != b.disk_number || a.system_disk_status != b.system_disk_status)
     out.push_back({disk,
                    "disk",
@@ -269,22 +266,11 @@ void FingerprintDifferences(const Side& sa, const Side& sb, bool uid_differs, st
                    b.disk_serial,
                    Placeholder(a.disk_serial),
                    Placeholder(b.disk_serial)});
+}
 
-  // The firmware half: whether a table was read, then every field hashed, memory devices one by
-  // one.
-  const auto firmware = changes(half(a.parts, 16) != half(b.parts, 16));
-  if ((a.identity.status == 0) != (b.identity.status == 0))
-    out.push_back({firmware,
-                   "firmware",
-                   "smbios_table",
-                   "SMBIOS table read",
-                   {},
-                   {},
-                   {},
-                   a.identity.status == 0,
-                   b.identity.status == 0,
-                   nullptr,
-                   nullptr});
+// The firmware half's texts, as hashed: every field, memory devices one by one.
+void SmbiosTextDifferences(const Computation& a, const Computation& b, const Changes& firmware,
+                           std::vector<Difference>& out) {
   const auto& devices_a = a.smbios_steps.memory_devices;
   const auto& devices_b = b.smbios_steps.memory_devices;
   using DeviceString = std::optional<std::string> fingerprint::MemoryDeviceStrings::*;
@@ -316,7 +302,12 @@ void FingerprintDifferences(const Side& sa, const Side& sb, bool uid_differs, st
     out.push_back({firmware, "firmware", "smbios_field", field.field.data(), field.type, handle, field.name,
                    *texts_a[t].text, *texts_b[t].text, Placeholder(*texts_a[t].text), Placeholder(*texts_b[t].text)});
   }
-  // The bytes, as hashed; their flags are the explanation's.
+}
+
+// The firmware half's bytes, as hashed; their flags are the explanation's.
+void SmbiosByteDifferences(const Side& sa, const Side& sb, const Changes& firmware, std::vector<Difference>& out) {
+  const Computation& a = sa.explanation.computation;
+  const Computation& b = sb.explanation.computation;
   const auto flag = [](const Side& side, std::string_view field) -> ordered_json {
     for (const fingerprint::PlaceholderFlag& f : side.explanation.placeholders)
       if (f.field == field) return f.reason;
@@ -334,8 +325,10 @@ void FingerprintDifferences(const Side& sa, const Side& sb, bool uid_differs, st
     bytes("system UUID", fingerprint::HexText(a.identity.system_uuid), fingerprint::HexText(b.identity.system_uuid));
     bytes("processor ID", fingerprint::HexText(a.identity.processor_id), fingerprint::HexText(b.identity.processor_id));
   }
+}
 
-  // Read but not hashed: where the table came from, its version, and so the UUID's text.
+// Read but not hashed: where the table came from, its version, and so the UUID's text.
+void UnhashedFirmwareDifferences(const Computation& a, const Computation& b, std::vector<Difference>& out) {
   if (a.smbios_steps.used != b.smbios_steps.used)
     out.push_back({{},
                    "firmware",
@@ -376,6 +369,34 @@ void FingerprintDifferences(const Side& sa, const Side& sb, bool uid_differs, st
                      nullptr,
                      nullptr});
   }
+}
+
+// The fingerprint's inputs that differ. `uid_differs`: whether the hits' uid does, which only a
+// digest that differs can have made.
+void FingerprintDifferences(const Side& sa, const Side& sb, bool uid_differs, std::vector<Difference>& out) {
+  const Computation& a = sa.explanation.computation;
+  const Computation& b = sb.explanation.computation;
+  const auto changes = [&](std::size_t first) {
+    return Half(a.parts, first) != Half(b.parts, first) && uid_differs ? Changes(kUserId) : std::nullopt;
+  };
+  DiskDifferences(a, b, changes(0), out);
+  // The firmware half: whether a table was read, then what it gave.
+  const Changes firmware = changes(16);
+  if ((a.identity.status == 0) != (b.identity.status == 0))
+    out.push_back({firmware,
+                   "firmware",
+                   "smbios_table",
+                   "SMBIOS table read",
+                   {},
+                   {},
+                   {},
+                   a.identity.status == 0,
+                   b.identity.status == 0,
+                   nullptr,
+                   nullptr});
+  SmbiosTextDifferences(a, b, firmware, out);
+  SmbiosByteDifferences(sa, sb, firmware, out);
+  UnhashedFirmwareDifferences(a, b, out);
 }
 
 // The setup information's fields that differ, but for those a hit parameter already shows.

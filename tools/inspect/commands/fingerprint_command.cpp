@@ -271,10 +271,10 @@ std::string DigestRow(const ordered_json& document, const char* digest, const ch
          (document[input].get<bool>() ? std::string() : std::string("  (no input: ") + without + ")");
 }
 
-void AppendExplanation(std::string& table, const ordered_json& document) {
+// The disk half: the system disk and its lookup, each reader's answer, the vote, the digest.
+void AppendDiskExplanation(std::string& table, const ordered_json& document) {
   const ordered_json& e = document["explanation"];
   const ordered_json& placeholders = e["placeholders"];
-
   const ordered_json& disk = e["system_disk"];
   const ordered_json& steps = disk["steps"];
   AppendRow(table, "system disk",
@@ -307,8 +307,10 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
                       " of " + std::to_string(fingerprint::kDiskReaderCount) + " votes)" +
                       PlaceholderNote(placeholders, "disk_serial"));
   AppendRow(table, "disk digest", DigestRow(document, "disk_digest", "disk_input", "no disk serial, 16 zero bytes"));
+}
 
-  const ordered_json& smbios = e["smbios"];
+// Where the SMBIOS table came from: the source used, then each source tried.
+void AppendSmbiosSources(std::string& table, const ordered_json& smbios) {
   AppendRow(table, "windows version", smbios["windows_version"]["text"].get<std::string>());
   if (smbios["source"].is_null()) {
     AppendRow(table, "smbios source", "none: every source failed, last with " + ErrorText(smbios["status"]));
@@ -331,6 +333,14 @@ void AppendExplanation(std::string& table, const ordered_json& document) {
     AppendRow(table, std::string("  ") + kSourceRows[i], shown);
     AppendSourceTrace(table, kSourceMembers[i], smbios["sources"][i]["found"]);
   }
+}
+
+void AppendExplanation(std::string& table, const ordered_json& document) {
+  const ordered_json& e = document["explanation"];
+  const ordered_json& placeholders = e["placeholders"];
+  AppendDiskExplanation(table, document);
+  const ordered_json& smbios = e["smbios"];
+  AppendSmbiosSources(table, smbios);
   AppendMemoryDevices(table, smbios["memory_devices"], placeholders);
   table += "identity (hashed in this order)\n";
   AppendIdentityRows(table, e["identity"], placeholders);

@@ -156,16 +156,8 @@ std::string Value(const ordered_json& value) {
   return value.dump();
 }
 
-std::string Table(const ordered_json& document) {
-  std::string table;
-  const ordered_json& report = document["report"];
-  AppendRow(table, "collected",
-            document["collected"].get<bool>() ? std::string("yes")
-                                              : "NO: " + document["failure"].get<std::string>() +
-                                                    " (CreateGaTranslator throws \"Getting of Setup Info failed.\")");
-  table += "fields\n";
-  for (const auto& [name, value] : document["fields"].items()) AppendRow(table, "  " + name, Value(value));
-
+// How the collection went, step by step, from the report.
+void AppendHowItWent(std::string& table, const ordered_json& report) {
   table += "how it went\n";
   AppendRow(table, "  installation state",
             report["state_loaded"].get<bool>()         ? "loaded"
@@ -206,9 +198,11 @@ std::string Table(const ordered_json& document) {
     AppendRow(
         table, "  fingerprint",
         report["fingerprint_status"] == 0 ? std::string("taken") : "taken, " + ErrorText(report["fingerprint_status"]));
+}
 
-  // Each parameter every hit carries, with the value a hit made now would carry.
-  if (!document["hit"].is_null()) {
+// Each parameter every hit carries, with the value a hit made now would carry.
+void AppendHitParameters(std::string& table, const ordered_json& hit) {
+  if (!hit.is_null()) {
     table += "in every hit\n";
     auto append = [&](const std::string& key, const ordered_json& parameter) {
       const ordered_json& value = parameter["value"];
@@ -216,10 +210,23 @@ std::string Table(const ordered_json& document) {
                 value.is_null() ? "(" + parameter["from"].get<std::string>() + ")"
                                 : Value(value) + "  (" + parameter["from"].get<std::string>() + ")");
     };
-    for (const auto& [key, parameter] : document["hit"]["parameters"].items()) append(key, parameter);
+    for (const auto& [key, parameter] : hit["parameters"].items()) append(key, parameter);
     table += "in a client update's hit, after them\n";
-    for (const auto& [key, parameter] : document["hit"]["update_parameters"].items()) append(key, parameter);
+    for (const auto& [key, parameter] : hit["update_parameters"].items()) append(key, parameter);
   }
+}
+
+std::string Table(const ordered_json& document) {
+  std::string table;
+  AppendRow(table, "collected",
+            document["collected"].get<bool>() ? std::string("yes")
+                                              : "NO: " + document["failure"].get<std::string>() +
+                                                    " (CreateGaTranslator throws \"Getting of Setup Info failed.\")");
+  table += "fields\n";
+  for (const auto& [name, value] : document["fields"].items()) AppendRow(table, "  " + name, Value(value));
+
+  AppendHowItWent(table, document["report"]);
+  AppendHitParameters(table, document["hit"]);
   return table;
 }
 

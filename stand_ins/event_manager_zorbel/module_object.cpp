@@ -1,4 +1,4 @@
-#include "zorbel_module.h"
+#include "module_object.h"
 
 #include <stdexcept>
 #include <utility>

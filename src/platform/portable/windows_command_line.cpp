@@ -1,4 +1,4 @@
-#include "platform/portable/command_line.h"
+#include "platform/portable/windows_command_line.h"
 
 namespace vtx::platform::portable {
 namespace {

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "option_parser.h"
 
 #include <cstdio>
 

@@ -1,27 +1,21 @@
-#include "event_lines.h"
+#include "event_line_reader.h"
 
 #include <functional>
 #include <limits>
+#include <string>
 #include <unordered_set>
-#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include <gamification/exceptions.h>
-
 #include "frame/text_conversion.h"
-#include "frame/type_name.h"
-#include "output_line_writer.h"
 #include "plain_event_line.h"
 #include "quoted_text.h"
-#include "utf16_well_formed.h"
 
 namespace vtx::host {
 namespace {
 
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 // An event is an object of parameters of objects: nothing needs more, and a limit keeps a hostile
 // line from nesting its way through the stack.
@@ -155,56 +149,9 @@ event_manager::EventParameter ParameterOf(const json& value, const std::string& 
   return parameter;
 }
 
-ordered_json FieldJson(const zorbel_client::EventField& field) {
-  if (field.kind == zorbel_client::EventField::kText) return to_narrow(field.text);
-  if (field.kind == zorbel_client::EventField::kNumber) return field.number;
-  return ordered_json{{"kind", field.kind}, {"text", to_narrow(field.text)}, {"number", field.number}};
-}
-
-// The fields in the library's order. An ordered object finds a member by walking all before it,
-// which made an event of many parameters cost the square of their number; the names of a map
-// are distinct, so each is appended at the end. Only when a name would not survive the
-// conversion (a lone surrogate becomes U+FFFD, and two names may become one) does the ordered
-// lookup place them, as it always has: the later value in the earlier place.
-ordered_json FieldsJson(const zorbel_client::EventFields& event_fields) {
-  ordered_json fields = ordered_json::object();
-  bool distinct = true;
-  for (const auto& entry : event_fields) distinct = distinct && IsWellFormedUtf16(entry.first);
-  if (!distinct) {
-    for (const auto& [name, field] : event_fields) fields[to_narrow(name)] = FieldJson(field);
-    return fields;
-  }
-  auto& members = static_cast<ordered_json::object_t::Container&>(fields.get_ref<ordered_json::object_t&>());
-  members.reserve(event_fields.size());
-  for (const auto& [name, field] : event_fields) members.emplace_back(to_narrow(name), FieldJson(field));
-  return fields;
-}
-
-ordered_json EventJson(const zorbel_client::IZorbelEvent& event) {
-  const zorbel_client::EventOrigin origin = event.GetOrigin();
-  ordered_json fields = FieldsJson(event.GetFields());
-  return ordered_json{{"path", event.GetPath()},
-                      {"origin",
-                       {{"group", origin.group},
-                        {"subgroup", origin.subgroup},
-                        {"id", origin.id},
-                        {"sequence", origin.sequence_number}}},
-                      {"fields", std::move(fields)}};
-}
-
-std::string Dump(const ordered_json& line) {
-  // Texts come from UTF-16 conversions that never leave ill-formed UTF-8; replace rather than
-  // throw should one slip through.
-  return line.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-}
-
-}  // namespace
-
-bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
-std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
-  // Nearly every line is plain and read in one pass; the others are the library's.
-  if (std::shared_ptr<HostEvent> plain = ParsePlainEventLine(line, line_number, timestamp)) return plain;
+// The line as the library reads it: a JSON object without a member given twice. Throws
+// MalformedLine.
+json ParsedObject(std::string_view line) {
   // The parser would stop at a NUL and take what comes before it for the whole line.
   if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos)
     Malformed("a NUL byte at column " + std::to_string(nul + 1));
@@ -231,6 +178,17 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
     Malformed("a member given twice");  // not reached: the second reading names it
   }
   if (!document.is_object()) Malformed("an event must be a JSON object");
+  return document;
+}
+
+}  // namespace
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t line_number, std::int64_t timestamp) {
+  // Nearly every line is plain and read in one pass; the others are the library's.
+  if (std::shared_ptr<HostEvent> plain = ParsePlainEventLine(line, line_number, timestamp)) return plain;
+  const json document = ParsedObject(line);
 
   HostEventData data;
   data.sequence_number = line_number;
@@ -263,46 +221,6 @@ std::shared_ptr<HostEvent> ParseEventLine(std::string_view line, std::uint64_t l
   if (!has_subgroup) Malformed("no \"subgroup\"");
   if (!has_id) Malformed("no \"id\"");
   return std::make_shared<HostEvent>(std::move(data));
-}
-
-ThrownError DescribeThrown(const std::exception& failure) {
-  ThrownError thrown{RttiTypeName(typeid(failure)), std::nullopt, std::string(failure.what())};
-  if (const auto* product = dynamic_cast<const exceptions::detail::base*>(&failure)) thrown.code = product->code();
-  return thrown;
-}
-
-ThrownError DescribeUnknownThrown() { return ThrownError{"unknown", std::nullopt, std::nullopt}; }
-
-namespace {
-
-ordered_json ThrownJson(const ThrownError& thrown) {
-  ordered_json exception{{"type", thrown.type}};
-  if (thrown.code) exception["code"] = *thrown.code;
-  if (thrown.message) exception["message"] = *thrown.message;
-  return exception;
-}
-
-}  // namespace
-
-std::string OutputLine(const EventAnswers& answers) {
-  // The usual line is written straight; the library writes what needs its replacements.
-  if (std::optional<std::string> direct = WriteOutputLineDirectly(answers)) return std::move(*direct);
-  ordered_json line{{"line", answers.line_number}};
-  if (answers.analytics_asked) {
-    if (answers.hit_exception)
-      line["hit_exception"] = ThrownJson(*answers.hit_exception);
-    else
-      line["hit"] = answers.hit.empty() ? ordered_json() : ordered_json(answers.hit);
-  }
-  if (answers.telemetry_asked) {
-    if (answers.exception) {
-      line["exception"] = ThrownJson(*answers.exception);
-    } else {
-      line["status"] = answers.result.status;
-      if (answers.result.event) line["event"] = EventJson(*answers.result.event);
-    }
-  }
-  return Dump(line);
 }
 
 }  // namespace vtx::host

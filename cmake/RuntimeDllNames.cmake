@@ -1,0 +1,26 @@
+# The names of the runtime DLLs the Windows build ships, from runtime/runtime_dlls.txt:
+#   GAMIFICATION_RUNTIME_DLLS           all of them
+#   GAMIFICATION_COMPILER_RUNTIME_DLLS  the compiler's, copied from the toolchain
+#   GAMIFICATION_WINPTHREAD_DLL         the thread library, built in runtime/winpthread
+set(GAMIFICATION_RUNTIME_DLL_LIST ${PROJECT_SOURCE_DIR}/runtime/runtime_dlls.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GAMIFICATION_RUNTIME_DLL_LIST})
+file(STRINGS ${GAMIFICATION_RUNTIME_DLL_LIST} runtime_dll_lines REGEX "^[^# \t]")
+set(GAMIFICATION_RUNTIME_DLLS)
+set(GAMIFICATION_COMPILER_RUNTIME_DLLS)
+unset(GAMIFICATION_WINPTHREAD_DLL)
+foreach(line IN LISTS runtime_dll_lines)
+  if(NOT line MATCHES "^([^ \t]+)[ \t]+\\*[ \t]+own[ \t]+([^ \t:]+)")
+    message(FATAL_ERROR "${GAMIFICATION_RUNTIME_DLL_LIST}: expected 'DLL * own ORIGIN', not '${line}'")
+  endif()
+  list(APPEND GAMIFICATION_RUNTIME_DLLS ${CMAKE_MATCH_1})
+  if(CMAKE_MATCH_2 STREQUAL "compiler")
+    list(APPEND GAMIFICATION_COMPILER_RUNTIME_DLLS ${CMAKE_MATCH_1})
+  elseif(CMAKE_MATCH_2 STREQUAL "runtime/winpthread")
+    set(GAMIFICATION_WINPTHREAD_DLL ${CMAKE_MATCH_1})
+  else()
+    message(FATAL_ERROR "${GAMIFICATION_RUNTIME_DLL_LIST}: unknown origin '${CMAKE_MATCH_2}' of ${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(NOT GAMIFICATION_COMPILER_RUNTIME_DLLS OR NOT GAMIFICATION_WINPTHREAD_DLL)
+  message(FATAL_ERROR "${GAMIFICATION_RUNTIME_DLL_LIST} names no compiler runtime or no thread library")
+endif()
