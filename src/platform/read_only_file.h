@@ -77,6 +77,9 @@ class ReadOnlyFile {
   ReadOnlyFile() = default;
   // Both constructors: `folder` is null for a path opened wherever it leads.
   void Open(const std::filesystem::path* folder, const std::filesystem::path& path, Accept accept);
+  // Windows: the file of the handle open now, looked at only, opened again to be read; the new
+  // handle must be of the same file. Fails and closes otherwise.
+  void ReopenForReading(const std::filesystem::path& path);
   void Fail(Failure failure, std::string reason);
   void Close() noexcept;
 

@@ -94,30 +94,38 @@ void ReadOnlyFile::Open(const std::filesystem::path* folder, const std::filesyst
       return;
     }
     size_ = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    if (attributes_first) {
-      const HANDLE reading = OpenPath(path, GENERIC_READ);
-      const DWORD error = ::GetLastError();
-      Close();
-      if (reading == INVALID_HANDLE_VALUE) {
-        Fail(Failure::kSystem, ErrorText(error));
-        return;
-      }
-      handle_ = reinterpret_cast<std::intptr_t>(reading);
-      BY_HANDLE_FILE_INFORMATION again{};
-      if (::GetFileType(reading) != FILE_TYPE_DISK || !::GetFileInformationByHandle(reading, &again) ||
-          !SameFile(information, again)) {
-        Fail(Failure::kSystem, "it was replaced while it was opened");
-        Close();
-        return;
-      }
-      size_ = (static_cast<std::uint64_t>(again.nFileSizeHigh) << 32) | again.nFileSizeLow;
-    }
+    if (attributes_first) ReopenForReading(path);
     return;
   }
   if (regular_only) {
     Fail(Failure::kNotAccepted, std::string("it is ") + KindOf(type) + ", not a regular file");
     Close();
   }
+}
+
+void ReadOnlyFile::ReopenForReading(const std::filesystem::path& path) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &information)) {
+    Fail(Failure::kSystem, ErrorText(::GetLastError()));
+    Close();
+    return;
+  }
+  const HANDLE reading = OpenPath(path, GENERIC_READ);
+  const DWORD error = ::GetLastError();
+  Close();
+  if (reading == INVALID_HANDLE_VALUE) {
+    Fail(Failure::kSystem, ErrorText(error));
+    return;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(reading);
+  BY_HANDLE_FILE_INFORMATION again{};
+  if (::GetFileType(reading) != FILE_TYPE_DISK || !::GetFileInformationByHandle(reading, &again) ||
+      !SameFile(information, again)) {
+    Fail(Failure::kSystem, "it was replaced while it was opened");
+    Close();
+    return;
+  }
+  size_ = (static_cast<std::uint64_t>(again.nFileSizeHigh) << 32) | again.nFileSizeLow;
 }
 
 ReadOnlyFile ReadOnlyFile::StandardInput() {
