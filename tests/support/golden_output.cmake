@@ -67,12 +67,12 @@ function(golden_output_check text golden actual problems_var)
   string(REPLACE "\r\n" "\n" expected "${expected}")
   if(NOT text STREQUAL expected)
     file(WRITE "${actual}" "${text}")
-    set(difference "")
+    # The difference goes out as diff writes it: a message would reflow its lines.
     find_program(golden_diff diff)
     if(golden_diff)
-      execute_process(COMMAND ${golden_diff} -u "${golden}" "${actual}" OUTPUT_VARIABLE difference)
+      execute_process(COMMAND ${golden_diff} -u "${golden}" "${actual}")
     endif()
-    set(${problems_var} "${${problems_var}}standard output differs from ${golden} (this run's, comparable: ${actual})\n${difference}"
+    set(${problems_var} "${${problems_var}}standard output differs from ${golden} (diff above; this run's, comparable: ${actual})\n"
         PARENT_SCOPE)
   endif()
 endfunction()
