@@ -1,11 +1,8 @@
 # The fingerprint and smbios commands (included by CMakeLists.txt, whose machines and helpers
-# they use). Whole answers are compared with the golden files in fingerprint/, one per case and
-# form (CASE.expected.txt for the table, CASE.expected.json for --json), in the comparable form of
-# tests/support/golden_output.cmake; regenerate_goldens.sh rewrites them and git diff shows what
-# changed (docs/testing.md, "Golden files"). Their digests were checked independently: the example
+# they use). Whole answers are compared with the golden files in fingerprint/ (inspect_golden).
+# Their digests were checked independently: the example
 # machine's in tests/fingerprint/example_machine_test.cpp, those of firmware/placeholders.bin and
 # the others with Python's hashlib from the texts the fixtures hold.
-set(goldens ${CMAKE_CURRENT_SOURCE_DIR}/fingerprint)
 set(firmware ${CMAKE_CURRENT_SOURCE_DIR}/firmware)
 
 # No disk and no firmware table (and, as on the example, no identity driver): nothing to hash.
@@ -19,42 +16,31 @@ file(COPY_FILE ${firmware}/placeholders.bin ${machines}/placeholders/firmware/sm
 file(REMOVE ${machines}/placeholders/disks/0/identify.bin)
 file(WRITE ${machines}/placeholders/disks/0/serial.txt "AAAAAAAAAAAA\n")
 
-# inspect_golden(NAME CASE ARGS "w1|w2" [more of gamification_add_host_test]): the tool's answer
-# compared whole with fingerprint/CASE.expected.txt, or .json when ARGS hold --json.
-function(inspect_golden name case args)
-  set(form txt)
-  if("|${args}|" MATCHES "\\|--json\\|")
-    set(form json)
-  endif()
-  gamification_add_host_test(NAME ${name} HOST ${inspect} ARGS "${args}"
-    STDOUT_GOLDEN ${goldens}/${case}.expected.${form} ${ARGN})
-endfunction()
-
 # The example machine: every reader and source answers.
-inspect_golden(inspect_fingerprint_example_machine example_machine
+inspect_golden(inspect_fingerprint_example_machine fingerprint/example_machine
   "--machine|${example_machine}|fingerprint" EXIT 0 STDERR_MATCHES "^$")
-inspect_golden(inspect_fingerprint_example_machine_json example_machine
+inspect_golden(inspect_fingerprint_example_machine_json fingerprint/example_machine
   "--json|--machine|${example_machine}|fingerprint" EXIT 0 STDERR_MATCHES "^$")
-inspect_golden(inspect_fingerprint_explain_example_machine explain_example_machine
+inspect_golden(inspect_fingerprint_explain_example_machine fingerprint/explain_example_machine
   "--machine|${example_machine}|fingerprint|--explain" EXIT 0 STDERR_MATCHES "^$")
-inspect_golden(inspect_fingerprint_explain_example_machine_json explain_example_machine
+inspect_golden(inspect_fingerprint_explain_example_machine_json fingerprint/explain_example_machine
   "--json|--machine|${example_machine}|fingerprint|--explain" EXIT 0 STDERR_MATCHES "^$")
 
 # Nothing found: the 64 zeros the setup information sends, and a note why.
-inspect_golden(inspect_fingerprint_no_identity no_identity
+inspect_golden(inspect_fingerprint_no_identity fingerprint/no_identity
   "--machine|${machines}/no_identity|fingerprint" EXIT 0
   STDERR_MATCHES "no disk serial and no SMBIOS table were found: the setup information sends these 64 zeros")
-inspect_golden(inspect_fingerprint_explain_no_identity explain_no_identity
+inspect_golden(inspect_fingerprint_explain_no_identity fingerprint/explain_no_identity
   "--machine|${machines}/no_identity|fingerprint|--explain" EXIT 0)
-inspect_golden(inspect_fingerprint_explain_no_identity_json explain_no_identity
+inspect_golden(inspect_fingerprint_explain_no_identity_json fingerprint/explain_no_identity
   "--machine|${machines}/no_identity|--json|fingerprint|--explain" EXIT 0)
 
 # Placeholders are flagged and hashed as they are.
-inspect_golden(inspect_fingerprint_placeholders placeholders
+inspect_golden(inspect_fingerprint_placeholders fingerprint/placeholders
   "--machine|${machines}/placeholders|fingerprint" EXIT 0)
-inspect_golden(inspect_fingerprint_explain_placeholders explain_placeholders
+inspect_golden(inspect_fingerprint_explain_placeholders fingerprint/explain_placeholders
   "--machine|${machines}/placeholders|fingerprint|--explain" EXIT 0)
-inspect_golden(inspect_fingerprint_explain_placeholders_json explain_placeholders
+inspect_golden(inspect_fingerprint_explain_placeholders_json fingerprint/explain_placeholders
   "--machine|${machines}/placeholders|fingerprint|--explain|--json" EXIT 0)
 
 # Windows XP without a physical-memory image: the source fails with 5 as the module has it, and
@@ -64,9 +50,9 @@ inspect_machine(windows_xp)
 file(READ ${example_machine}/system.txt system)
 string(REPLACE "WindowsVersion=10.0.19045" "WindowsVersion=5.1.2600" system "${system}")
 file(WRITE ${machines}/windows_xp/system.txt "${system}")
-inspect_golden(inspect_fingerprint_explain_windows_xp explain_windows_xp
+inspect_golden(inspect_fingerprint_explain_windows_xp fingerprint/explain_windows_xp
   "--machine|${machines}/windows_xp|fingerprint|--explain" EXIT 0)
-inspect_golden(inspect_fingerprint_explain_windows_xp_json explain_windows_xp
+inspect_golden(inspect_fingerprint_explain_windows_xp_json fingerprint/explain_windows_xp
   "--json|--machine|${machines}/windows_xp|fingerprint|--explain" EXIT 0)
 
 # Windows 7 without a firmware table: the identity driver's reply (firmware/identity_driver_reply.bin)
@@ -78,24 +64,24 @@ file(WRITE ${machines}/identity_driver/system.txt "${system}")
 file(REMOVE ${machines}/identity_driver/firmware/smbios.bin)
 file(WRITE ${machines}/identity_driver/identity-driver/service.txt "")
 file(COPY_FILE ${firmware}/identity_driver_reply.bin ${machines}/identity_driver/identity-driver/reply.bin)
-inspect_golden(inspect_fingerprint_explain_identity_driver explain_identity_driver
+inspect_golden(inspect_fingerprint_explain_identity_driver fingerprint/explain_identity_driver
   "--machine|${machines}/identity_driver|fingerprint|--explain" EXIT 0)
-inspect_golden(inspect_fingerprint_explain_identity_driver_json explain_identity_driver
+inspect_golden(inspect_fingerprint_explain_identity_driver_json fingerprint/explain_identity_driver
   "--json|--machine|${machines}/identity_driver|fingerprint|--explain" EXIT 0)
 
 # smbios FILE in both layouts; the UUID's text beside its bytes, in the table and the JSON (the
 # uuid_text tests keep their names: the same answers, asked another way).
-inspect_golden(inspect_smbios_example_machine smbios_example_machine
+inspect_golden(inspect_smbios_example_machine fingerprint/smbios_example_machine
   "smbios|${example_machine}/firmware/smbios.bin" EXIT 0 STDERR_MATCHES "^$")
-inspect_golden(inspect_smbios_example_machine_json smbios_example_machine
+inspect_golden(inspect_smbios_example_machine_json fingerprint/smbios_example_machine
   "--json|smbios|${example_machine}/firmware/smbios.bin" EXIT 0 STDERR_MATCHES "^$")
-inspect_golden(inspect_smbios_uuid_text smbios_example_machine
+inspect_golden(inspect_smbios_uuid_text fingerprint/smbios_example_machine
   "smbios|--|${example_machine}/firmware/smbios.bin" EXIT 0)
-inspect_golden(inspect_smbios_dmidecode_dump smbios_dmidecode_dump
+inspect_golden(inspect_smbios_dmidecode_dump fingerprint/smbios_dmidecode_dump
   "smbios|${firmware}/placeholders.bin" EXIT 0 STDERR_MATCHES "^$")
-inspect_golden(inspect_smbios_dmidecode_dump_json smbios_dmidecode_dump
+inspect_golden(inspect_smbios_dmidecode_dump_json fingerprint/smbios_dmidecode_dump
   "smbios|${firmware}/placeholders.bin|--json" EXIT 0 STDERR_MATCHES "^$")
-inspect_golden(inspect_smbios_uuid_text_before_2_6_json smbios_dmidecode_dump
+inspect_golden(inspect_smbios_uuid_text_before_2_6_json fingerprint/smbios_dmidecode_dump
   "--json|smbios|${firmware}/placeholders.bin" EXIT 0)
 
 # The longest table smbios FILE takes is the machine's: exactly 16 MiB, one byte more refused. The
@@ -113,7 +99,7 @@ if(NOT EXISTS ${CMAKE_CURRENT_BINARY_DIR}/table_16mib_plus_1.bin)
                   COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE ${filler_file} ${filler_file}.1)
 endif()
-inspect_golden(inspect_smbios_table_of_16mib smbios_table_of_16mib
+inspect_golden(inspect_smbios_table_of_16mib fingerprint/smbios_table_of_16mib
   "--json|smbios|${CMAKE_CURRENT_BINARY_DIR}/table_16mib.bin" EXIT 0)
 
 # Files that are no firmware table: exit 1, the file named with what is wrong; with --json the
@@ -182,10 +168,10 @@ gamification_add_host_test(NAME inspect_end_of_options HOST ${inspect}
 
 # Texts that are not UTF-8 are kept exactly beside their readable form: a member NAME_hex with
 # their bytes. Two tables that differ only there differ in the JSON.
-inspect_golden(inspect_smbios_not_utf8_json smbios_not_utf8
+inspect_golden(inspect_smbios_not_utf8_json fingerprint/smbios_not_utf8
   "--json|smbios|${firmware}/not_utf8.bin" EXIT 0 STDERR_MATCHES "^$")
-inspect_golden(inspect_smbios_not_utf8_table smbios_not_utf8
+inspect_golden(inspect_smbios_not_utf8_table fingerprint/smbios_not_utf8
   "smbios|${firmware}/not_utf8.bin" EXIT 0 STDERR_MATCHES "^$")
 # A well-formed text gets no hex member (the same document, --json after the command).
-inspect_golden(inspect_smbios_utf8_has_no_hex smbios_not_utf8
+inspect_golden(inspect_smbios_utf8_has_no_hex fingerprint/smbios_not_utf8
   "smbios|--json|${firmware}/not_utf8.bin" EXIT 0 STDERR_MATCHES "^$")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Rewrites the golden files of the tool tests (the tests labelled "golden": tests/inspect/fingerprint)
+# Rewrites the golden files of the tool tests (the tests labelled "golden", in tests/inspect)
 # from what the tools of a build answer, in the comparable form of tests/support/golden_output.cmake.
 # A golden file is an expectation: review every change with git diff before committing it
 # (docs/testing.md, "Golden files").
@@ -11,5 +11,5 @@ cd "$(dirname "$0")/../.."
 preset="${1:-linux}"
 cmake --build --preset "$preset" --parallel 4
 GAMIFICATION_REGENERATE_GOLDENS=1 ctest --preset "$preset" -L golden -j4 --output-on-failure
-git status --short -- tests/inspect/fingerprint
-git diff --stat -- tests/inspect/fingerprint
+git status --short -- tests/inspect
+git diff --stat -- tests/inspect
