@@ -1,8 +1,9 @@
 # The fingerprint and smbios commands (included by CMakeLists.txt, whose machines and helpers
 # they use). Whole answers are compared with the golden files in fingerprint/ (inspect_golden).
-# Their digests were checked independently: the example
-# machine's in tests/fingerprint/example_machine_test.cpp, those of firmware/placeholders.bin and
-# the others with Python's hashlib from the texts the fixtures hold.
+# Every digest in them was computed apart from the code, with Python's hashlib.md5 over what the
+# fixtures hold (the serial, the fourteen texts, the UUID and the processor ID, in the order they
+# are hashed, and the 32 fingerprint bytes for the combined digest); the example machine's are
+# also in tests/fingerprint/example_machine_test.cpp.
 set(firmware ${CMAKE_CURRENT_SOURCE_DIR}/firmware)
 
 # No disk and no firmware table (and, as on the example, no identity driver): nothing to hash.
