@@ -1,7 +1,9 @@
 # Runs a tool program as a test: HOST (and EMULATOR, empty for native programs) with ARGS (words
 # separated by "|"), standard input from INPUT if given, or closed when CLOSE_STDIN is set;
 # standard output into STDOUT_TO when given. Fails unless the exit status is EXIT, standard
-# output equals the file STDOUT_FILE (when given; line ends normalised), standard output and
+# output equals the file STDOUT_FILE (when given; line ends normalised) or, in its comparable form,
+# the golden file STDOUT_GOLDEN (tests/support/golden_output.cmake; SOURCE_DIR and BUILD_DIR are
+# the folders it masks, GOLDEN_ACTUAL where a differing output is left), standard output and
 # error match every regular expression in STDOUT_MATCHES and STDERR_MATCHES and none in
 # STDERR_EXCLUDES (separated by "|||"), standard error has at most STDERR_MAX_BYTES bytes, and
 # standard output is a JSON document holding every "member.member=value" of JSON_EXPECT (value
@@ -10,6 +12,7 @@
 # when SCHEMAS and PYTHON are given.
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/json_schema_check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/golden_output.cmake)
 
 string(REPLACE "|" ";" args "${ARGS}")
 set(command ${HOST} ${args})
@@ -41,6 +44,9 @@ if(STDOUT_FILE)
   if(NOT out STREQUAL expected)
     string(APPEND problems "standard output differs from ${STDOUT_FILE}\n")
   endif()
+endif()
+if(STDOUT_GOLDEN)
+  golden_output_check("${out}" "${STDOUT_GOLDEN}" "${GOLDEN_ACTUAL}" problems)
 endif()
 foreach(stream IN ITEMS output error)
   if(stream STREQUAL "output")
