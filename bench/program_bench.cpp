@@ -175,4 +175,15 @@ BENCHMARK(BM_HostTranslations)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The example machine read from its folder, as the module reads it a second time at the host's
+// start-up: the module holds its own platform layer and takes the machine from the environment,
+// since its two exports cannot be handed the host's.
+void BM_ExampleMachineRead(benchmark::State& state) {
+  for (auto _ : state) {
+    const vtx::platform::emulated::EmulatedMachine machine(GAMIFICATION_EXAMPLE_MACHINE);
+    benchmark::DoNotOptimize(&machine);
+  }
+}
+BENCHMARK(BM_ExampleMachineRead)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace

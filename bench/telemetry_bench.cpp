@@ -169,7 +169,10 @@ BENCHMARK(BM_TranslateUntranslatable);
 // The parts of what the translator adds that every event must do, each alone, to split the
 // difference between Translate and CreateZorbelEvent: a fresh binding opened (its mutex, the
 // factory call, the module's checks) and, inside it, the mutex and the factory call.
+// The binding runs on one thread and on 8, as Translate does, so that each count of Translate
+// has the step's own cost beside it.
 void BM_OpenFreshBinding(benchmark::State& state) {
+  AsInAHostProcess();
   Loaded();
   static gamification::detail::DelayedImport import(event_manager::zorbel::kLibraryName,
                                                     event_manager::zorbel::detail::kCreateModuleSymbol);
@@ -177,8 +180,9 @@ void BM_OpenFreshBinding(benchmark::State& state) {
     gamification::detail::ModuleBinding binding(import);
     benchmark::DoNotOptimize(binding.Open().get());
   }
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_OpenFreshBinding);
+BENCHMARK(BM_OpenFreshBinding)->Threads(1)->Threads(8)->UseRealTime();
 
 void BM_BindingMutexAlone(benchmark::State& state) {
   for (auto _ : state) {

@@ -310,6 +310,20 @@ void BM_Utf16ToUtf8PeerShaped(benchmark::State& state) {
   SetBytes(state);
 }
 
+// What any conversion answering a new std::string costs at least: the codec into a ready buffer
+// and the string made of its bytes (one allocation and a copy), the floor of to_narrow's row.
+void BM_Utf16ToUtf8CodecIntoStringShaped(benchmark::State& state) {
+  const std::u16string& text = ShapedTextOf(state);
+  const int capacity = static_cast<int>(PeerUtf8(text).size());
+  std::string out(static_cast<std::size_t>(capacity), '\0');
+  for (auto _ : state) {
+    const int written =
+        vtx::platform::portable::WideToUtf8(text.data(), static_cast<int>(text.size()), out.data(), capacity);
+    benchmark::DoNotOptimize(std::string(out.data(), static_cast<std::size_t>(written)));
+  }
+  SetBytes(state);
+}
+
 void BM_Utf16ToUtf8ToNarrowShaped(benchmark::State& state) {
   const std::u16string& text = ShapedTextOf(state);
   for (auto _ : state) benchmark::DoNotOptimize(vtx::to_narrow(text));
@@ -319,6 +333,7 @@ void BM_Utf16ToUtf8ToNarrowShaped(benchmark::State& state) {
 BENCHMARK(BM_Utf16ToUtf8CodecShaped)->Apply(SizesAndShapes);
 BENCHMARK(BM_Utf16ToUtf8PeerShaped)->Name(PeerRow("Shaped"))->Apply(SizesAndShapes);
 BENCHMARK(BM_Utf16ToUtf8ToNarrowShaped)->Apply(SizesAndShapes);
+BENCHMARK(BM_Utf16ToUtf8CodecIntoStringShaped)->Apply(SizesAndShapes);
 
 BENCHMARK(BM_Utf16ToUtf8Codec)->Arg(kSizes[0])->Arg(kSizes[1]);
 BENCHMARK(BM_Utf16ToUtf8CodecVaried);

@@ -19,6 +19,7 @@ PROGRAM_ROWS = [
     ("gamification-host translate, own work per event against the two translations", "100,000 example events", _HOST.format(0), _TRANSLATIONS.format(0), None, ("own-work", _START), "<= 1x"),
     ("gamification-host translate --hits-only, own work per event against the analytics translation", "100,000 example events", _HOST.format(1), _TRANSLATIONS.format(1), None, ("own-work", _START), "<= 1x"),
     ("gamification-host start-up against a bare process", "translate of no events", _START, "BM_BareProcess/real_time", None, "time", "for reference"),
+    ("the example machine read again by the module at start-up, against the host's start-up", "examples/machine", "BM_ExampleMachineRead/real_time", _START, None, "time", "for reference: the second read's cost"),
 ]
 
 # Rows judged on the worst of several inputs: (shape, ours, peer) per shape.
@@ -68,8 +69,15 @@ ROWS = [
     ("UTF-16 to UTF-8, portable codec", "1 KiB, 64 texts in turn", "BM_Utf16ToUtf8CodecVaried", "BM_Utf16ToUtf8IcuVaried", "BM_Utf16ToUtf8Memcpy/1024", "time", "for reference"),
     *[("UTF-16 to UTF-8, to_narrow against the codec", text_shapes(size, arg, "ToNarrow", "Codec"), None, None, None, "time", "<= 1.2x the codec's time")
       for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
+    *[("UTF-16 to UTF-8, the codec's bytes made a string (the floor of to_narrow) against the codec", text_shapes(size, arg, "CodecIntoString", "Codec"), None, None, None, "time", "for reference")
+      for size, arg in (("1 KiB", 1024), ("1 MiB", 1048576))],
     ("host event line cost per parameter, 100,000 against 1,000", "parse + translate + output", "BM_EventLineParameters/100000", "BM_EventLineParameters/1000", None, "per-parameter", "<= 1.5x"),
-    ("ZorbelTranslator::Translate against CreateZorbelEvent alone", "1 thread", "BM_Translate/real_time/threads:1", "BM_CreateZorbelEvent/real_time/threads:1", None, "time", "<= 1.2x (overhead < 20%)"),
+    *[row for threads in (1, 8) for where in ((f"{threads} thread" if threads == 1 else f"{threads} threads, per thread"),) for row in (
+        ("ZorbelTranslator::Translate against CreateZorbelEvent alone", where, f"BM_Translate/real_time/threads:{threads}", f"BM_CreateZorbelEvent/real_time/threads:{threads}", None, "time", "<= 1.2x (overhead < 20%)"),
+        # The step every event must take, a binding of its own opened (its mutex, the factory call,
+        # the module's checks), alone; and Translate less that step against the peer.
+        ("a fresh binding opened alone (each event's own) against CreateZorbelEvent alone", where, f"BM_OpenFreshBinding/real_time/threads:{threads}", f"BM_CreateZorbelEvent/real_time/threads:{threads}", None, "time", "for reference: the required step's own cost"),
+        ("ZorbelTranslator::Translate less the fresh binding, against CreateZorbelEvent alone", where, f"BM_Translate/real_time/threads:{threads}", f"BM_CreateZorbelEvent/real_time/threads:{threads}", None, ("less", f"BM_OpenFreshBinding/real_time/threads:{threads}"), "<= 1.2x"))],
     ("telemetry translators, 8 threads, events/s", "8 threads", "BM_Translate/real_time/threads:8", "BM_CreateZorbelEvent/real_time/threads:8", None, "rate", ">= 0.5x the stand-in; above one thread's total"),
     ("telemetry translators, 8 threads against 1 thread", "events/s", "BM_Translate/real_time/threads:8", "BM_Translate/real_time/threads:1", None, "rate", ">= 1x"),
     *[(f"telemetry translators, {kind}, per thread at 8 threads against 1 thread", "events/s per thread", f"{name}/real_time/threads:8", f"{name}/real_time/threads:1", None, "per-thread", ">= 0.75")
@@ -252,6 +260,15 @@ def main():
     print("|---|---|---|---|---|---|---|---|---|")
     missing = []
     for job, label, ours_name, peer_name, limit_name, how, goal in ROWS:
+        if isinstance(how, tuple) and how[0] == "less":  # ours less a step it must take, against the peer
+            ours, peer, step = found.get(ours_name), found.get(peer_name), found.get(how[1])
+            if ours is None or peer is None or step is None:
+                missing.append(ours_name if ours is None else peer_name if peer is None else how[1])
+                continue
+            ratio = (ns(ours) - ns(step)) / ns(peer)
+            print(f"| {job} | {label} | {show(ns(ours) - ns(step))} | {show(ns(peer))} | - | {ratio:.2f} | - | "
+                  f"{ratio:.2f}x the peer's time | {goal} |")
+            continue
         if isinstance(how, tuple):  # own work: ours less its start-up and the peer, against the peer
             ours, peer, start = found.get(ours_name), found.get(peer_name), found.get(how[1])
             if ours is None or peer is None or start is None:

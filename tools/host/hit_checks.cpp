@@ -97,17 +97,21 @@ std::vector<std::string> CheckHit(std::string_view hit) {
     problems.push_back("the hit has " + std::to_string(hit.size()) + " bytes, more than the " +
                        std::to_string(kMaxHitPayloadBytes) + " of a POST body");
   bool has_tid = false, has_cid = false;
+  // The next escape and the next "+" of the whole hit, each looked for again only once a pair
+  // has passed it: most pairs hold neither, and a search per pair cost more than its bytes.
+  std::size_t next_percent = hit.find('%'), next_plus = hit.find('+');
   std::size_t start = 0;
   while (start <= hit.size()) {
     std::size_t end = hit.find('&', start);
     if (end == std::string_view::npos) end = hit.size();
     const std::string_view pair = hit.substr(start, end - start);
+    if (next_percent < start) next_percent = hit.find('%', start);
+    if (next_plus < start) next_plus = hit.find('+', start);
+    const bool plain = next_percent >= end && next_plus >= end;
     start = end + 1;
     if (pair.empty()) continue;
     const std::size_t equals = pair.find('=');
     bool malformed = false;
-    // Most pairs hold no escape: looked for once in the whole pair.
-    const bool plain = IsPlain(pair);
     std::string key_scratch, value_scratch;
     const std::string_view key =
         plain ? pair.substr(0, equals) : Decoded(pair.substr(0, equals), key_scratch, malformed);

@@ -87,6 +87,14 @@ class PlainReader {
   std::size_t at_ = 0;
 };
 
+// The text in UTF-16. An ASCII text, nearly every one an event line holds, widens unit by unit;
+// the conversion would read it twice (its size, then its units) and clear the result first.
+std::u16string Widened(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return to_wide(text);
+  return std::u16string(text.begin(), text.end());
+}
+
 // A parameter given as an object, its opening brace already read: "kind" (required), "text" and
 // "number", each at most once.
 bool ReadParameterObject(PlainReader& in, EventParameter& parameter) {
@@ -103,7 +111,7 @@ bool ReadParameterObject(PlainReader& in, EventParameter& parameter) {
     } else if (*member == "text" && !has_text) {
       const std::optional<std::string_view> text = in.Text();
       if (!text) return false;
-      parameter.text = to_wide(*text);
+      parameter.text = Widened(*text);
       has_text = true;
     } else if (*member == "number" && !has_number) {
       const std::optional<std::int64_t> number = in.Number<std::int64_t>();
@@ -127,7 +135,7 @@ bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters)
     if (in.Peek() == '"') {
       const std::optional<std::string_view> text = in.Text();
       if (!text) return false;
-      parameter = {EventParameter::kText, to_wide(*text), 0};
+      parameter = {EventParameter::kText, Widened(*text), 0};
     } else if (in.Take('{')) {
       if (!ReadParameterObject(in, parameter)) return false;
     } else {
@@ -136,7 +144,7 @@ bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters)
       parameter = {EventParameter::kNumber, {}, *number};
     }
     // A name given twice is the library's to report.
-    if (!parameters.emplace(to_wide(*name), std::move(parameter)).second) return false;
+    if (!parameters.emplace(Widened(*name), std::move(parameter)).second) return false;
   } while (in.Take(','));
   return in.Take('}');
 }
@@ -172,7 +180,7 @@ std::shared_ptr<HostEvent> ParsePlainEventLine(std::string_view line, std::uint6
       const std::optional<std::string_view> source = has_source ? std::nullopt : in.Text();
       if (!source) return nullptr;
       has_source = true;
-      data.source_name = to_wide(*source);
+      data.source_name = Widened(*source);
     } else if (*member == "parameters") {
       if (has_parameters || !in.Take('{') || !ReadParameters(in, data.parameters)) return nullptr;
       has_parameters = true;
