@@ -246,14 +246,14 @@ class IniTable {
   static Word Mix(Word hash, Word word) noexcept {
     return static_cast<Word>(std::rotl(hash, kHashRotation) ^ static_cast<Word>(word * kHashFactor));
   }
-  static std::uint32_t Finish(Word hash) noexcept {
-    if constexpr (sizeof(Word) == 8) {
-      hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9u;
-      return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-    } else {
-      hash = (hash ^ (hash >> 16)) * 0x85EBCA6Bu;
-      return static_cast<std::uint32_t>(hash ^ (hash >> 13));
-    }
+  // The word's bits spread over the low 32 (the finalisers of SplitMix64 and MurmurHash3).
+  static std::uint32_t Finish(std::uint64_t hash) noexcept {
+    hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  }
+  static std::uint32_t Finish(std::uint32_t hash) noexcept {
+    hash = (hash ^ (hash >> 16)) * 0x85EBCA6Bu;
+    return hash ^ (hash >> 13);
   }
   static std::ptrdiff_t Offset(std::size_t entry) noexcept { return static_cast<std::ptrdiff_t>(entry); }
   // HashOf, where the table has an index to probe; a small table is scanned without it.
