@@ -130,10 +130,7 @@ void Arrange(std::vector<std::pair<std::string, std::string>>& items, IniShape s
   if (shape == IniShape::kReverse) std::reverse(items.begin(), items.end());
 }
 
-}  // namespace
-
-namespace {
-
+// The sections every shaped state file begins with.
 constexpr const char* kCommonSections =
     "[Common]\r\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\r\nGuidCreated=1700000100\r\nEdition=1\r\n"
     "NewEdition=-1\r\nProductId=VANTOR-FREE\r\nBuildId=2700\r\nCookie=bench\r\nDebug=0\r\n\r\n"
@@ -196,10 +193,7 @@ std::string ShapedStateFileText(IniShape shape, std::size_t target_size) {
   if (shape == IniShape::kManySmallSections) return ManySmallSectionsText(target_size, random);
   if (shape == IniShape::kOneLargeSection) return OneLargeSectionText(target_size, random);
   auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
-  std::string text =
-      "[Common]\r\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\r\nGuidCreated=1700000100\r\nEdition=1\r\n"
-      "NewEdition=-1\r\nProductId=VANTOR-FREE\r\nBuildId=2700\r\nCookie=bench\r\nDebug=0\r\n\r\n"
-      "[DelayedInstallation]\r\nIsNeeded=1\r\nDelayedComponents=firewall,sandbox,vpn\r\n\r\n";
+  std::string text = kCommonSections;
   const double part_share = shape == IniShape::kFewLargeTables ? 0.45 : 0.10;
   const auto list_bytes = static_cast<std::size_t>(part_share * static_cast<double>(target_size) / 2);
   // One list's lines; both lists name the same parts, each list in the shape's order.
