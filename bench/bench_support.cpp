@@ -97,6 +97,8 @@ const char* NameOf(IniShape shape) {
     case IniShape::kReverse: return "reverse";
     case IniShape::kShuffled: return "shuffled";
     case IniShape::kFewLargeTables: return "few large tables";
+    case IniShape::kManySmallSections: return "many small sections";
+    case IniShape::kOneLargeSection: return "one large section";
   }
   return "?";
 }
@@ -128,15 +130,70 @@ void Arrange(std::vector<std::pair<std::string, std::string>>& items, IniShape s
   if (shape == IniShape::kReverse) std::reverse(items.begin(), items.end());
 }
 
+// The sections every shaped state file begins with.
+constexpr const char* kCommonSections =
+    "[Common]\r\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\r\nGuidCreated=1700000100\r\nEdition=1\r\n"
+    "NewEdition=-1\r\nProductId=VANTOR-FREE\r\nBuildId=2700\r\nCookie=bench\r\nDebug=0\r\n\r\n"
+    "[DelayedInstallation]\r\nIsNeeded=1\r\nDelayedComponents=firewall,sandbox,vpn\r\n\r\n";
+
+std::string ManySmallSectionsText(std::size_t target_size, std::mt19937& random) {
+  auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  // Thirty units every section's whole name begins with, fourteen of them in its own piece (inih
+  // keeps at most 49 units of a section's name), and forty every key begins with.
+  const std::string section_prefix = "ComponentOpts_";
+  const std::string key_prefix = "VantorSecuritySuiteComponentSettingsFor_";
+  std::vector<std::pair<std::string, std::string>> sections;
+  std::size_t bytes = 0;
+  for (int i = 0; std::string(kCommonSections).size() + bytes < target_size || sections.size() < 4; ++i) {
+    const std::string name = section_prefix + WordName(random, i);
+    std::string block = "[vantor.settings." + name + "]\r\n";
+    for (int key = 0, keys = 1 + pick(3); key < keys; ++key)
+      block += Format("%sValue%d=%d\r\n", key_prefix.c_str(), key, pick(100000));
+    bytes += block.size();
+    sections.emplace_back(name, std::move(block));
+  }
+  std::shuffle(sections.begin(), sections.end(), random);
+  std::string text = kCommonSections;
+  text.reserve(text.size() + bytes);
+  for (const auto& section : sections) text += section.second;
+  return text;
+}
+
+std::string OneLargeSectionText(std::size_t target_size, std::mt19937& random) {
+  auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  std::string text = kCommonSections;
+  std::vector<std::string> lines;
+  std::size_t bytes = 0;
+  for (int i = 0; lines.size() < kOneLargeSectionKeys && (lines.size() < 8 || text.size() + bytes < target_size); ++i) {
+    std::string line = WordName(random, i) +
+                       Format("=%s %d,%d\r\n", kPartNames[pick(10)], 1000 + pick(9000), 1700000000 + pick(1000000));
+    bytes += line.size();
+    lines.push_back(std::move(line));
+  }
+  std::shuffle(lines.begin(), lines.end(), random);
+  text += "[product.settings]\r\n";
+  for (const auto& line : lines) text += line;
+  // The rest of a larger file: products of three part sections each, shuffled.
+  std::vector<std::string> products;
+  for (int product = 0; text.size() < target_size; ++product) {
+    const std::string name = WordName(random, product);
+    std::string block = "\r\n[products." + name + "]\r\nState=Installed\r\nGroup=core\r\n";
+    for (int part = 0; part < 3; ++part)
+      block += Format("[products.%s.part%d]\r\nVersion=%d\r\nTime=%d\r\n", name.c_str(), part, 2000 + pick(900),
+                      1700000000 + pick(1000000));
+    text += block;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string ShapedStateFileText(IniShape shape, std::size_t target_size) {
   std::mt19937 random(kSeed + 10 + static_cast<std::uint32_t>(shape));
+  if (shape == IniShape::kManySmallSections) return ManySmallSectionsText(target_size, random);
+  if (shape == IniShape::kOneLargeSection) return OneLargeSectionText(target_size, random);
   auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
-  std::string text =
-      "[Common]\r\nGUID=9b2e4f60-1c3d-4e5f-a607-18293a4b5c6d\r\nGuidCreated=1700000100\r\nEdition=1\r\n"
-      "NewEdition=-1\r\nProductId=VANTOR-FREE\r\nBuildId=2700\r\nCookie=bench\r\nDebug=0\r\n\r\n"
-      "[DelayedInstallation]\r\nIsNeeded=1\r\nDelayedComponents=firewall,sandbox,vpn\r\n\r\n";
+  std::string text = kCommonSections;
   const double part_share = shape == IniShape::kFewLargeTables ? 0.45 : 0.10;
   const auto list_bytes = static_cast<std::size_t>(part_share * static_cast<double>(target_size) / 2);
   // One list's lines; both lists name the same parts, each list in the shape's order.

@@ -35,9 +35,20 @@ enum class IniShape {
   kReverse,         // the same names last to first
   kShuffled,        // the same names in a random order
   kFewLargeTables,  // shuffled, and the two part lists hold 45 % of the bytes
+  // Shuffled sections of one to three keys each, side by side below two levels that every section
+  // shares, their whole names starting with the same thirty units and their keys with the same
+  // forty: every hash and comparison reads the long prefix, one table holds nearly every
+  // section, and the parse opens a section every second or third line.
+  kManySmallSections,
+  // The common sections and one section of 100,000 shuffled keys (as many as fit in a smaller
+  // file), which the reader puts in order and searches, then products as in kShuffled.
+  kOneLargeSection,
 };
-inline constexpr IniShape kIniShapes[] = {IniShape::kInOrder, IniShape::kReverse, IniShape::kShuffled,
-                                          IniShape::kFewLargeTables};
+inline constexpr IniShape kIniShapes[] = {IniShape::kInOrder,           IniShape::kReverse,
+                                          IniShape::kShuffled,          IniShape::kFewLargeTables,
+                                          IniShape::kManySmallSections, IniShape::kOneLargeSection};
+// The keys of kOneLargeSection's large section, at most.
+inline constexpr std::size_t kOneLargeSectionKeys = 100000;
 const char* NameOf(IniShape shape);
 
 // A state file of about `target_size` bytes (never less) in `shape`: the common sections, both part

@@ -5,8 +5,9 @@
 // alike before anything is timed.
 //
 // The shapes: the project's state file (StateFileText, its names mostly in order), and the names
-// in order, in reverse, shuffled, and shuffled with the two part lists holding 45 % of the bytes
-// (ShapedStateFileText). Every row is judged on its worst shape.
+// in order, in reverse, shuffled, shuffled with the two part lists holding 45 % of the bytes, many
+// small sections with long common prefixes, and one section of 100,000 keys (ShapedStateFileText).
+// Every row is judged on its worst shape.
 //
 // On Windows inih gives way to the system's own reader: GetPrivateProfileStringW answering the
 // same 1,000 lookups from the state file on disk, beside the reader loading that file and
@@ -62,6 +63,8 @@ constexpr Shape kShapes[] = {
     {"reverse", false, bench::IniShape::kReverse},
     {"shuffled", false, bench::IniShape::kShuffled},
     {"few_large_tables", false, bench::IniShape::kFewLargeTables},
+    {"many_small_sections", false, bench::IniShape::kManySmallSections},
+    {"one_large_section", false, bench::IniShape::kOneLargeSection},
 };
 
 #ifndef _WIN32
@@ -192,12 +195,15 @@ std::string CheckInput(const Shape& shape, std::size_t size) {
   return {};
 }
 
-// Every shape up to 16 MiB; at 64 MiB the project's file and the shape of the large tables, which
-// hold what the other shapes hold at 16 MiB, so that the checks stay within seconds.
+// Every shape up to 16 MiB; at 64 MiB the project's file, the shape of the large tables and that of
+// the many small sections, which hold what the other shapes hold at 16 MiB, so that the checks
+// stay within seconds.
 const bool checked = bench::AddCheck("ini lookups", [] {
   for (const Shape& shape : kShapes)
     for (const std::size_t size : kSizes) {
-      if (size > (16 << 20) && !shape.project_file && shape.shape != bench::IniShape::kFewLargeTables) continue;
+      if (size > (16 << 20) && !shape.project_file && shape.shape != bench::IniShape::kFewLargeTables &&
+          shape.shape != bench::IniShape::kManySmallSections)
+        continue;
       if (std::string difference = CheckInput(shape, size); !difference.empty()) return difference;
     }
   return std::string();

@@ -40,7 +40,7 @@ def text_shapes(size, arg, ours, peer):
 # and the shaped ones. The peer is the faster of inih's two maps on each shape; a per-byte row
 # compares each shape with the same shape at 256 KiB.
 INI_SIZES = (("4 KiB", 4096), ("256 KiB", 262144), ("16 MiB", 16777216), ("64 MiB", 67108864))
-INI_SHAPES = ("state", "in_order", "reverse", "shuffled", "few_large_tables")
+INI_SHAPES = ("state", "in_order", "reverse", "shuffled", "few_large_tables", "many_small_sections", "one_large_section")
 INIH_PEERS = ("BM_IniInihMap", "BM_IniInihUnorderedMap")
 
 

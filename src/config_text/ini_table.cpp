@@ -268,7 +268,7 @@ namespace {
 
 using platform::portable::FoldAscii;
 
-constexpr std::size_t kUnitsPerWord = 4;
+constexpr std::size_t kOrderWordUnits = 4;
 // The words of a name's key in the sort by keys: names of two or three syllables and a number
 // often tie on their first eight units, and then the names are read again from all over the text;
 // twelve units set nearly all of them apart.
@@ -278,7 +278,7 @@ constexpr std::size_t kKeyWords = 3;
 // names' words compare as integers as their units do.
 std::uint64_t OrderWord(std::u16string_view name, std::size_t at) noexcept {
   std::uint64_t word = 0;
-  for (std::size_t i = at; i < at + kUnitsPerWord; ++i)
+  for (std::size_t i = at; i < at + kOrderWordUnits; ++i)
     word = (word << 16) | (i < name.size() ? FoldAscii(name[i]) : 0u);
   return word;
 }
@@ -309,7 +309,7 @@ void IniTable<Value>::SortByKeys() {
     const std::u16string_view name = entries_[entry].first;
     Key& key = keys.emplace_back();
     for (std::size_t word = 0; word < kKeyWords; ++word)
-      key.words[word] = OrderWord(name, common + word * kUnitsPerWord);
+      key.words[word] = OrderWord(name, common + word * kOrderWordUnits);
     key.entry = static_cast<std::uint32_t>(entry);
   }
   std::sort(keys.begin(), keys.end(), [this](const Key& left, const Key& right) {

@@ -2,12 +2,14 @@
 
 // The table of one level of an ini document, and the names and values it holds.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -124,33 +126,35 @@ class IniTable {
   // Asks the memory for the table's block ahead of its use.
   void Prefetch() const noexcept { __builtin_prefetch(entries_.data()); }
 
-  // A hash of the name folded to small letters, four units a word. Each word is multiplied on
-  // its own and only a rotation and an exclusive or join them, so that the words do not wait on
-  // each other's multiply: the state file's names are thirty units long.
+  // A hash of the name with bit 5 of every unit set, a word of units at a time: names equal but
+  // for the capitals A-Z hash alike (a capital and its small letter differ in that bit alone), and
+  // the few other units it joins ("@" and "`", say) only cost a comparison more. Each word is
+  // multiplied on its own and only a rotation and an exclusive or join them, so that the words
+  // do not wait on each other's multiply: the state file's names are thirty units long.
   static std::uint32_t HashOf(std::u16string_view name) noexcept {
-    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ name.size();
+    Word hash = kHashSeed ^ static_cast<Word>(name.size());
     const char16_t* units = name.data();
     std::size_t left = name.size();
-    for (; left >= 4; left -= 4, units += 4) hash = Mix(hash, FoldWord(WordAt(units)));
-    if (left > 0) hash = Mix(hash, FoldWord(PartWordAt(units, left)));
-    hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9u;
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    for (; left >= kUnitsPerWord; left -= kUnitsPerWord, units += kUnitsPerWord)
+      hash = Mix(hash, WordAt(units) | kSmallBits);
+    if (left > 0) hash = Mix(hash, PartWordAt(units, left) | kSmallBits);
+    return Finish(hash);
   }
 
-  // The order of nocase::less, four units a word: negative when `left` comes first, 0 for the
+  // The order of nocase::less, a word of units at a time: negative when `left` comes first, 0 for the
   // same name.
   static int Compare(std::u16string_view left, std::u16string_view right) noexcept {
     const std::size_t common = left.size() < right.size() ? left.size() : right.size();
     std::size_t i = 0;
-    for (; i + 4 <= common; i += 4) {
-      const std::uint64_t a = WordAt(left.data() + i);
-      const std::uint64_t b = WordAt(right.data() + i);
+    for (; i + kUnitsPerWord <= common; i += kUnitsPerWord) {
+      const Word a = WordAt(left.data() + i);
+      const Word b = WordAt(right.data() + i);
       if (a == b) continue;
-      if (const std::uint64_t fa = FoldWord(a), fb = FoldWord(b); fa != fb) return FirstUnitBelow(fa, fb) ? -1 : 1;
+      if (const Word fa = FoldWord(a), fb = FoldWord(b); fa != fb) return FirstUnitBelow(fa, fb) ? -1 : 1;
     }
     if (i < common) {
-      const std::uint64_t fa = FoldWord(PartWordAt(left.data() + i, common - i));
-      const std::uint64_t fb = FoldWord(PartWordAt(right.data() + i, common - i));
+      const Word fa = FoldWord(PartWordAt(left.data() + i, common - i));
+      const Word fb = FoldWord(PartWordAt(right.data() + i, common - i));
       if (fa != fb) return FirstUnitBelow(fa, fb) ? -1 : 1;
     }
     return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
@@ -162,14 +166,14 @@ class IniTable {
   static bool SameName(std::u16string_view left, std::u16string_view right) noexcept {
     if (left.size() != right.size()) return false;
     std::size_t i = 0;
-    for (; i + 4 <= left.size(); i += 4) {
-      const std::uint64_t a = WordAt(left.data() + i);
-      const std::uint64_t b = WordAt(right.data() + i);
+    for (; i + kUnitsPerWord <= left.size(); i += kUnitsPerWord) {
+      const Word a = WordAt(left.data() + i);
+      const Word b = WordAt(right.data() + i);
       if (a != b && FoldWord(a) != FoldWord(b)) return false;
     }
     if (i == left.size()) return true;
-    const std::uint64_t a = PartWordAt(left.data() + i, left.size() - i);
-    const std::uint64_t b = PartWordAt(right.data() + i, left.size() - i);
+    const Word a = PartWordAt(left.data() + i, left.size() - i);
+    const Word b = PartWordAt(right.data() + i, left.size() - i);
     return a == b || FoldWord(a) == FoldWord(b);
   }
 
@@ -199,35 +203,57 @@ class IniTable {
   // Order() of a table of values in order: of equal names, which stand together, one entry.
   void KeepOneOfEqualNames();
 
-  // Four units with the capitals A-Z made small, each unit on its own: a unit is a capital when
-  // its low fifteen bits lie in 0x41-0x5A (the additions carry into bit 15 alone) and bit 15 is
-  // clear.
-  static std::uint64_t FoldWord(std::uint64_t units) noexcept {
-    constexpr std::uint64_t kTop = 0x8000800080008000u;
-    const std::uint64_t low = units & ~kTop;
-    const std::uint64_t from_a = low + 0x7FBF7FBF7FBF7FBFu;  // bit 15 set from 0x41 on
-    const std::uint64_t past_z = low + 0x7FA57FA57FA57FA5u;  // bit 15 set from 0x5B on
-    const std::uint64_t capitals = from_a & ~past_z & ~units & kTop;
+  // The machine's word: four units in a 64-bit build, two in a 32-bit one, where a 64-bit word
+  // would take two registers and every operation on it two instructions (a multiply three).
+  using Word = std::conditional_t<(sizeof(void*) >= sizeof(std::uint64_t)), std::uint64_t, std::uint32_t>;
+  static constexpr std::size_t kUnitsPerWord = sizeof(Word) / sizeof(char16_t);
+  // `unit` in every unit of a word.
+  static constexpr Word EveryUnit(std::uint16_t unit) noexcept { return static_cast<Word>(~Word{0} / 0xFFFF * unit); }
+  static constexpr Word kSmallBits = EveryUnit(0x0020);
+  // Odd constants from the golden ratio, and the word's share of the rotation.
+  static constexpr Word kHashSeed =
+      sizeof(Word) == 8 ? static_cast<Word>(0x9E3779B97F4A7C15u) : static_cast<Word>(0x9E3779B9u);
+  static constexpr Word kHashFactor = kHashSeed;
+  static constexpr int kHashRotation = sizeof(Word) == 8 ? 23 : 13;
+
+  // A word of units with the capitals A-Z made small, each unit on its own: a unit is a capital
+  // when its low fifteen bits lie in 0x41-0x5A (the additions carry into bit 15 alone) and bit 15
+  // is clear.
+  static Word FoldWord(Word units) noexcept {
+    constexpr Word kTop = EveryUnit(0x8000);
+    const Word low = units & ~kTop;
+    const Word from_a = low + EveryUnit(0x7FBF);  // bit 15 set from 0x41 on
+    const Word past_z = low + EveryUnit(0x7FA5);  // bit 15 set from 0x5B on
+    const Word capitals = from_a & ~past_z & ~units & kTop;
     return units | (capitals >> 10);
   }
   // Of two different words of folded units, whether the first unit that differs is smaller in `a`.
-  static bool FirstUnitBelow(std::uint64_t a, std::uint64_t b) noexcept {
-    const int shift = (__builtin_ctzll(a ^ b) / 16) * 16;
+  static bool FirstUnitBelow(Word a, Word b) noexcept {
+    const int shift = (std::countr_zero(a ^ b) / 16) * 16;
     return ((a >> shift) & 0xFFFF) < ((b >> shift) & 0xFFFF);
   }
-  static std::uint64_t WordAt(const char16_t* units) noexcept {
-    std::uint64_t word;
+  static Word WordAt(const char16_t* units) noexcept {
+    Word word;
     std::memcpy(&word, units, sizeof word);
     return word;
   }
-  // The first `count` (1-3) units, the rest zero.
-  static std::uint64_t PartWordAt(const char16_t* units, std::size_t count) noexcept {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < count; ++i) word |= static_cast<std::uint64_t>(units[i]) << (16 * i);
+  // The first `count` units (fewer than a word's), the rest zero.
+  static Word PartWordAt(const char16_t* units, std::size_t count) noexcept {
+    Word word = 0;
+    for (std::size_t i = 0; i < count; ++i) word |= static_cast<Word>(static_cast<Word>(units[i]) << (16 * i));
     return word;
   }
-  static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) noexcept {
-    return ((hash << 23) | (hash >> 41)) ^ (word * 0x9E3779B97F4A7C15u);
+  static Word Mix(Word hash, Word word) noexcept {
+    return static_cast<Word>(std::rotl(hash, kHashRotation) ^ static_cast<Word>(word * kHashFactor));
+  }
+  // The word's bits spread over the low 32 (the finalisers of SplitMix64 and MurmurHash3).
+  static std::uint32_t Finish(std::uint64_t hash) noexcept {
+    hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  }
+  static std::uint32_t Finish(std::uint32_t hash) noexcept {
+    hash = (hash ^ (hash >> 16)) * 0x85EBCA6Bu;
+    return hash ^ (hash >> 13);
   }
   static std::ptrdiff_t Offset(std::size_t entry) noexcept { return static_cast<std::ptrdiff_t>(entry); }
   // HashOf, where the table has an index to probe; a small table is scanned without it.

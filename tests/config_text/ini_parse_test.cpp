@@ -444,6 +444,34 @@ TEST(IniDocument, TablesOfEverySizeFindTheirNames) {
   }
 }
 
+// Names that differ in bit 5 of a unit that is no capital A-Z ("@" and "`", "[" and "{", the
+// Latin-1 capitals and their small letters, ...) are different names, in indexed tables (more
+// than eight names) of keys and of sections and in the index of whole section names alike.
+TEST(IniDocument, NamesDifferingOutsideTheCapitalsAreDifferentNames) {
+  const std::string pairs[][2] = {{"@", "`"}, {"[", "{"},    {"\\", "|"},
+                                  {"^", "~"}, {"_", "\x7F"}, {"\xC3\x80", "\xC3\xA0"}};
+  std::string text = "[s]\n";
+  int value = 0;
+  for (const auto& pair : pairs)
+    for (const std::string& unit : pair) text += "k" + unit + "=" + std::to_string(++value) + "\n";
+  value = 0;
+  for (const auto& pair : pairs)
+    for (const std::string& unit : pair) text += "[a" + unit + "]\nx=" + std::to_string(++value) + "\n";
+  IniDocument document;
+  document.Parse(Bytes(text));
+  const IniDocument& parsed = document;
+  ASSERT_EQ(parsed.Section(u"S").KeyNames().size(), 12u);
+  ASSERT_EQ(parsed.SectionNames().size(), 13u);
+  value = 0;
+  for (const auto& pair : pairs)
+    for (const std::string& unit : pair) {
+      ++value;
+      EXPECT_EQ(parsed.Section(u"s").GetInt(to_wide("K" + unit), 0), value) << unit;
+      EXPECT_EQ(parsed.Section(to_wide("A" + unit)).GetInt(u"X", 0), value) << unit;
+      EXPECT_EQ(document.Section(to_wide("a" + unit)).GetInt(u"x", 0), value) << unit;
+    }
+}
+
 // A table of tens of thousands of values in any order: in order after the parse, one entry per
 // name, every name found in any case (in a copy too), missing ones not, and a name added in place.
 TEST(IniDocument, VeryLargeTablesOfValuesFindTheirNames) {
