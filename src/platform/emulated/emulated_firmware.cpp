@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/device_layouts.h"
 #include "platform/portable/ascii_case.h"
 
 namespace vtx::platform::emulated {
 namespace {
 
-constexpr std::u16string_view kPhysicalMemory = u"\\device\\physicalmemory";
 constexpr std::uint32_t kFirstVersionWithFirmwareTables = 0x0502;  // 5.2, major in the high byte
 constexpr std::uint8_t kFirstMajorWithoutPhysicalMemory = 6;
 constexpr std::uint64_t kPageSize = 4096;
@@ -35,7 +35,8 @@ Status EmulatedFirmware::GetSystemFirmwareTable(std::uint32_t provider, std::uin
 
 Status EmulatedFirmware::NtOpenSection(const char16_t* name, std::uint32_t, std::uint32_t, SectionHandle& section,
                                        NtStatus& result) {
-  if (portable::FoldedName(std::u16string(name)) != kPhysicalMemory || !firmware_.physical_memory) {
+  if (portable::FoldedName(std::u16string(name)) != portable::FoldedName(std::u16string(kPhysicalMemorySection)) ||
+      !firmware_.physical_memory) {
     result = kStatusObjectNameNotFound;
   } else if ((system_.version & 0xFF) >= kFirstMajorWithoutPhysicalMemory || !system_.administrator) {
     result = kStatusAccessDenied;
