@@ -34,9 +34,8 @@ constexpr std::size_t kDriverReplySlack = 1024;
 constexpr std::size_t kDriverMajor = platform::kDriverEntryPoint + platform::kEntryPoint2Major;
 constexpr std::size_t kDriverMinor = platform::kDriverEntryPoint + platform::kEntryPoint2Minor;
 
-// Physical memory is mapped in whole pages.
-constexpr std::uint64_t kPageSize = 4096;
 constexpr std::size_t kEntryLengths[] = {platform::kEntryPoint2ShortSize, platform::kEntryPoint2Size};
+constexpr std::uint64_t kPageSize = platform::kPhysicalMemoryPageSize;
 
 }  // namespace
 

@@ -109,6 +109,8 @@ inline constexpr std::u16string_view kPhysicalMemorySection = u"\\Device\\Physic
 inline constexpr std::uint64_t kBiosWindow = 0xF0000;
 inline constexpr std::uint32_t kBiosWindowSize = 0x10000;
 inline constexpr std::uint32_t kEntryPointStep = 16;
+// The section maps whole pages only.
+inline constexpr std::uint64_t kPhysicalMemoryPageSize = 4096;
 
 // The SMBIOS 2.x entry point: "_SM_", its length at 5 (0x1F, some firmware says 0x1E), major and
 // minor version at 6 and 7, "_DMI_" at 16, the table length (16 bits) at 22, the table address

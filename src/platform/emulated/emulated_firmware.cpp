@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::uint32_t kFirstVersionWithFirmwareTables = 0x0502;  // 5.2, major in the high byte
 constexpr std::uint8_t kFirstMajorWithoutPhysicalMemory = 6;
-constexpr std::uint64_t kPageSize = 4096;
 
 // GetVersion keeps the major version in the low byte and the minor in the next: swapped here so
 // that versions compare as numbers.
@@ -52,7 +51,7 @@ Status EmulatedFirmware::NtOpenSection(const char16_t* name, std::uint32_t, std:
 Status EmulatedFirmware::MapViewOfSection(SectionHandle section, std::uint64_t offset, std::uint32_t size,
                                           SectionView& view) {
   if (section != &section_token_) return kErrorInvalidHandle;
-  if (offset % kPageSize != 0 || size == 0) return kErrorInvalidParameter;
+  if (offset % kPhysicalMemoryPageSize != 0 || size == 0) return kErrorInvalidParameter;
   auto mapped = std::make_unique<View>(View{offset, size});
   std::lock_guard guard(lock_);
   view = mapped.get();
