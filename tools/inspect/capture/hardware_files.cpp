@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "identity_driver_names.h"
+#include "fingerprint/identity_driver_names.h"
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
@@ -202,7 +202,7 @@ void AddDriverReplies(const Device& device, std::string& service, std::vector<Ma
 void AddIdentityDriver(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes,
                        std::set<std::u16string>& existing) {
   if (recording.identity_service && recording.identity_service->open == platform::kErrorSuccess) {
-    const std::u16string driver = IdentityDeviceLower();
+    const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
     std::string service = "Service=installed\n";
     service += "Start=" + std::to_string(recording.identity_service->start.value_or(0)) + "\n";
     if (const auto found = recording.devices.find(driver); found != recording.devices.end())
@@ -217,7 +217,7 @@ void AddIdentityDriver(const Recording& recording, std::vector<MachineFile>& fil
 
 // The kind of device the machine makes of a name, as its devices port tells them apart.
 DeviceKind KindOf(std::u16string_view lower, const std::set<std::u16string>& existing) {
-  if (lower == IdentityDeviceLower()) return DeviceKind::kIdentityDriver;
+  if (lower == LowerAscii(fingerprint::kIdentityDriverDeviceName)) return DeviceKind::kIdentityDriver;
   if (DiskOf(lower))
     return lower.substr(0, kPhysicalDrive.size()) == kPhysicalDrive ? DeviceKind::kDisk : DeviceKind::kScsiPort;
   return existing.count(std::u16string(lower)) != 0 ? DeviceKind::kVolume : DeviceKind::kFixedOnly;
