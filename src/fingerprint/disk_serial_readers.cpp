@@ -10,6 +10,7 @@
 #include "fingerprint/serial_text.h"
 #include "platform/backends.h"
 #include "platform/device_control_codes.h"
+#include "platform/device_layouts.h"
 #include "platform/files_port.h"
 #include "platform/owned_hardware_handles.h"
 #include "platform/portable/little_endian.h"
@@ -24,44 +25,10 @@ using platform::Status;
 // hexadecimal digit pairs of the byte-swapped IDENTIFY field.
 constexpr std::uint32_t kPlainSerialMajor = 6, kPlainSerialMinor = 2;
 
-// STORAGE_PROPERTY_QUERY (StorageDeviceProperty, PropertyStandardQuery: all zero) and the
-// STORAGE_DEVICE_DESCRIPTOR reply, whose serial number offset is the 32-bit field at 24.
-constexpr std::uint32_t kPropertyQuerySize = 12;
+// The descriptor area is far larger than any real descriptor, so one request suffices.
 constexpr std::uint32_t kDescriptorAreaSize = 4096;
-constexpr std::size_t kDescriptorSerialOffset = 24;
 
-// GETVERSIONINPARAMS, with the IDE device map at 3.
-constexpr std::uint32_t kGetVersionSize = 24;
-constexpr std::size_t kIdeDeviceMap = 3;
-
-// SENDCMDINPARAMS: cBufferSize at 0, IDEREGS at 4 (features, sector count, sector number,
-// cylinder low, cylinder high, drive/head, command, reserved), drive number at 12; 33 bytes, of
-// which SMART_RCV_DRIVE_DATA is given 32 by the addressed reader.
-constexpr std::uint32_t kSendCmdInSize = 33;
-constexpr std::uint32_t kSendCmdInSizeSent = 32;
-constexpr std::size_t kSendCmdBufferSize = 0;
-constexpr std::size_t kSendCmdSectorCount = 5;
-constexpr std::size_t kSendCmdDriveHead = 9;
-constexpr std::size_t kSendCmdCommand = 10;
-constexpr std::size_t kSendCmdDriveNumber = 12;
-constexpr std::uint8_t kDriveHeadBase = 0xA0;
-constexpr std::uint8_t kDriveHeadSlave = 0x10;
-constexpr std::uint32_t kIdentifySize = 512;
 constexpr std::uint32_t kMaximumAddressedDisk = 16;
-constexpr std::uint32_t kFirstAtapiBit = 4;
-
-// SENDCMDOUTPARAMS: a 16-byte header, then the IDENTIFY data.
-constexpr std::uint32_t kSendCmdOutSize = 528;
-constexpr std::size_t kSendCmdOutData = 16;
-
-// SRB_IO_CONTROL: header length, signature "SCSIDISK", timeout, control code, return code, length.
-constexpr std::uint32_t kSrbHeaderSize = 28;
-constexpr std::size_t kSrbSignature = 4, kSrbTimeout = 12, kSrbControlCode = 16, kSrbLength = 24;
-constexpr std::string_view kSrbSignatureText = "SCSIDISK";
-constexpr std::uint32_t kSrbTimeoutSeconds = 5000;
-constexpr std::uint32_t kMiniportInputSize = 60;
-constexpr std::uint32_t kMiniportOutputSize = 556;
-constexpr std::size_t kMiniportIdentify = kSrbHeaderSize + kSendCmdOutData;
 
 std::u16string DevicePath(std::u16string_view prefix, std::uint32_t number, std::u16string_view suffix) {
   std::u16string path(prefix);
@@ -91,9 +58,9 @@ constexpr std::u16string_view kPhysicalDrive = u"\\\\.\\PhysicalDrive";
 constexpr std::u16string_view kScsiPort = u"\\\\.\\Scsi";
 
 Status SmartVersion(const platform::OwnedDevice& device, std::vector<std::uint8_t>& version) {
-  if (!Allocate(version, kGetVersionSize)) return platform::kErrorNotEnoughMemory;
+  if (!Allocate(version, platform::kGetVersionSize)) return platform::kErrorNotEnoughMemory;
   std::uint32_t returned = 0;
-  return Request(device, platform::kSmartGetVersion, nullptr, 0, version, kGetVersionSize, returned);
+  return Request(device, platform::kSmartGetVersion, nullptr, 0, version, platform::kGetVersionSize, returned);
 }
 
 // Opens disk `disk` for the SMART requests, which need read and write access, and asks for its
@@ -111,9 +78,9 @@ Status ReceiveIdentify(const platform::OwnedDevice& device, const std::vector<st
                        std::vector<std::uint8_t>& output, std::string& text) {
   std::uint32_t returned = 0;
   if (const Status status =
-          Request(device, platform::kSmartRcvDriveData, &input, sent, output, kSendCmdOutSize, returned))
+          Request(device, platform::kSmartRcvDriveData, &input, sent, output, platform::kSendCmdOutSize, returned))
     return status;
-  ExtractAtaSerial(std::span<const std::uint8_t>(output).subspan(kSendCmdOutData), text);
+  ExtractAtaSerial(std::span<const std::uint8_t>(output).subspan(platform::kSendCmdOutHeaderSize), text);
   return platform::kErrorSuccess;
 }
 
@@ -130,16 +97,17 @@ Status ReadSerialByStorageQueryTraced(std::uint32_t disk, std::string& text, Sto
   platform::OwnedDevice device;
   if (const Status status = Open(DevicePath(kPhysicalDrive, disk, u""), 0, device)) return status;
   std::vector<std::uint8_t> query, descriptor;
-  if (!Allocate(query, kPropertyQuerySize) || !Allocate(descriptor, kDescriptorAreaSize + 1))
+  if (!Allocate(query, platform::kPropertyQuerySize) || !Allocate(descriptor, kDescriptorAreaSize + 1))
     return platform::kErrorNotEnoughMemory;
   std::uint32_t returned = 0;
-  if (const Status status = Request(device, platform::kIoctlStorageQueryProperty, &query, kPropertyQuerySize,
+  if (const Status status = Request(device, platform::kIoctlStorageQueryProperty, &query, platform::kPropertyQuerySize,
                                     descriptor, kDescriptorAreaSize, returned))
     return status;
   returned = std::min(returned, kDescriptorAreaSize);
-  const std::uint32_t offset = returned >= kDescriptorSerialOffset + 4
-                                   ? platform::portable::ReadLittleEndian32(descriptor, kDescriptorSerialOffset)
-                                   : 0;
+  const std::uint32_t offset =
+      returned >= platform::kDescriptorSerialOffset + 4
+          ? platform::portable::ReadLittleEndian32(descriptor, platform::kDescriptorSerialOffset)
+          : 0;
   if (offset == 0 || offset >= returned) return platform::kErrorInvalidData;
   // The extra zero byte behind the area ends a text that the reply does not end.
   const auto* start = reinterpret_cast<const char*>(descriptor.data() + offset);
@@ -162,18 +130,20 @@ Status ReadSerialBySmartIdentify(std::uint32_t disk, std::string& text) {
   platform::OwnedDevice device;
   std::vector<std::uint8_t> version;
   if (const Status status = OpenSmartDisk(disk, device, version)) return status;
-  const std::uint8_t map = version[kIdeDeviceMap];
+  const std::uint8_t map = version[platform::kGetVersionDeviceMap];
   if (map == 0) return platform::kErrorNotFound;
-  const std::uint32_t atapi_bit = kFirstAtapiBit + disk;
+  const std::uint32_t atapi_bit = platform::kGetVersionFirstAtapiBit + disk;
   const bool atapi = atapi_bit < 8 && (map >> atapi_bit & 1) != 0;
   std::vector<std::uint8_t> input, output;
-  if (!Allocate(output, kSendCmdOutSize) || !Allocate(input, kSendCmdInSize)) return platform::kErrorNotEnoughMemory;
-  platform::portable::WriteLittleEndian32(input, kSendCmdBufferSize, kIdentifySize);
-  input[kSendCmdSectorCount] = 1;
-  input[kSendCmdDriveHead] = static_cast<std::uint8_t>(kDriveHeadBase | ((disk & 1) != 0 ? kDriveHeadSlave : 0));
-  input[kSendCmdCommand] = atapi ? platform::kAtaIdentifyPacketDevice : platform::kAtaIdentifyDevice;
-  input[kSendCmdDriveNumber] = static_cast<std::uint8_t>(disk);
-  return ReceiveIdentify(device, input, kSendCmdInSizeSent, output, text);
+  if (!Allocate(output, platform::kSendCmdOutSize) || !Allocate(input, platform::kSendCmdInSize))
+    return platform::kErrorNotEnoughMemory;
+  platform::portable::WriteLittleEndian32(input, platform::kSendCmdInBufferSize, platform::kIdentifyBlockSize);
+  input[platform::kSendCmdInSectorCount] = 1;
+  input[platform::kSendCmdInDriveHead] =
+      static_cast<std::uint8_t>(platform::kDriveHeadBase | ((disk & 1) != 0 ? platform::kDriveHeadSlave : 0));
+  input[platform::kSendCmdInCommand] = atapi ? platform::kAtaIdentifyPacketDevice : platform::kAtaIdentifyDevice;
+  input[platform::kSendCmdInDriveNumber] = static_cast<std::uint8_t>(disk);
+  return ReceiveIdentify(device, input, platform::kSendCmdInSizeWithoutBuffer, output, text);
 }
 
 Status ReadSerialBySmartCommand(std::uint32_t disk, std::string& text) {
@@ -181,9 +151,10 @@ Status ReadSerialBySmartCommand(std::uint32_t disk, std::string& text) {
   std::vector<std::uint8_t> version;
   if (const Status status = OpenSmartDisk(disk, device, version)) return status;
   std::vector<std::uint8_t> input, output;
-  if (!Allocate(output, kSendCmdOutSize) || !Allocate(input, kSendCmdInSize)) return platform::kErrorNotEnoughMemory;
-  input[kSendCmdCommand] = platform::kAtaIdentifyDevice;
-  return ReceiveIdentify(device, input, kSendCmdInSize, output, text);
+  if (!Allocate(output, platform::kSendCmdOutSize) || !Allocate(input, platform::kSendCmdInSize))
+    return platform::kErrorNotEnoughMemory;
+  input[platform::kSendCmdInCommand] = platform::kAtaIdentifyDevice;
+  return ReceiveIdentify(device, input, platform::kSendCmdInSize, output, text);
 }
 
 Status ReadSerialByScsiMiniport(std::uint32_t disk, std::string& text) {
@@ -192,26 +163,27 @@ Status ReadSerialByScsiMiniport(std::uint32_t disk, std::string& text) {
           Open(DevicePath(kScsiPort, disk, u":"), platform::kGenericRead | platform::kGenericWrite, device))
     return status;
   std::vector<std::uint8_t> input, output;
-  if (!Allocate(input, kMiniportInputSize) || !Allocate(output, kMiniportOutputSize))
+  if (!Allocate(input, platform::kMiniportInputSize) || !Allocate(output, platform::kMiniportOutputSize))
     return platform::kErrorNotEnoughMemory;
   Status status = platform::kErrorSuccess;
   for (std::uint8_t target = 0; target < 2; ++target) {
     std::fill(input.begin(), input.end(), 0);
     std::fill(output.begin(), output.end(), 0);
-    platform::portable::WriteLittleEndian32(input, 0, kSrbHeaderSize);
-    std::copy(kSrbSignatureText.begin(), kSrbSignatureText.end(), input.begin() + kSrbSignature);
-    platform::portable::WriteLittleEndian32(input, kSrbTimeout, kSrbTimeoutSeconds);
-    platform::portable::WriteLittleEndian32(input, kSrbControlCode, platform::kIoctlScsiMiniportIdentify);
-    platform::portable::WriteLittleEndian32(input, kSrbLength, kSendCmdOutSize);
-    input[kSrbHeaderSize + kSendCmdCommand] = platform::kAtaIdentifyDevice;
-    input[kSrbHeaderSize + kSendCmdDriveNumber] = target;
+    platform::portable::WriteLittleEndian32(input, platform::kSrbHeaderLength, platform::kSrbHeaderSize);
+    std::copy(platform::kSrbSignatureText.begin(), platform::kSrbSignatureText.end(),
+              input.begin() + platform::kSrbSignature);
+    platform::portable::WriteLittleEndian32(input, platform::kSrbTimeout, platform::kSrbTimeoutSeconds);
+    platform::portable::WriteLittleEndian32(input, platform::kSrbControlCode, platform::kIoctlScsiMiniportIdentify);
+    platform::portable::WriteLittleEndian32(input, platform::kSrbLength, platform::kSendCmdOutSize);
+    input[platform::kMiniportCommand] = platform::kAtaIdentifyDevice;
+    input[platform::kMiniportDriveNumber] = target;
     std::uint32_t returned = 0;
-    status = Request(device, platform::kIoctlScsiMiniport, &input, kMiniportInputSize, output, kMiniportOutputSize,
-                     returned);
+    status = Request(device, platform::kIoctlScsiMiniport, &input, platform::kMiniportInputSize, output,
+                     platform::kMiniportOutputSize, returned);
     if (status == platform::kErrorSuccess) break;
   }
   if (status != platform::kErrorSuccess) return status;
-  ExtractAtaSerial(std::span<const std::uint8_t>(output).subspan(kMiniportIdentify), text);
+  ExtractAtaSerial(std::span<const std::uint8_t>(output).subspan(platform::kMiniportIdentify), text);
   return platform::kErrorSuccess;
 }
 

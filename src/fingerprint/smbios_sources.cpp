@@ -10,6 +10,7 @@
 #include "fingerprint/reader_buffer.h"
 #include "platform/backends.h"
 #include "platform/device_control_codes.h"
+#include "platform/device_layouts.h"
 #include "platform/files_port.h"
 #include "platform/owned_hardware_handles.h"
 #include "platform/portable/little_endian.h"
@@ -18,6 +19,9 @@ namespace vtx::fingerprint {
 namespace {
 
 using platform::Current;
+using platform::kDriverEntryPoint, platform::kDriverProbeSize, platform::kDriverTableLength,
+    platform::kDriverTableOffset, platform::kDriverTotalSize;
+using platform::kRsmbHeaderSize, platform::kRsmbLength, platform::kRsmbMajor, platform::kRsmbMinor;
 using platform::Status;
 using platform::portable::BytesAreText;
 using platform::portable::ReadLittleEndian16;
@@ -25,37 +29,22 @@ using platform::portable::ReadLittleEndian32;
 
 constexpr std::uint8_t kMinimumMajor = 2;
 
-// The 'RSMB' answer (RawSMBIOSData).
-constexpr std::size_t kRsmbMajor = 1, kRsmbMinor = 2, kRsmbLength = 4, kRsmbTable = 8;
-
-// The identity driver's reply.
-constexpr std::uint32_t kDriverProbeSize = 12;
-constexpr std::size_t kDriverTotalSize = 0, kDriverTableOffset = 4, kDriverTableLength = 8, kDriverEntryPoint = 12;
-constexpr std::size_t kDriverMajor = kDriverEntryPoint + 6, kDriverMinor = kDriverEntryPoint + 7;
+// Room past the size the driver's probe gave, for a table that grows between the two requests.
 constexpr std::size_t kDriverReplySlack = 1024;
+constexpr std::size_t kDriverMajor = platform::kDriverEntryPoint + platform::kEntryPoint2Major;
+constexpr std::size_t kDriverMinor = platform::kDriverEntryPoint + platform::kEntryPoint2Minor;
 
-// Physical memory, Windows XP only.
-constexpr char16_t kPhysicalMemory[] = u"\\Device\\PhysicalMemory";
-constexpr std::uint64_t kBiosWindow = 0xF0000;
-constexpr std::uint32_t kBiosWindowSize = 0x10000;
-constexpr std::uint32_t kAnchorStep = 16;
-constexpr std::uint64_t kPageSize = 4096;
-// The SMBIOS 2.x entry point.
-constexpr std::string_view kAnchor = "_SM_";
-constexpr std::string_view kIntermediateAnchor = "_DMI";
-constexpr std::size_t kEntryLength = 5, kEntryMajor = 6, kEntryMinor = 7, kEntryIntermediate = 16,
-                      kEntryIntermediateEnd = 20, kEntryTableLength = 22, kEntryTableAddress = 24;
-constexpr std::size_t kEntryPointSize = 0x1F;
-constexpr std::uint8_t kEntryLengths[] = {0x1E, 0x1F};
+constexpr std::size_t kEntryLengths[] = {platform::kEntryPoint2ShortSize, platform::kEntryPoint2Size};
+constexpr std::uint64_t kPageSize = platform::kPhysicalMemoryPageSize;
 
 }  // namespace
 
 Status ParseRsmbAnswer(std::span<const std::uint8_t> answer, RawSmbiosTable& table) {
-  if (answer.size() < kRsmbTable) return platform::kErrorInvalidData;
+  if (answer.size() < kRsmbHeaderSize) return platform::kErrorInvalidData;
   const std::uint32_t length = ReadLittleEndian32(answer, kRsmbLength);
-  if (length > answer.size() - kRsmbTable) return platform::kErrorInvalidData;
+  if (length > answer.size() - kRsmbHeaderSize) return platform::kErrorInvalidData;
   if (answer[kRsmbMajor] < kMinimumMajor) return platform::kErrorNotEnoughQuota;
-  table = CopySmbiosTable(answer.subspan(kRsmbTable, length), answer[kRsmbMajor], answer[kRsmbMinor]);
+  table = CopySmbiosTable(answer.subspan(kRsmbHeaderSize, length), answer[kRsmbMajor], answer[kRsmbMinor]);
   return platform::kErrorSuccess;
 }
 
@@ -76,20 +65,25 @@ Status ParseIdentityDriverReply(std::span<const std::uint8_t> reply, RawSmbiosTa
 
 Status FindPhysicalEntryPoint(std::span<const std::uint8_t> window, PhysicalEntryPoint& entry) {
   std::size_t at = 0;
-  while (at < window.size() && !BytesAreText(window, at, kAnchor)) at += kAnchorStep;
+  while (at < window.size() && !BytesAreText(window, at, platform::kEntryPoint2Anchor)) at += platform::kEntryPointStep;
   if (at >= window.size()) return platform::kErrorFileNotFound;
-  if (window.size() - at < kEntryPointSize - 1) return platform::kErrorInvalidData;
+  if (window.size() - at < platform::kEntryPoint2ShortSize) return platform::kErrorInvalidData;
   const auto point = window.subspan(at);
-  const std::uint8_t length = point[kEntryLength];
+  const std::uint8_t length = point[platform::kEntryPoint2Length];
   if (std::find(std::begin(kEntryLengths), std::end(kEntryLengths), length) == std::end(kEntryLengths) ||
       point.size() < length)
     return platform::kErrorInvalidData;
-  const std::uint16_t table_length = ReadLittleEndian16(point, kEntryTableLength);
-  if (table_length == 0 || !BytesAreText(point, kEntryIntermediate, kIntermediateAnchor) ||
-      point[kEntryIntermediateEnd] != '_' || point[kEntryMajor] < kMinimumMajor)
+  const std::uint16_t table_length = ReadLittleEndian16(point, platform::kEntryPoint2TableLength);
+  if (table_length == 0 ||
+      !BytesAreText(point, platform::kEntryPoint2IntermediateAt, platform::kEntryPoint2Intermediate) ||
+      point[platform::kEntryPoint2Major] < kMinimumMajor)
     return platform::kErrorInvalidData;
-  entry = PhysicalEntryPoint{
-      at, length, ReadLittleEndian32(point, kEntryTableAddress), table_length, point[kEntryMajor], point[kEntryMinor]};
+  entry = PhysicalEntryPoint{at,
+                             length,
+                             ReadLittleEndian32(point, platform::kEntryPoint2TableAddress),
+                             table_length,
+                             point[platform::kEntryPoint2Major],
+                             point[platform::kEntryPoint2Minor]};
   return platform::kErrorSuccess;
 }
 
@@ -109,13 +103,13 @@ Status ReadFirmwareTableSource(RawSmbiosTable& table, RsmbHeaderTrace* trace) {
   if (fetched == 0) return status != platform::kErrorSuccess ? status : platform::kErrorNotFound;
   // A table that grew between the two calls was not written.
   if (fetched > size) return platform::kErrorInsufficientBuffer;
-  if (fetched >= kRsmbTable)
+  if (fetched >= kRsmbHeaderSize)
     t = RsmbHeaderTrace{true,
                         fetched,
-                        answer[0],
+                        answer[platform::kRsmbCallingMethod],
                         answer[kRsmbMajor],
                         answer[kRsmbMinor],
-                        answer[3],
+                        answer[platform::kRsmbRevision],
                         ReadLittleEndian32(answer, kRsmbLength)};
   return ParseRsmbAnswer(std::span<const std::uint8_t>(answer).first(fetched), table);
 }
@@ -126,7 +120,7 @@ Status ReadPhysicalMemorySource(RawSmbiosTable& table, PhysicalMemoryTrace* trac
   platform::FirmwarePort& firmware = *Current().firmware;
   platform::SectionHandle handle = nullptr;
   platform::NtStatus result = 0;
-  if (const Status status = firmware.NtOpenSection(kPhysicalMemory, platform::kSectionMapRead,
+  if (const Status status = firmware.NtOpenSection(platform::kPhysicalMemorySection.data(), platform::kSectionMapRead,
                                                    platform::kObjCaseInsensitive, handle, result))
     return status;
   t.opened = true;
@@ -138,16 +132,17 @@ Status ReadPhysicalMemorySource(RawSmbiosTable& table, PhysicalMemoryTrace* trac
   PhysicalEntryPoint entry;
   {
     platform::SectionView mapped = nullptr;
-    if (const Status status = firmware.MapViewOfSection(section.get(), kBiosWindow, kBiosWindowSize, mapped))
+    if (const Status status =
+            firmware.MapViewOfSection(section.get(), platform::kBiosWindow, platform::kBiosWindowSize, mapped))
       return status;
     const platform::OwnedSectionView view(mapped);
     std::vector<std::uint8_t> window;
-    if (!Allocate(window, kBiosWindowSize)) return platform::kErrorNotEnoughMemory;
-    if (const Status status = firmware.ReadView(view.get(), 0, window.data(), kBiosWindowSize)) return status;
+    if (!Allocate(window, platform::kBiosWindowSize)) return platform::kErrorNotEnoughMemory;
+    if (const Status status = firmware.ReadView(view.get(), 0, window.data(), platform::kBiosWindowSize)) return status;
     if (const Status status = FindPhysicalEntryPoint(window, entry)) return status;
   }
   t.entry_found = true;
-  t.entry_address = kBiosWindow + entry.offset;
+  t.entry_address = platform::kBiosWindow + entry.offset;
   t.entry_length = entry.length;
   t.table_address = entry.table_address;
   t.table_length = entry.table_length;

@@ -4,6 +4,7 @@
 
 #include "platform/backends.h"
 #include "platform/device_control_codes.h"
+#include "platform/device_layouts.h"
 #include "platform/files_port.h"
 #include "platform/owned_hardware_handles.h"
 #include "platform/portable/little_endian.h"
@@ -14,9 +15,6 @@ namespace {
 using platform::Status;
 
 constexpr std::uint32_t kPathCapacity = 260;
-// STORAGE_DEVICE_NUMBER: device type, device number, partition number.
-constexpr std::uint32_t kDeviceNumberSize = 12;
-constexpr std::size_t kDeviceNumberField = 4;
 
 // The text up to its NUL; the buffer always holds one.
 std::u16string Text(const std::vector<char16_t>& buffer) { return std::u16string(buffer.data()); }
@@ -54,12 +52,12 @@ Status GetSystemDiskNumber(std::uint32_t& number, SystemDiskSteps* steps) {
   if (s.open_status != platform::kErrorSuccess) return s.open_status;
   const platform::OwnedDevice device(handle);
 
-  std::vector<std::uint8_t> answer(kDeviceNumberSize, 0);
+  std::vector<std::uint8_t> answer(platform::kDeviceNumberSize, 0);
   std::uint32_t returned = 0;
   s.device_number_status = ports.devices->DeviceIoControl(device.get(), platform::kIoctlStorageGetDeviceNumber, nullptr,
-                                                          0, answer.data(), kDeviceNumberSize, returned);
+                                                          0, answer.data(), platform::kDeviceNumberSize, returned);
   if (s.device_number_status != platform::kErrorSuccess) return s.device_number_status;
-  number = platform::portable::ReadLittleEndian32(answer, kDeviceNumberField);
+  number = platform::portable::ReadLittleEndian32(answer, platform::kDeviceNumberNumber);
   return platform::kErrorSuccess;
 }
 

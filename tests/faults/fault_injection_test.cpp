@@ -509,39 +509,6 @@ TEST_F(FaultInjection, TheInstallerRun) {
 // Machines of their own for the paths the example machine never takes.
 using test::Bytes;
 
-// Physical memory of a Windows XP machine: the SMBIOS 2.4 entry point at 0xF0A30 pointing at the
-// table at 0xF1234.
-Bytes XpPhysicalMemory(const Bytes& table) {
-  constexpr std::uint32_t kEntryAt = 0xF0A30, kTableAt = 0xF1234;
-  Bytes memory(0x100000, 0);
-  Bytes entry(0x1F, 0);
-  std::memcpy(entry.data(), "_SM_", 4);
-  entry[5] = 0x1F;
-  entry[6] = 2;
-  entry[7] = 4;
-  std::memcpy(entry.data() + 16, "_DMI_", 5);
-  entry[22] = static_cast<std::uint8_t>(table.size());
-  entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
-  test::Put32(entry, 24, kTableAt);
-  std::copy(entry.begin(), entry.end(), memory.begin() + kEntryAt);
-  std::copy(table.begin(), table.end(), memory.begin() + kTableAt);
-  return memory;
-}
-
-// The identity driver's reply: size, table offset 31 from byte 12, table length, an SMBIOS 2.7
-// entry point, the table.
-Bytes DriverReply(const Bytes& table) {
-  Bytes reply(12 + 31 + table.size(), 0);
-  test::Put32(reply, 0, static_cast<std::uint32_t>(reply.size()));
-  test::Put32(reply, 4, 31);
-  test::Put32(reply, 8, static_cast<std::uint32_t>(table.size()));
-  std::memcpy(reply.data() + 12, "_SM_", 4);
-  reply[18] = 2;
-  reply[19] = 7;
-  std::copy(table.begin(), table.end(), reply.begin() + 43);
-  return reply;
-}
-
 std::string IdentityOutcome() {
   fingerprint::SmbiosIdentity identity;
   fingerprint::SmbiosSourceSteps steps;
@@ -560,7 +527,7 @@ std::string IdentityOutcome() {
 TEST(FaultInjectionPaths, TheWindowsXpPhysicalMemory) {
   test::MachineBuilder builder;
   test::WriteText(builder.folder() / "system.txt", "WindowsVersion=5.1.2600\n");
-  test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", XpPhysicalMemory(test::FullTable()));
+  test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", test::XpPhysicalMemory(test::FullTable()));
   const auto machine = builder.Load();
   FaultLayer layer(machine->backends());
   const platform::ScopedBackends scope(layer.backends());
@@ -584,7 +551,7 @@ TEST(FaultInjectionPaths, TheIdentityDriver) {
   test::MachineBuilder builder;
   test::WriteText(builder.folder() / "system.txt", "WindowsVersion=6.1.7601\n");
   test::WriteText(builder.folder() / "identity-driver/service.txt", "Start=1056\n");
-  test::WriteBytes(builder.folder() / "identity-driver/reply.bin", DriverReply(test::FullTable()));
+  test::WriteBytes(builder.folder() / "identity-driver/reply.bin", test::DriverReply(2, test::FullTable()));
   const auto machine = builder.Load();
   FaultLayer layer(machine->backends());
   const platform::ScopedBackends scope(layer.backends());

@@ -350,15 +350,9 @@ TEST(Placeholders, AreFlaggedPerMemoryDeviceAndChangeNothingHashed) {
 
 TEST(SmbiosFile, ReadsBothLayoutsAndRefusesOtherContent) {
   const Bytes table = test::FullTable();
-  Bytes dump(32, 0);
-  std::memcpy(dump.data(), "_SM_", 4);
-  dump[5] = 0x1F;
-  dump[6] = 2;
-  dump[7] = 8;
-  std::memcpy(dump.data() + 16, "_DMI_", 5);
-  dump[22] = static_cast<std::uint8_t>(table.size());
-  dump[23] = static_cast<std::uint8_t>(table.size() >> 8);
-  test::Put32(dump, 24, 32);
+  // dmidecode --dump-bin: an SMBIOS 2.8 entry point padded to 32 bytes, the table from there.
+  Bytes dump = test::SmbiosEntryPoint2(0x1F, 8, table.size(), 32);
+  dump.resize(32, 0);
   dump.insert(dump.end(), table.begin(), table.end());
   for (const Bytes& file : {test::RsmbAnswer(2, 8, table), dump}) {
     std::string error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/device_layouts.h"
+#include "platform/emulated/machine_firmware.h"
 
 namespace vtx::test {
 
@@ -104,37 +108,51 @@ inline void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// Windows XP's physical memory from address 0: an SMBIOS 2.4 entry point at `entry_at` in the
-// BIOS area, of entry point length `length`, giving the table at `table_at`.
-inline Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table,
-                            std::uint8_t length = 0x1F) {
-  Bytes memory(0x100020, 0);
-  Bytes entry(0x1F, 0);
-  std::memcpy(entry.data(), "_SM_", 4);
-  entry[5] = length;
-  entry[6] = 2;
-  entry[7] = 4;
-  std::memcpy(entry.data() + 16, "_DMI_", 5);
-  entry[22] = static_cast<std::uint8_t>(table.size());
-  entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
-  Put32(entry, 24, table_at);
-  std::copy(entry.begin(), entry.end(), memory.begin() + static_cast<std::ptrdiff_t>(entry_at));
-  if (table_at + table.size() <= memory.size())
-    std::copy(table.begin(), table.end(), memory.begin() + static_cast<std::ptrdiff_t>(table_at));
-  return memory;
+// An SMBIOS 2.`minor` entry point of length `length` (its fields as the Windows XP reader and the
+// identity driver give them), pointing at a table of `table_length` bytes at `table_at`.
+inline Bytes SmbiosEntryPoint2(std::uint8_t length, std::uint8_t minor, std::size_t table_length,
+                               std::uint32_t table_at) {
+  Bytes entry(platform::kEntryPoint2Size, 0);
+  std::copy(platform::kEntryPoint2Anchor.begin(), platform::kEntryPoint2Anchor.end(), entry.begin());
+  entry[platform::kEntryPoint2Length] = length;
+  entry[platform::kEntryPoint2Major] = 2;
+  entry[platform::kEntryPoint2Minor] = minor;
+  std::copy(platform::kEntryPoint2Intermediate.begin(), platform::kEntryPoint2Intermediate.end(),
+            entry.begin() + platform::kEntryPoint2IntermediateAt);
+  entry[platform::kEntryPoint2TableLength] = static_cast<std::uint8_t>(table_length);
+  entry[platform::kEntryPoint2TableLength + 1] = static_cast<std::uint8_t>(table_length >> 8);
+  Put32(entry, platform::kEntryPoint2TableAddress, table_at);
+  return entry;
 }
 
-// The identity driver's reply around `table`: a 31-byte entry point of SMBIOS `major`.7 after
-// the 12-byte head, then the table.
+// Windows XP's physical memory from address 0 up to a little past the BIOS area: an SMBIOS 2.4
+// entry point at `entry_at`, of entry point length `length`, giving the table at `table_at`
+// (left out when it lies beyond the image).
+inline Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table,
+                            std::uint8_t length = 0x1F) {
+  constexpr std::size_t kImageSize = 0x100020;
+  platform::emulated::PhysicalMemoryPieces pieces{{entry_at, SmbiosEntryPoint2(length, 4, table.size(), table_at)}};
+  if (table_at + table.size() <= kImageSize) pieces[table_at] = table;
+  return platform::emulated::PhysicalMemoryImage(pieces, kImageSize);
+}
+
+// The physical memory of the Windows XP machines most tests use: the entry point at 0xF0A30, the
+// table at 0xF1234.
+inline Bytes XpPhysicalMemory(const Bytes& table) { return PhysicalMemory(0xF0A30, 0xF1234, table); }
+
+// The identity driver's reply around `table`: an SMBIOS `major`.7 entry point after the 12-byte
+// head, then the table.
 inline Bytes DriverReply(std::uint8_t major, const Bytes& table) {
-  Bytes reply(12 + 31 + table.size(), 0);
-  Put32(reply, 0, static_cast<std::uint32_t>(reply.size()));
-  Put32(reply, 4, 31);
-  Put32(reply, 8, static_cast<std::uint32_t>(table.size()));
-  std::memcpy(reply.data() + 12, "_SM_", 4);
-  reply[18] = major;
-  reply[19] = 7;
-  std::copy(table.begin(), table.end(), reply.begin() + 43);
+  constexpr std::uint32_t kTableOffset = platform::kEntryPoint2Size;
+  Bytes reply(platform::kDriverEntryPoint + kTableOffset + table.size(), 0);
+  Put32(reply, platform::kDriverTotalSize, static_cast<std::uint32_t>(reply.size()));
+  Put32(reply, platform::kDriverTableOffset, kTableOffset);
+  Put32(reply, platform::kDriverTableLength, static_cast<std::uint32_t>(table.size()));
+  std::copy(platform::kEntryPoint2Anchor.begin(), platform::kEntryPoint2Anchor.end(),
+            reply.begin() + platform::kDriverEntryPoint);
+  reply[platform::kDriverEntryPoint + platform::kEntryPoint2Major] = major;
+  reply[platform::kDriverEntryPoint + platform::kEntryPoint2Minor] = 7;
+  std::copy(table.begin(), table.end(), reply.begin() + platform::kDriverEntryPoint + kTableOffset);
   return reply;
 }
 

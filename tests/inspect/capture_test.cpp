@@ -185,36 +185,6 @@ bool Holds(const std::vector<MachineFile>& files, const std::string& path) {
   return false;
 }
 
-// The entry point in the BIOS area and the table above it, as Windows XP's physical memory.
-Bytes PhysicalMemory(const Bytes& table) {
-  constexpr std::uint32_t kEntryAt = 0xF0A30, kTableAt = 0xF1234;
-  Bytes memory(0x100020, 0);
-  Bytes entry(0x1F, 0);
-  std::memcpy(entry.data(), "_SM_", 4);
-  entry[5] = 0x1F;
-  entry[6] = 2;
-  entry[7] = 4;
-  std::memcpy(entry.data() + 16, "_DMI_", 5);
-  entry[22] = static_cast<std::uint8_t>(table.size());
-  entry[23] = static_cast<std::uint8_t>(table.size() >> 8);
-  test::Put32(entry, 24, kTableAt);
-  std::copy(entry.begin(), entry.end(), memory.begin() + kEntryAt);
-  std::copy(table.begin(), table.end(), memory.begin() + kTableAt);
-  return memory;
-}
-
-Bytes DriverReply(const Bytes& table) {
-  Bytes reply(12 + 31 + table.size(), 0);
-  test::Put32(reply, 0, static_cast<std::uint32_t>(reply.size()));
-  test::Put32(reply, 4, 31);
-  test::Put32(reply, 8, static_cast<std::uint32_t>(table.size()));
-  std::memcpy(reply.data() + 12, "_SM_", 4);
-  reply[18] = 2;
-  reply[19] = 7;
-  std::copy(table.begin(), table.end(), reply.begin() + 43);
-  return reply;
-}
-
 TEST(CaptureHardware, PhysicalMemoryAndTheIdentityDriverComeBackAsTheyWereRead) {
   struct Case {
     const char* system;
@@ -233,10 +203,10 @@ TEST(CaptureHardware, PhysicalMemoryAndTheIdentityDriverComeBackAsTheyWereRead) 
     test::WriteText(builder.folder() / "system.txt", c.system);
     test::WriteBytes(builder.folder() / "disks/0/identify.bin", test::IdentifyBlock("WD-1234"));
     if (c.physical_memory)
-      test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", PhysicalMemory(test::FullTable()));
+      test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", test::XpPhysicalMemory(test::FullTable()));
     if (c.service != nullptr) {
       test::WriteText(builder.folder() / "identity-driver/service.txt", c.service);
-      test::WriteBytes(builder.folder() / "identity-driver/reply.bin", DriverReply(test::FullTable()));
+      test::WriteBytes(builder.folder() / "identity-driver/reply.bin", test::DriverReply(2, test::FullTable()));
     }
     const Captured captured = CaptureAndReplay(builder);
     EXPECT_EQ(captured.original.smbios_steps.used, c.used) << c.system;

@@ -9,6 +9,7 @@
 #include "platform/device_control_codes.h"
 #include "platform/emulated/emulated_machine.h"
 #include "platform/emulated/machine_error.h"
+#include "platform/emulated/machine_firmware.h"
 #include "platform/error_codes.h"
 #include "temp_folder.h"
 #include "test_files.h"
@@ -188,6 +189,40 @@ TEST(EmulatedWindowsAnswers, TheKernelsEntryPointAndTableMakeTheFirmwareTable) {
                 (folder.path() / fs::path(c.blamed).make_preferred()).string() + ": " + c.message);
     }
   }
+}
+
+// firmware/physical-memory.bin as the writer makes it from pieces read at their addresses reads
+// back through the section as those pieces, zero bytes between them, a later piece over an
+// earlier one; a view past the image's end is refused.
+TEST(EmulatedWindowsAnswers, PhysicalMemoryWrittenFromPiecesReadsBackAtTheirAddresses) {
+  const PhysicalMemoryPieces pieces = {{0x1000, {1, 2, 3, 4}}, {0x1002, {9, 9}}, {0x2FFE, {7, 8}}};
+  const std::vector<std::uint8_t> image = PhysicalMemoryImage(pieces);
+  ASSERT_EQ(image.size(), 0x3000u) << "the image ends where the last piece does";
+  EXPECT_EQ(PhysicalMemoryImage(pieces, 0x4000).size(), 0x4000u) << "or at the least size asked for";
+  test::TempFolder folder;
+  test::WriteTestFile(folder.path(), "system.txt", "WindowsVersion=5.1.2600\n");
+  fs::create_directories(folder.path() / "firmware");
+  test::WriteTestFile(folder.path() / "firmware", "physical-memory.bin", std::string(image.begin(), image.end()));
+  EmulatedMachine machine(folder.path());
+  FirmwarePort& firmware = *machine.backends().firmware;
+  SectionHandle section = nullptr;
+  NtStatus result = -1;
+  ASSERT_EQ(firmware.NtOpenSection(u"\\Device\\PhysicalMemory", kSectionMapRead, kObjCaseInsensitive, section, result),
+            kErrorSuccess);
+  ASSERT_EQ(result, 0);
+  SectionView view = nullptr;
+  ASSERT_EQ(firmware.MapViewOfSection(section, 0x1000, 0x2000, view), kErrorSuccess);
+  std::uint8_t first[6] = {};
+  ASSERT_EQ(firmware.ReadView(view, 0, first, sizeof first), kErrorSuccess);
+  EXPECT_EQ(std::vector<std::uint8_t>(first, first + 6), (std::vector<std::uint8_t>{1, 2, 9, 9, 0, 0}));
+  std::uint8_t last[2] = {};
+  ASSERT_EQ(firmware.ReadView(view, 0x1FFE, last, sizeof last), kErrorSuccess);
+  EXPECT_EQ(std::vector<std::uint8_t>(last, last + 2), (std::vector<std::uint8_t>{7, 8}));
+  EXPECT_EQ(firmware.UnmapViewOfSection(view), kErrorSuccess);
+  ASSERT_EQ(firmware.MapViewOfSection(section, 0x2000, 0x2000, view), kErrorSuccess);
+  EXPECT_EQ(firmware.ReadView(view, 0x1000, first, 1), kErrorNoAccess) << "past the image";
+  EXPECT_EQ(firmware.UnmapViewOfSection(view), kErrorSuccess);
+  EXPECT_EQ(firmware.CloseSection(section), kErrorSuccess);
 }
 
 }  // namespace

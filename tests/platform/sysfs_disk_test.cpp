@@ -92,18 +92,18 @@ TEST(SysfsDisk, FindsTheRootDiskAndItsSerialAsLsblkReportsIt) {
     Status status;
   };
   const Case cases[] = {
-      {"NVMe, serial padded with blanks", NvmeTree, "S4EWNX0R123456A     \n", "nvme0n1", portable::kBusTypeNvme,
+      {"NVMe, serial padded with blanks", NvmeTree, "S4EWNX0R123456A     \n", "nvme0n1", platform::kBusTypeNvme,
        "S4EWNX0R123456A", 0},
-      {"SATA, page 0x80 right-aligned", SataTree, Page80("     WD-WCC4N7ABCDEF"), "sda", portable::kBusTypeSata,
+      {"SATA, page 0x80 right-aligned", SataTree, Page80("     WD-WCC4N7ABCDEF"), "sda", platform::kBusTypeSata,
        "WD-WCC4N7ABCDEF", 0},
-      {"SATA, a blank inside the serial", SataTree, Page80("Z1D 5K2QX           "), "sda", portable::kBusTypeSata,
+      {"SATA, a blank inside the serial", SataTree, Page80("Z1D 5K2QX           "), "sda", platform::kBusTypeSata,
        "Z1D_5K2QX", 0},
       {"SATA, a page of another code", SataTree,
        "\0\x83\0\x04"
        "abcd",
-       "sda", portable::kBusTypeSata, nullptr, kErrorFileNotFound},
-      {"virtio with a serial", VirtioTree, "vd-serial-7", "vda", portable::kBusTypeUnknown, "vd-serial-7", 0},
-      {"virtio without a serial", VirtioTree, "", "vda", portable::kBusTypeUnknown, nullptr, kErrorInvalidData},
+       "sda", platform::kBusTypeSata, nullptr, kErrorFileNotFound},
+      {"virtio with a serial", VirtioTree, "vd-serial-7", "vda", platform::kBusTypeUnknown, "vd-serial-7", 0},
+      {"virtio without a serial", VirtioTree, "", "vda", platform::kBusTypeUnknown, nullptr, kErrorInvalidData},
   };
   for (const Case& c : cases) {
     const test::TempFolder root("sysfs");

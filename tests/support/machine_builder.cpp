@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/emulated/reg_file.h"
 #include "platform/portable/utf_strings.h"
 #include "test_binaries.h"
 
@@ -56,7 +57,8 @@ std::vector<std::uint8_t> Utf16Bytes(std::string_view text, int nul_units) {
   return bytes;
 }
 
-MachineBuilder::MachineBuilder() : folder_("machine"), registry_("Windows Registry Editor Version 5.00\r\n\r\n") {}
+MachineBuilder::MachineBuilder()
+    : folder_("machine"), registry_(ToUtf8(platform::emulated::kRegFileHeader) + "\r\n\r\n") {}
 
 void MachineBuilder::AddValueLine(std::string_view key, std::string line) {
   registry_ += '[';

@@ -2,16 +2,15 @@
 
 #include <charconv>
 #include <cstring>
+#include <span>
 
 #include "platform/device_control_codes.h"
+#include "platform/device_layouts.h"
+#include "platform/portable/little_endian.h"
 #include "platform/files_port.h"
 
 namespace vtx::platform::emulated {
 namespace {
-
-// STORAGE_DEVICE_NUMBER: device type, device number, partition number.
-constexpr std::uint32_t kDeviceNumberSize = 12;
-constexpr std::uint32_t kFileDeviceDisk = 7;
 
 std::optional<std::uint32_t> NumberAfter(const std::string& name, std::string_view prefix) {
   if (!name.starts_with(prefix) || name.size() == prefix.size()) return std::nullopt;
@@ -92,15 +91,17 @@ Status EmulatedDevices::DeviceIoControl(DeviceHandle device, std::uint32_t contr
                                out, output_size, returned);
     }
     case Kind::kVolume: {
-      if (control_code != kIoctlStorageGetDeviceNumber) return kErrorInvalidFunction;
+      if (AnswersInvalidFunction(open.kind, false, control_code)) return kErrorInvalidFunction;
       if (output_size < kDeviceNumberSize) return kErrorInsufficientBuffer;
-      const std::uint32_t fields[3] = {kFileDeviceDisk, system_.system_disk, 1};
-      for (int i = 0; i < 12; ++i) out[i] = static_cast<std::uint8_t>(fields[i / 4] >> (8 * (i % 4)));
+      const std::span<std::uint8_t> answer(out, kDeviceNumberSize);
+      portable::WriteLittleEndian32(answer, kDeviceNumberType, kFileDeviceDisk);
+      portable::WriteLittleEndian32(answer, kDeviceNumberNumber, system_.system_disk);
+      portable::WriteLittleEndian32(answer, kDeviceNumberPartition, 1);
       returned = kDeviceNumberSize;
       return kErrorSuccess;
     }
     case Kind::kIdentityDriver:
-      if (control_code != kIoctlIdentityDriverSmbios) return kErrorInvalidFunction;
+      if (AnswersInvalidFunction(open.kind, false, control_code)) return kErrorInvalidFunction;
       return driver_.Answer(out, output_size, returned);
     case Kind::kFixedOnly: break;
   }

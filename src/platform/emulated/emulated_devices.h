@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/devices_port.h"
+#include "platform/emulated/device_answers.h"
 #include "platform/emulated/device_replies.h"
 #include "platform/emulated/identity_driver.h"
 #include "platform/emulated/machine_disks.h"
@@ -33,7 +34,7 @@ class EmulatedDevices final : public DevicesPort {
   Status CloseHandle(DeviceHandle device) override;
 
  private:
-  enum class Kind { kDisk, kScsiPort, kVolume, kIdentityDriver, kFixedOnly };
+  using Kind = DeviceKind;
   struct Open {
     Kind kind;
     std::uint32_t number;

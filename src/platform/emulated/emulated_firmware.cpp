@@ -3,15 +3,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/device_layouts.h"
 #include "platform/portable/ascii_case.h"
 
 namespace vtx::platform::emulated {
 namespace {
 
-constexpr std::u16string_view kPhysicalMemory = u"\\device\\physicalmemory";
 constexpr std::uint32_t kFirstVersionWithFirmwareTables = 0x0502;  // 5.2, major in the high byte
 constexpr std::uint8_t kFirstMajorWithoutPhysicalMemory = 6;
-constexpr std::uint64_t kPageSize = 4096;
 
 // GetVersion keeps the major version in the low byte and the minor in the next: swapped here so
 // that versions compare as numbers.
@@ -35,7 +34,8 @@ Status EmulatedFirmware::GetSystemFirmwareTable(std::uint32_t provider, std::uin
 
 Status EmulatedFirmware::NtOpenSection(const char16_t* name, std::uint32_t, std::uint32_t, SectionHandle& section,
                                        NtStatus& result) {
-  if (portable::FoldedName(std::u16string(name)) != kPhysicalMemory || !firmware_.physical_memory) {
+  if (portable::FoldedName(std::u16string(name)) != portable::FoldedName(std::u16string(kPhysicalMemorySection)) ||
+      !firmware_.physical_memory) {
     result = kStatusObjectNameNotFound;
   } else if ((system_.version & 0xFF) >= kFirstMajorWithoutPhysicalMemory || !system_.administrator) {
     result = kStatusAccessDenied;
@@ -51,7 +51,7 @@ Status EmulatedFirmware::NtOpenSection(const char16_t* name, std::uint32_t, std:
 Status EmulatedFirmware::MapViewOfSection(SectionHandle section, std::uint64_t offset, std::uint32_t size,
                                           SectionView& view) {
   if (section != &section_token_) return kErrorInvalidHandle;
-  if (offset % kPageSize != 0 || size == 0) return kErrorInvalidParameter;
+  if (offset % kPhysicalMemoryPageSize != 0 || size == 0) return kErrorInvalidParameter;
   auto mapped = std::make_unique<View>(View{offset, size});
   std::lock_guard guard(lock_);
   view = mapped.get();

@@ -7,9 +7,11 @@
 #include <span>
 #include <string>
 
+#include "platform/device_layouts.h"
+
 namespace vtx::platform::emulated {
 
-inline constexpr std::size_t kIdentifyBlockSize = 512;
+using platform::kIdentifyBlockSize;
 using IdentifyBlock = std::array<std::uint8_t, kIdentifyBlockSize>;
 
 struct IdentifyTextError {

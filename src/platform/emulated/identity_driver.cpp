@@ -4,17 +4,12 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/device_layouts.h"
 #include "platform/emulated/machine_disks.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_settings.h"
 
 namespace vtx::platform::emulated {
-namespace {
-
-// The probe's output area: the reply header (size, table offset, table length).
-constexpr std::uint32_t kProbeSize = 12;
-
-}  // namespace
 
 IdentityDriver IdentityDriver::Load(MachineFileReader& files) {
   IdentityDriver driver;
@@ -47,12 +42,12 @@ IdentityDriver IdentityDriver::Load(MachineFileReader& files) {
 
 Status IdentityDriver::Answer(std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) const {
   returned = 0;
-  if (output_size == kProbeSize) {
+  if (output_size == kDriverProbeSize) {
     if (probe == Probe::kError) return probe_error;
     if (probe == Probe::kSuccess) {
-      std::memset(output, 0, kProbeSize);
-      std::memcpy(output, reply.data(), std::min<std::size_t>(reply.size(), kProbeSize));
-      returned = kProbeSize;
+      std::memset(output, 0, kDriverProbeSize);
+      std::memcpy(output, reply.data(), std::min<std::size_t>(reply.size(), kDriverProbeSize));
+      returned = kDriverProbeSize;
       return kErrorSuccess;
     }
   }

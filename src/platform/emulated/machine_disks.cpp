@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "platform/device_control_codes.h"
+#include "platform/device_layouts.h"
+#include "platform/emulated/device_answers.h"
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/portable/little_endian.h"
@@ -16,23 +18,8 @@
 namespace vtx::platform::emulated {
 namespace {
 
-constexpr std::size_t kIdentifySize = kIdentifyBlockSize;
-
-// GETVERSIONINPARAMS: version 1, revision 1, the IDE device map at 3, capabilities at 4.
-constexpr std::uint32_t kGetVersionSize = 24;
+// GETVERSIONINPARAMS: version 1, revision 1.
 constexpr std::uint32_t kSmartCapabilities = 0x7;  // IDENTIFY, IDENTIFY PACKET, SMART commands
-
-// SENDCMDINPARAMS (at least 32 bytes): the command register at 10, the drive number at 12.
-// SENDCMDOUTPARAMS: buffer size at 0, driver status at 4, the data from 16.
-constexpr std::uint32_t kSendCmdInMinimum = 32;
-constexpr std::size_t kSendCmdCommand = 10;
-constexpr std::size_t kSendCmdDrive = 12;
-constexpr std::uint32_t kSendCmdOutHeader = 16;
-
-// SRB_IO_CONTROL: header length at 0, signature at 4, control code at 16, length at 24.
-constexpr std::uint32_t kSrbHeaderSize = 28;
-constexpr std::size_t kSrbSignature = 4;
-constexpr std::size_t kSrbControlCode = 16;
 
 constexpr Status kErrorGenFailure = 31;
 constexpr Status kErrorDeviceNotConnected = 1167;
@@ -49,7 +36,7 @@ MachineDisk LoadDisk(MachineFileReader& files, const std::filesystem::path& fold
   const auto identify_text = files.Read(identify_text_file, kMostIdentifyTextBytes);
   if (identify && identify_text) throw MachineError(folder, 0, "a disk has identify.bin or identify.txt, not both");
   if (identify) {
-    if (identify->size() != kIdentifySize)
+    if (identify->size() != kIdentifyBlockSize)
       throw MachineError(identify_file, 0,
                          "an IDENTIFY block has 512 bytes, this one " + std::to_string(identify->size()));
     disk.identify.emplace();
@@ -80,7 +67,7 @@ MachineDisk LoadDisk(MachineFileReader& files, const std::filesystem::path& fold
     if (std::find(text.begin(), text.end(), 0) != text.end())
       throw MachineError(serial_file, 0, "a serial text holds no zero byte (write descriptor.bin instead)");
     disk.descriptor = portable::StorageDescriptorAround(
-        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), portable::kBusTypeAta);
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), kBusTypeAta);
   }
   return disk;
 }
@@ -90,12 +77,12 @@ Status Identify(const MachineDisk& disk, std::uint8_t command, std::uint8_t* out
   if (!disk.identify) return kErrorInvalidFunction;
   // An ATA disk aborts IDENTIFY PACKET DEVICE.
   if (command != kAtaIdentifyDevice) return kErrorGenFailure;
-  if (output_size < kSendCmdOutHeader + kIdentifySize) return kErrorInsufficientBuffer;
-  std::memset(output, 0, kSendCmdOutHeader);
-  output[0] = static_cast<std::uint8_t>(kIdentifySize & 0xFF);
-  output[1] = static_cast<std::uint8_t>(kIdentifySize >> 8);
-  std::copy(disk.identify->begin(), disk.identify->end(), output + kSendCmdOutHeader);
-  returned = kSendCmdOutHeader + kIdentifySize;
+  if (output_size < kSendCmdOutSize) return kErrorInsufficientBuffer;
+  std::memset(output, 0, kSendCmdOutHeaderSize);
+  output[kSendCmdOutBufferSize] = static_cast<std::uint8_t>(kIdentifyBlockSize & 0xFF);
+  output[kSendCmdOutBufferSize + 1] = static_cast<std::uint8_t>(kIdentifyBlockSize >> 8);
+  std::copy(disk.identify->begin(), disk.identify->end(), output + kSendCmdOutHeaderSize);
+  returned = kSendCmdOutSize;
   return kErrorSuccess;
 }
 
@@ -138,14 +125,15 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
   returned = 0;
   if (through_miniport) {
     if (control_code != kIoctlScsiMiniport) return kErrorInvalidFunction;
-    if (input_size < kSrbHeaderSize + kSendCmdInMinimum || output_size < kSrbHeaderSize) return kErrorInvalidParameter;
-    if (std::memcmp(input + kSrbSignature, "SCSIDISK", 8) != 0 ||
+    if (input_size < kSrbHeaderSize + kSendCmdInSizeWithoutBuffer || output_size < kSrbHeaderSize)
+      return kErrorInvalidParameter;
+    if (std::memcmp(input + kSrbSignature, kSrbSignatureText.data(), kSrbSignatureText.size()) != 0 ||
         portable::ReadLittleEndian32(std::span<const std::uint8_t>(input, input_size), kSrbControlCode) !=
             kIoctlScsiMiniportIdentify)
       return kErrorInvalidFunction;
-    if (input[kSrbHeaderSize + kSendCmdDrive] != 0) return kErrorDeviceNotConnected;
-    const Status status = Identify(disk, input[kSrbHeaderSize + kSendCmdCommand], output + kSrbHeaderSize,
-                                   output_size - kSrbHeaderSize, returned);
+    if (input[kMiniportDriveNumber] != 0) return kErrorDeviceNotConnected;
+    const Status status =
+        Identify(disk, input[kMiniportCommand], output + kSrbHeaderSize, output_size - kSrbHeaderSize, returned);
     if (status != kErrorSuccess) return status;
     std::memcpy(output, input, kSrbHeaderSize);
     returned += kSrbHeaderSize;
@@ -153,21 +141,22 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
   }
   switch (control_code) {
     case kIoctlStorageQueryProperty:
-      if (input_size < 12) return kErrorInvalidParameter;
+      if (input_size < kPropertyQuerySize) return kErrorInvalidParameter;
       return AnswerFirstPart(disk.descriptor, output, output_size, returned);
     case kSmartGetVersion: {
-      if (!disk.identify) return kErrorInvalidFunction;
+      if (AnswersInvalidFunction(DeviceKind::kDisk, disk.identify.has_value(), control_code))
+        return kErrorInvalidFunction;
       std::vector<std::uint8_t> version(kGetVersionSize);
-      version[0] = 1;
-      version[1] = 1;
-      version[3] = static_cast<std::uint8_t>(1u << (disk_number % 4));
-      portable::WriteLittleEndian32(version, 4, kSmartCapabilities);
+      version[kGetVersionVersion] = 1;
+      version[kGetVersionRevision] = 1;
+      version[kGetVersionDeviceMap] = static_cast<std::uint8_t>(1u << (disk_number % 4));
+      portable::WriteLittleEndian32(version, kGetVersionCapabilities, kSmartCapabilities);
       if (output_size < kGetVersionSize) return kErrorInsufficientBuffer;
       return AnswerBytes(version, output, output_size, returned);
     }
     case kSmartRcvDriveData:
-      if (input_size < kSendCmdInMinimum) return kErrorInvalidParameter;
-      return Identify(disk, input[kSendCmdCommand], output, output_size, returned);
+      if (input_size < kSendCmdInSizeWithoutBuffer) return kErrorInvalidParameter;
+      return Identify(disk, input[kSendCmdInCommand], output, output_size, returned);
     default: return kErrorInvalidFunction;
   }
 }

@@ -1,5 +1,7 @@
 #include "platform/emulated/machine_firmware.h"
 
+#include <algorithm>
+
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/portable/firmware_table_file.h"
@@ -48,6 +50,19 @@ MachineFirmware MachineFirmware::Load(MachineFileReader& files) {
   }
   firmware.physical_memory = files.Read(folder / kFirmwareFolderName / "physical-memory.bin");
   return firmware;
+}
+
+std::uint64_t PhysicalMemoryEnd(const PhysicalMemoryPieces& pieces) {
+  std::uint64_t end = 0;
+  for (const auto& [address, bytes] : pieces) end = std::max<std::uint64_t>(end, address + bytes.size());
+  return end;
+}
+
+std::vector<std::uint8_t> PhysicalMemoryImage(const PhysicalMemoryPieces& pieces, std::size_t least_size) {
+  std::vector<std::uint8_t> image(std::max(static_cast<std::size_t>(PhysicalMemoryEnd(pieces)), least_size), 0);
+  for (const auto& [address, bytes] : pieces)
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(address));
+  return image;
 }
 
 }  // namespace vtx::platform::emulated

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -26,5 +27,16 @@ struct MachineFirmware {
   // A table file of neither layout, an empty or a truncated one throws MachineError.
   static MachineFirmware Load(MachineFileReader& files);
 };
+
+// The bytes of physical memory by physical address, as a reader saw them.
+using PhysicalMemoryPieces = std::map<std::uint64_t, std::vector<std::uint8_t>>;
+
+// Where the last of `pieces` ends: the size of their image.
+std::uint64_t PhysicalMemoryEnd(const PhysicalMemoryPieces& pieces);
+
+// firmware/physical-memory.bin holding `pieces`, each at its address, zero bytes between them,
+// as long as the last piece ends or `least_size` when that is more. A piece overlapping an
+// earlier one overwrites it. The caller bounds the end (PhysicalMemoryEnd) before.
+std::vector<std::uint8_t> PhysicalMemoryImage(const PhysicalMemoryPieces& pieces, std::size_t least_size = 0);
 
 }  // namespace vtx::platform::emulated

@@ -85,7 +85,7 @@ class Parser {
 
   void Run() {
     if (lines_.empty() || !IsHeader(lines_[0]))
-      Fail(1, "the first line must be \"Windows Registry Editor Version 5.00\"");
+      Fail(1, "the first line must be \"" + portable::ToUtf8(kRegFileHeader) + "\"");
     for (index_ = 1; index_ < lines_.size(); ++index_) {
       const std::u16string_view line = TrimBlanks(lines_[index_]);
       if (line.empty() || line.front() == u';') continue;

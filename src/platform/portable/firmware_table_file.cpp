@@ -9,15 +9,10 @@
 namespace vtx::platform::portable {
 namespace {
 
-constexpr std::string_view kAnchor2 = "_SM_";
 constexpr std::string_view kAnchor3 = "_SM3_";
 constexpr std::string_view kAnchorLegacy = "_DMI_";
-constexpr std::string_view kIntermediateAnchor = "_DMI_";
 
-// Entry point layouts: SMBIOS 2.x (31 bytes, some firmware says 30), 3.x (24), legacy DMI (15).
-constexpr std::size_t kEntryPoint2MinimumSize = 0x1E;
-constexpr std::size_t kEntryPoint2Major = 6, kEntryPoint2Minor = 7, kEntryPoint2Intermediate = 16;
-constexpr std::size_t kEntryPoint2TableLength = 22, kEntryPoint2TableAddress = 24, kEntryPoint2DmiRevision = 30;
+// Entry point layouts: SMBIOS 2.x (platform/device_layouts.h), 3.x (24 bytes), legacy DMI (15).
 constexpr std::size_t kEntryPoint3Size = 0x18;
 constexpr std::size_t kEntryPoint3Major = 7, kEntryPoint3Minor = 8, kEntryPoint3DocRevision = 9;
 constexpr std::size_t kEntryPoint3MaximumSize = 12, kEntryPoint3TableAddress = 16;
@@ -32,11 +27,10 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) { re
 std::vector<std::uint8_t> Rsmb(std::uint8_t major, std::uint8_t minor, std::uint8_t revision,
                                std::span<const std::uint8_t> table) {
   std::vector<std::uint8_t> rsmb(kRsmbHeaderSize + table.size());
-  rsmb[1] = major;
-  rsmb[2] = minor;
-  rsmb[3] = revision;
-  const auto length = static_cast<std::uint32_t>(table.size());
-  for (std::size_t i = 0; i < 4; ++i) rsmb[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  rsmb[kRsmbMajor] = major;
+  rsmb[kRsmbMinor] = minor;
+  rsmb[kRsmbRevision] = revision;
+  WriteLittleEndian32(rsmb, kRsmbLength, static_cast<std::uint32_t>(table.size()));
   std::copy(table.begin(), table.end(), rsmb.begin() + kRsmbHeaderSize);
   return rsmb;
 }
@@ -63,12 +57,12 @@ std::optional<EntryPoint> ParseEntryPoint(std::span<const std::uint8_t> bytes, s
     entry.length_is_maximum = true;
     return entry;
   }
-  if (StartsWith(bytes, kAnchor2)) {
-    if (bytes.size() < kEntryPoint2MinimumSize) {
+  if (StartsWith(bytes, kEntryPoint2Anchor)) {
+    if (bytes.size() < kEntryPoint2ShortSize) {
       reason = "the SMBIOS entry point is truncated";
       return std::nullopt;
     }
-    if (!StartsWith(bytes.subspan(kEntryPoint2Intermediate), kIntermediateAnchor)) {
+    if (!StartsWith(bytes.subspan(kEntryPoint2IntermediateAt), kEntryPoint2Intermediate)) {
       reason = "the SMBIOS entry point lacks its \"_DMI_\" anchor at byte 16";
       return std::nullopt;
     }
@@ -126,7 +120,7 @@ std::optional<FirmwareTableFile> ReadFirmwareTableFile(std::span<const std::uint
     reason = "is empty";
     return std::nullopt;
   }
-  if (StartsWith(bytes, kAnchor2) || StartsWith(bytes, kAnchor3) || StartsWith(bytes, kAnchorLegacy)) {
+  if (StartsWith(bytes, kEntryPoint2Anchor) || StartsWith(bytes, kAnchor3) || StartsWith(bytes, kAnchorLegacy)) {
     std::string why;
     const std::optional<EntryPoint> entry = ParseEntryPoint(bytes, why);
     if (!entry) {

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace vtx::platform::portable {
+#include "platform/device_layouts.h"
 
-// The layout GetSystemFirmwareTable('RSMB') answers (RawSMBIOSData): a calling-method flag at
-// byte 0, the SMBIOS major version at 1, the minor at 2, the DMI revision at 3, the table length
-// (32 bits, little-endian) at 4, and the structure table from byte 8.
-inline constexpr std::size_t kRsmbHeaderSize = 8;
+namespace vtx::platform::portable {
 
 // The longest structure table a firmware table file may hold. An SMBIOS 3 table may in principle
 // be 4 GiB long; real ones have a few KiB. Far more than any firmware holds, and a bound for an

@@ -5,24 +5,17 @@
 #include "platform/portable/little_endian.h"
 
 namespace vtx::platform::portable {
-namespace {
-
-constexpr std::size_t kDescriptorHeaderSize = 40;
-constexpr std::size_t kDescriptorSerialOffset = 24;
-constexpr std::size_t kDescriptorBusType = 28;
-
-}  // namespace
 
 std::vector<std::uint8_t> StorageDescriptorAround(std::string_view serial, std::uint32_t bus_type) {
   // Sized once: the header, then the serial and its zero byte when there is one.
   std::vector<std::uint8_t> descriptor(kDescriptorHeaderSize + (serial.empty() ? 0 : serial.size() + 1));
-  WriteLittleEndian32(descriptor, 0, kDescriptorHeaderSize);
+  WriteLittleEndian32(descriptor, kDescriptorVersion, kDescriptorHeaderSize);
   WriteLittleEndian32(descriptor, kDescriptorBusType, bus_type);
   if (!serial.empty()) {
     WriteLittleEndian32(descriptor, kDescriptorSerialOffset, kDescriptorHeaderSize);
     std::copy(serial.begin(), serial.end(), descriptor.begin() + kDescriptorHeaderSize);
   }
-  WriteLittleEndian32(descriptor, 4, static_cast<std::uint32_t>(descriptor.size()));
+  WriteLittleEndian32(descriptor, kDescriptorSize, static_cast<std::uint32_t>(descriptor.size()));
   return descriptor;
 }
 

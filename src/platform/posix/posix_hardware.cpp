@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/device_control_codes.h"
+#include "platform/device_layouts.h"
 #include "platform/portable/firmware_table_file.h"
 #include "platform/portable/storage_descriptor.h"
 #include "platform/read_only_file.h"
@@ -42,7 +43,6 @@ std::optional<std::vector<std::uint8_t>> KernelRsmb() {
 int manager_token;
 
 constexpr char16_t kSystemDiskPath[] = u"\\\\.\\PhysicalDrive0";
-constexpr std::uint32_t kStorageQueryInputSize = 12;  // STORAGE_PROPERTY_QUERY
 
 }  // namespace
 
@@ -70,7 +70,7 @@ Status PosixDevices::DeviceIoControl(DeviceHandle device, std::uint32_t control_
     const auto found = open_.find(device);
     if (found == open_.end()) return kErrorInvalidHandle;
     if (control_code != kIoctlStorageQueryProperty) return kErrorInvalidFunction;
-    if (input_size < kStorageQueryInputSize) return kErrorInvalidParameter;
+    if (input_size < kPropertyQuerySize) return kErrorInvalidParameter;
     descriptor = portable::StorageDescriptorAround(found->second->serial.value_or(""), found->second->bus_type);
   }
   // A descriptor larger than the output is cut to it, as a port driver answers: its size field

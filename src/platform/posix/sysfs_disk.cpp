@@ -94,9 +94,9 @@ SystemDiskSerial Fail(SystemDiskSerial disk, Status status, std::string why) {
 }
 
 std::uint32_t BusType(const std::string& disk) {
-  if (disk.rfind("nvme", 0) == 0) return portable::kBusTypeNvme;
-  if (disk.rfind("sd", 0) == 0) return portable::kBusTypeSata;
-  return portable::kBusTypeUnknown;
+  if (disk.rfind("nvme", 0) == 0) return platform::kBusTypeNvme;
+  if (disk.rfind("sd", 0) == 0) return platform::kBusTypeSata;
+  return platform::kBusTypeUnknown;
 }
 
 }  // namespace

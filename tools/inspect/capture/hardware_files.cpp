@@ -11,6 +11,9 @@
 #include "fingerprint/identity_driver_names.h"
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
+#include "platform/device_layouts.h"
+#include "platform/emulated/device_answers.h"
+#include "platform/emulated/machine_firmware.h"
 #include "platform/firmware_port.h"
 #include "platform/portable/capture_record.h"
 #include "platform/portable/firmware_table_file.h"
@@ -21,16 +24,6 @@
 namespace vtx::inspect::capture {
 namespace {
 
-// Where the IDENTIFY block lies in a SMART receive-data reply (after the 16-byte header of
-// SENDCMDOUTPARAMS) and in a SCSI miniport reply (after the 28-byte SRB_IO_CONTROL header);
-// the command byte of the SMART request and the drive number of the miniport request.
-constexpr std::size_t kIdentifySize = 512;
-constexpr std::size_t kSmartIdentifyAt = 16;
-constexpr std::size_t kSmartCommandAt = 10;
-constexpr std::size_t kMiniportIdentifyAt = 44;
-constexpr std::size_t kMiniportDriveAt = 40;
-// The identity driver's first request asks for the reply's 12-byte header.
-constexpr std::uint32_t kDriverProbeSize = 12;
 // The most a machine reads of one file.
 constexpr std::uint64_t kMachineFileLimit = platform::portable::kMostCapturedFileBytes;
 
@@ -84,17 +77,42 @@ struct Disk {
   std::optional<Bytes> descriptor, identify;
 };
 
-void TakeIdentify(Disk& disk, const Bytes& output, std::size_t at) {
-  if (!disk.identify && output.size() >= at + kIdentifySize)
-    disk.identify = Bytes(output.begin() + static_cast<std::ptrdiff_t>(at),
-                          output.begin() + static_cast<std::ptrdiff_t>(at + kIdentifySize));
-}
-
+using Disks = std::map<std::uint32_t, Disk>;
+using platform::emulated::DeviceKind;
 using platform::portable::ToUtf8;
 
-// The disks the readers asked, by number, with the replies their files hold.
-std::map<std::uint32_t, Disk> RecordedDisks(const Recording& recording, std::vector<std::string>& notes) {
-  std::map<std::uint32_t, Disk> disks;
+void TakeIdentify(Disk& disk, const Bytes& output, std::size_t at) {
+  if (!disk.identify && output.size() >= at + platform::kIdentifyBlockSize)
+    disk.identify = Bytes(output.begin() + static_cast<std::ptrdiff_t>(at),
+                          output.begin() + static_cast<std::ptrdiff_t>(at + platform::kIdentifyBlockSize));
+}
+
+// The descriptor and the IDENTIFY block a physical drive's readers got.
+void TakeDriveReplies(const Device& device, Disk& disk) {
+  if (const DeviceRequest* query = Succeeded(device, platform::kIoctlStorageQueryProperty))
+    disk.descriptor = query->output;
+  for (const DeviceRequest& request : device.requests)
+    if (request.code == platform::kSmartRcvDriveData && request.status == platform::kErrorSuccess &&
+        request.input.size() > platform::kSendCmdInCommand &&
+        request.input[platform::kSendCmdInCommand] == platform::kAtaIdentifyDevice)
+      TakeIdentify(disk, request.output, platform::kSendCmdOutHeaderSize);
+}
+
+// The IDENTIFY block of target 0 of a SCSI port; a machine's port has no other target.
+void TakeMiniportReplies(const Device& device, std::uint32_t number, Disk& disk, std::vector<std::string>& notes) {
+  for (const DeviceRequest& request : device.requests)
+    if (request.code == platform::kIoctlScsiMiniport && request.status == platform::kErrorSuccess &&
+        request.input.size() > platform::kMiniportDriveNumber) {
+      if (request.input[platform::kMiniportDriveNumber] == 0)
+        TakeIdentify(disk, request.output, platform::kMiniportIdentify);
+      else
+        notes.push_back("not kept: SCSI port " + std::to_string(number) + " answered for a second target");
+    }
+}
+
+// The disks' replies, from the readers' requests on their drives and ports.
+Disks DisksRead(const Recording& recording, std::vector<std::string>& notes) {
+  Disks disks;
   for (const auto& [lower, device] : recording.devices) {
     const std::optional<std::uint32_t> number = DiskOf(lower);
     if (!number) {
@@ -103,31 +121,16 @@ std::map<std::uint32_t, Disk> RecordedDisks(const Recording& recording, std::vec
                         ", whose number no machine folder can hold (at most 4294967295)");
       continue;
     }
-    Disk& disk = disks[*number];
-    if (lower.substr(0, kPhysicalDrive.size()) == kPhysicalDrive) {
-      if (const DeviceRequest* query = Succeeded(device, platform::kIoctlStorageQueryProperty))
-        disk.descriptor = query->output;
-      for (const DeviceRequest& request : device.requests)
-        if (request.code == platform::kSmartRcvDriveData && request.status == platform::kErrorSuccess &&
-            request.input.size() > kSmartCommandAt && request.input[kSmartCommandAt] == platform::kAtaIdentifyDevice)
-          TakeIdentify(disk, request.output, kSmartIdentifyAt);
-    } else {
-      for (const DeviceRequest& request : device.requests)
-        if (request.code == platform::kIoctlScsiMiniport && request.status == platform::kErrorSuccess &&
-            request.input.size() > kMiniportDriveAt) {
-          if (request.input[kMiniportDriveAt] == 0)
-            TakeIdentify(disk, request.output, kMiniportIdentifyAt);
-          else
-            notes.push_back("not kept: SCSI port " + std::to_string(*number) + " answered for a second target");
-        }
-    }
+    if (lower.substr(0, kPhysicalDrive.size()) == kPhysicalDrive)
+      TakeDriveReplies(device, disks[*number]);
+    else
+      TakeMiniportReplies(device, *number, disks[*number], notes);
   }
   return disks;
 }
 
-// The disks' own files; each disk's devices exist on the machine.
-void AppendDiskFiles(const std::map<std::uint32_t, Disk>& disks, std::vector<MachineFile>& files,
-                     std::set<std::u16string>& existing) {
+// disks/N/ for each disk that answered; its drive and its port then exist in the machine.
+void AddDiskFiles(const Disks& disks, std::vector<MachineFile>& files, std::set<std::u16string>& existing) {
   for (const auto& [number, disk] : disks) {
     if (!disk.descriptor && !disk.identify) continue;
     const std::string folder = "disks/" + std::to_string(number) + "/";
@@ -140,11 +143,10 @@ void AppendDiskFiles(const std::map<std::uint32_t, Disk>& disks, std::vector<Mac
   }
 }
 
-// The firmware table.
-void AppendFirmwareTable(const Recording& recording, std::vector<std::string>& notes, std::vector<MachineFile>& files) {
-  // The table is written only as the machine reads it back: an answer its reader refuses (an
-  // SMBIOS major version of 0 or above 9, an empty table, as the kernel's pair of files may give)
-  // is left out with a note.
+// firmware/smbios.bin, written only as the machine reads it back: an answer its reader refuses
+// (an SMBIOS major version of 0 or above 9, an empty table, as the kernel's pair of files may
+// give) is left out with a note.
+void AddFirmwareTable(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes) {
   std::string refused;
   if (recording.firmware_table && !platform::portable::ReadFirmwareTableFile(*recording.firmware_table, refused)) {
     notes.push_back("not kept: the firmware table the system answered, which a machine folder cannot hold: it " +
@@ -158,56 +160,53 @@ void AppendFirmwareTable(const Recording& recording, std::vector<std::string>& n
   }
 }
 
-// The physical memory the reader looked at, as one image from address 0.
-void AppendPhysicalMemory(const Recording& recording, std::vector<std::string>& notes,
-                          std::vector<MachineFile>& files) {
-  if (recording.physical_memory_open && *recording.physical_memory_open >= 0 && !recording.physical_memory.empty()) {
-    const auto last = std::max_element(
-        recording.physical_memory.begin(), recording.physical_memory.end(),
-        [](const auto& a, const auto& b) { return a.first + a.second.size() < b.first + b.second.size(); });
-    const std::uint64_t end = last->first + last->second.size();
-    if (end > kMachineFileLimit) {
-      notes.push_back("not kept: the physical memory read reaches address " + std::to_string(end) +
-                      ", beyond what a machine file holds");
-    } else {
-      MachineFile image{"firmware/physical-memory.bin", false, Bytes(static_cast<std::size_t>(end), 0)};
-      for (const auto& [address, bytes] : recording.physical_memory)
-        std::copy(bytes.begin(), bytes.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(address));
-      files.push_back(std::move(image));
-    }
+// firmware/physical-memory.bin: what the reader read of physical memory, at its addresses.
+void AddPhysicalMemory(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes) {
+  if (!recording.physical_memory_open || *recording.physical_memory_open < 0 || recording.physical_memory.empty())
+    return;
+  const std::uint64_t end = platform::emulated::PhysicalMemoryEnd(recording.physical_memory);
+  if (end > kMachineFileLimit) {
+    notes.push_back("not kept: the physical memory read reaches address " + std::to_string(end) +
+                    ", beyond what a machine file holds");
+    return;
   }
+  files.push_back(
+      {"firmware/physical-memory.bin", false, platform::emulated::PhysicalMemoryImage(recording.physical_memory)});
 }
 
-// The identity driver's service and reply; its device exists when its service does.
-void AppendIdentityDriverFiles(const Recording& recording, std::vector<std::string>& notes,
-                               std::vector<MachineFile>& files, std::set<std::u16string>& existing) {
-  const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
+std::string ProbeText(platform::Status status) {
+  if (status == platform::kErrorMoreData) return "more-data";
+  if (status == platform::kErrorSuccess) return "success";
+  return std::to_string(status);
+}
+
+// identity-driver/: the service's start result, the probe's outcome and the largest reply.
+void AddDriverReplies(const Device& device, std::string& service, std::vector<MachineFile>& files) {
+  const DeviceRequest* probe = nullptr;
+  const DeviceRequest* reply = nullptr;
+  for (const DeviceRequest& request : device.requests) {
+    if (request.code != platform::kIoctlIdentityDriverSmbios) continue;
+    if (request.output_size == platform::kDriverProbeSize && probe == nullptr)
+      probe = &request;
+    else if (request.status == platform::kErrorSuccess &&
+             (reply == nullptr || request.output.size() > reply->output.size()))
+      reply = &request;
+  }
+  if (probe != nullptr) service += "Probe=" + ProbeText(probe->status) + "\n";
+  if (reply != nullptr)
+    files.push_back({"identity-driver/reply.bin", false, reply->output});
+  else if (probe != nullptr && probe->status == platform::kErrorSuccess)
+    files.push_back({"identity-driver/reply.bin", false, probe->output});
+}
+
+void AddIdentityDriver(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes,
+                       std::set<std::u16string>& existing) {
   if (recording.identity_service && recording.identity_service->open == platform::kErrorSuccess) {
+    const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
     std::string service = "Service=installed\n";
     service += "Start=" + std::to_string(recording.identity_service->start.value_or(0)) + "\n";
-    const auto found = recording.devices.find(driver);
-    if (found != recording.devices.end()) {
-      const DeviceRequest* probe = nullptr;
-      const DeviceRequest* reply = nullptr;
-      for (const DeviceRequest& request : found->second.requests) {
-        if (request.code != platform::kIoctlIdentityDriverSmbios) continue;
-        if (request.output_size == kDriverProbeSize && probe == nullptr)
-          probe = &request;
-        else if (request.status == platform::kErrorSuccess &&
-                 (reply == nullptr || request.output.size() > reply->output.size()))
-          reply = &request;
-      }
-      if (probe != nullptr)
-        service += "Probe=" +
-                   (probe->status == platform::kErrorMoreData  ? std::string("more-data")
-                    : probe->status == platform::kErrorSuccess ? std::string("success")
-                                                               : std::to_string(probe->status)) +
-                   "\n";
-      if (reply != nullptr)
-        files.push_back({"identity-driver/reply.bin", false, reply->output});
-      else if (probe != nullptr && probe->status == platform::kErrorSuccess)
-        files.push_back({"identity-driver/reply.bin", false, probe->output});
-    }
+    if (const auto found = recording.devices.find(driver); found != recording.devices.end())
+      AddDriverReplies(found->second, service, files);
     files.push_back({"identity-driver/service.txt", false, TextBytes(service)});
     existing.insert(driver);
   } else if (recording.identity_service && recording.identity_service->open != platform::kErrorServiceDoesNotExist) {
@@ -216,49 +215,54 @@ void AppendIdentityDriverFiles(const Recording& recording, std::vector<std::stri
   }
 }
 
-// What the files above do not give back: failed opens, fixed replies, errors.
-void AppendDeviceFiles(const Recording& recording, const std::map<std::uint32_t, Disk>& disks,
-                       const std::set<std::u16string>& existing, std::vector<MachineFile>& files) {
-  const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
+// The kind of device the machine makes of a name, as its devices port tells them apart.
+DeviceKind KindOf(std::u16string_view lower, const std::set<std::u16string>& existing) {
+  if (lower == LowerAscii(fingerprint::kIdentityDriverDeviceName)) return DeviceKind::kIdentityDriver;
+  if (DiskOf(lower))
+    return lower.substr(0, kPhysicalDrive.size()) == kPhysicalDrive ? DeviceKind::kDisk : DeviceKind::kScsiPort;
+  return existing.count(std::u16string(lower)) != 0 ? DeviceKind::kVolume : DeviceKind::kFixedOnly;
+}
+
+// The replies under devices/NAME/ for one request code of an opened device: the successful
+// answer, or the failure, unless the machine's files above give either back.
+void AddCodeReplies(const Device& device, std::uint32_t code, DeviceKind kind, bool exists, bool has_identify,
+                    const std::string& folder, std::vector<MachineFile>& replies) {
+  const DeviceRequest* success = Succeeded(device, code);
+  if (platform::emulated::AnswersFromMachineFiles(kind, code, success != nullptr)) return;
+  if (success != nullptr) {
+    replies.push_back({folder + CodeName(code) + ".bin", false, success->output});
+    return;
+  }
+  const auto failed = std::find_if(device.requests.begin(), device.requests.end(),
+                                   [&](const DeviceRequest& request) { return request.code == code; });
+  if (failed->status != platform::kErrorInvalidFunction ||
+      !platform::emulated::AnswersInvalidFunction(exists ? kind : DeviceKind::kFixedOnly, has_identify, code))
+    replies.push_back({folder + CodeName(code) + ".error", false, TextBytes(std::to_string(failed->status) + "\n")});
+}
+
+// devices/NAME/: every answer of a device that the files above do not give back: failed opens,
+// fixed replies, errors.
+void AddDeviceReplies(const Recording& recording, const Disks& disks, const std::set<std::u16string>& existing,
+                      std::vector<MachineFile>& files) {
   for (const auto& [lower, device] : recording.devices) {
-    const std::u16string& name = recording.device_names.at(lower);
-    const std::string folder = "devices/" + ToUtf8(name) + "/";
+    const std::string folder = "devices/" + ToUtf8(recording.device_names.at(lower)) + "/";
+    const bool exists = existing.count(lower) != 0;
     std::vector<MachineFile> replies;
     const bool opened = std::any_of(device.opens.begin(), device.opens.end(),
                                     [](const DeviceOpen& open) { return open.status == platform::kErrorSuccess; });
     if (!opened) {
       const platform::Status error = device.opens.front().status;
-      if (error != platform::kErrorFileNotFound || existing.count(lower) != 0)
+      if (error != platform::kErrorFileNotFound || exists)
         replies.push_back({folder + "open.error", false, TextBytes(std::to_string(error) + "\n")});
     } else {
+      const DeviceKind kind = KindOf(lower, existing);
+      const std::optional<std::uint32_t> number = DiskOf(lower);
+      const bool has_identify = number && disks.count(*number) != 0 && disks.at(*number).identify.has_value();
       std::set<std::uint32_t> codes;
       for (const DeviceRequest& request : device.requests) codes.insert(request.code);
-      const std::optional<std::uint32_t> number = DiskOf(lower);
-      const bool disk_identify = number && disks.count(*number) != 0 && disks.at(*number).identify.has_value();
-      for (const std::uint32_t code : codes) {
-        if (lower == driver && code == platform::kIoctlIdentityDriverSmbios) continue;
-        if (const DeviceRequest* success = Succeeded(device, code)) {
-          // The disk's and the volume's own files answer these.
-          if (code == platform::kIoctlStorageGetDeviceNumber || code == platform::kIoctlStorageQueryProperty ||
-              code == platform::kSmartRcvDriveData || code == platform::kIoctlScsiMiniport)
-            continue;
-          replies.push_back({folder + CodeName(code) + ".bin", false, success->output});
-          continue;
-        }
-        // A device answers "invalid function" (1) for what it does not know; a disk without
-        // IDENTIFY block so answers the SMART and miniport requests.
-        const auto failed = std::find_if(device.requests.begin(), device.requests.end(),
-                                         [&](const DeviceRequest& request) { return request.code == code; });
-        const bool smart = code == platform::kSmartGetVersion || code == platform::kSmartRcvDriveData ||
-                           code == platform::kIoctlScsiMiniport;
-        const bool answers_invalid_function = existing.count(lower) == 0 || (number && smart && !disk_identify) ||
-                                              (!number && code != platform::kIoctlStorageGetDeviceNumber);
-        if (failed->status != platform::kErrorInvalidFunction || !answers_invalid_function)
-          replies.push_back(
-              {folder + CodeName(code) + ".error", false, TextBytes(std::to_string(failed->status) + "\n")});
-      }
+      for (const std::uint32_t code : codes) AddCodeReplies(device, code, kind, exists, has_identify, folder, replies);
     }
-    if (!replies.empty() || (opened && existing.count(lower) == 0)) {
+    if (!replies.empty() || (opened && !exists)) {
       files.push_back({folder.substr(0, folder.size() - 1), true, {}});
       for (MachineFile& reply : replies) files.push_back(std::move(reply));
     }
@@ -269,19 +273,18 @@ void AppendDeviceFiles(const Recording& recording, const std::map<std::uint32_t,
 
 std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<std::string>& notes) {
   std::vector<MachineFile> files;
-  const std::map<std::uint32_t, Disk> disks = RecordedDisks(recording, notes);
   std::set<std::u16string> existing;  // the devices the machine folder makes exist, in lower case
-  AppendDiskFiles(disks, files, existing);
+  const Disks disks = DisksRead(recording, notes);
+  AddDiskFiles(disks, files, existing);
   if (recording.system_volume) {
     std::u16string volume = *recording.system_volume;
     if (!volume.empty() && volume.back() == u'\\') volume.pop_back();
     existing.insert(LowerAscii(DeviceName(volume)));
   }
-
-  AppendFirmwareTable(recording, notes, files);
-  AppendPhysicalMemory(recording, notes, files);
-  AppendIdentityDriverFiles(recording, notes, files, existing);
-  AppendDeviceFiles(recording, disks, existing, files);
+  AddFirmwareTable(recording, files, notes);
+  AddPhysicalMemory(recording, files, notes);
+  AddIdentityDriver(recording, files, notes, existing);
+  AddDeviceReplies(recording, disks, existing, files);
   return files;
 }
 

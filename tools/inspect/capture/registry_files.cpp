@@ -5,12 +5,12 @@
 #include <string>
 
 #include "machine_files.h"
+#include "platform/emulated/reg_file.h"
 #include "platform/registry_port.h"
 
 namespace vtx::inspect::capture {
 namespace {
 
-constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::u16string_view kLineEnd = u"\r\n";
 // Bytes of a hexadecimal list per line, as the registry editor wraps them.
 constexpr std::size_t kBytesPerLine = 25;
@@ -85,7 +85,7 @@ std::u16string Data(const RegistryValue& value, std::size_t name_width) {
 
 std::vector<MachineFile> RegistryFiles(const Recording& recording) {
   if (recording.registry.empty()) return {};
-  std::u16string text(kHeader);
+  std::u16string text(platform::emulated::kRegFileHeader);
   text += kLineEnd;
   for (const auto& [index, key] : recording.registry) {
     text += kLineEnd;
