@@ -108,8 +108,10 @@ function(run name program exit pattern)
   if(R_FEED)
     list(GET R_FEED 0 fifo)
     list(GET R_FEED 1 feed)
-    # Lines, not ";", which would split the script as a CMake list.
-    set(command sh -c "f=$1 p=$2\nshift 2\ncat \"$f\" > \"$p\" & exec \"$@\"" sh ${feed} ${fifo} ${command})
+    # Lines, not ";", which would split the script as a CMake list. The writer holds none of the
+    # run's output pipes and gives up after a while: a program that refuses the FIFO at once
+    # leaves it waiting for a reader, and the run must end with the program.
+    set(command sh -c "f=$1 p=$2\nshift 2\n(exec </dev/null >/dev/null 2>&1\ntimeout 20 sh -c 'cat \"$1\" > \"$2\"' sh \"$f\" \"$p\") & exec \"$@\"" sh ${feed} ${fifo} ${command})
   endif()
   if(R_PIPE)
     set(command sh -c "f=$1\nshift\ncat \"$f\" | \"$@\"" sh ${R_PIPE} ${command})
