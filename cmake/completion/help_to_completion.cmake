@@ -14,11 +14,8 @@ foreach(required PROGRAM NAME TEMPLATE OUT)
   endif()
 endforeach()
 
-execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} --help ended with ${status}")
-endif()
-string(REPLACE "\r\n" "\n" help "${help}")
+include(${CMAKE_CURRENT_LIST_DIR}/../program_help.cmake)
+read_program_help(${PROGRAM} help)
 string(REPLACE ";" "<semicolon>" help "${help}")
 string(REPLACE "\n" ";" lines "${help}")
 

@@ -93,7 +93,7 @@ if(NOT WIN32)
                                -DPLUGIN_DIR=${CMAKE_INSTALL_PREFIX}/${GAMIFICATION_MODULE_DESTINATION}
                                -DOUT=${page} -P ${man_source}/help_to_man.cmake
                        COMMAND gzip -9 -n -c ${page} > ${compressed}
-                       DEPENDS ${tool} ${man_source}/help_to_man.cmake ${man_source}/${tool}.man.in
+                       DEPENDS ${tool} ${man_source}/help_to_man.cmake ${PROJECT_SOURCE_DIR}/cmake/program_help.cmake ${man_source}/${tool}.man.in
                        VERBATIM)
     list(APPEND man_pages ${compressed})
   endforeach()
@@ -110,7 +110,7 @@ if(NOT WIN32)
                        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${tool}> -DNAME=${tool}
                                -DTEMPLATE=${completion_source}/completion.bash.in -DOUT=${completion}
                                -P ${completion_source}/help_to_completion.cmake
-                       DEPENDS ${tool} ${completion_source}/help_to_completion.cmake
+                       DEPENDS ${tool} ${completion_source}/help_to_completion.cmake ${PROJECT_SOURCE_DIR}/cmake/program_help.cmake
                                ${completion_source}/completion.bash.in
                        VERBATIM)
     list(APPEND completions ${completion})

@@ -17,11 +17,8 @@ foreach(required PROGRAM NAME SUMMARY EXTRA DOC_DIR PLUGIN_DIR OUT)
   endif()
 endforeach()
 
-execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} --help ended with ${status}")
-endif()
-string(REPLACE "\r\n" "\n" help "${help}")
+include(${CMAKE_CURRENT_LIST_DIR}/../program_help.cmake)
+read_program_help(${PROGRAM} help)
 string(REPLACE "docs/" "${DOC_DIR}/" help "${help}")
 
 # The sections in the order of a manual page; a heading of the help that is not here is an error,
