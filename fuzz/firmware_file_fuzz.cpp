@@ -6,6 +6,7 @@
 #include "fingerprint/smbios_sources.h"
 #include "fingerprint/smbios_table.h"
 #include "fuzz_check.h"
+#include "platform/device_layouts.h"
 #include "platform/portable/firmware_table_file.h"
 
 namespace portable = vtx::platform::portable;
@@ -18,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto& rsmb = file->rsmb;
-  FUZZ_CHECK(rsmb.size() >= portable::kRsmbHeaderSize);
+  FUZZ_CHECK(rsmb.size() >= vtx::platform::kRsmbHeaderSize);
   vtx::fingerprint::RawSmbiosTable table;
   const auto status = vtx::fingerprint::ParseRsmbAnswer(rsmb, table);
   FUZZ_CHECK(status == 0 || status == 1816);
-  if (status == 0) FUZZ_CHECK(table.length <= rsmb.size() - portable::kRsmbHeaderSize);
+  if (status == 0) FUZZ_CHECK(table.length <= rsmb.size() - vtx::platform::kRsmbHeaderSize);
 
   std::string again_reason;
   const auto again = portable::ReadFirmwareTableFile(rsmb, again_reason);

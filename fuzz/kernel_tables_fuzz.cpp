@@ -9,6 +9,7 @@
 #include "fingerprint/smbios_sources.h"
 #include "fingerprint/smbios_table.h"
 #include "fuzz_check.h"
+#include "platform/device_layouts.h"
 #include "platform/portable/firmware_table_file.h"
 
 namespace portable = vtx::platform::portable;
@@ -29,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(is_entry_point);
-  FUZZ_CHECK(rsmb->size() >= portable::kRsmbHeaderSize);
-  const std::size_t length = rsmb->size() - portable::kRsmbHeaderSize;
+  FUZZ_CHECK(rsmb->size() >= vtx::platform::kRsmbHeaderSize);
+  const std::size_t length = rsmb->size() - vtx::platform::kRsmbHeaderSize;
   FUZZ_CHECK(length <= table.size());
-  FUZZ_CHECK(std::equal(rsmb->begin() + portable::kRsmbHeaderSize, rsmb->end(), table.begin()));
+  FUZZ_CHECK(std::equal(rsmb->begin() + vtx::platform::kRsmbHeaderSize, rsmb->end(), table.begin()));
   vtx::fingerprint::RawSmbiosTable parsed;
   const auto status = vtx::fingerprint::ParseRsmbAnswer(*rsmb, parsed);
   FUZZ_CHECK(status == 0 || status == 1816);
