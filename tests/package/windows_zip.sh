@@ -9,6 +9,7 @@
 #   windows_zip.sh SOURCE_ROOT DIST WIN32_BUILD
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/runtime_dlls.sh"
 
 if [[ $# -ne 3 ]]; then
   echo "usage: windows_zip.sh SOURCE_ROOT DIST WIN32_BUILD" >&2
@@ -18,6 +19,7 @@ source_root=$(realpath "$1")
 dist=$(realpath "$2")
 build=$(realpath "$3")
 version=$(project_version "$source_root")
+winpthread=$(runtime_dlls "$source_root" runtime/winpthread)
 name=gamification-$version-win32
 
 scratch=$(mktemp -d)
@@ -41,22 +43,18 @@ bin=$top/bin
 
 # The binaries: ours, and the runtime DLLs they import (the C++ runtime of this compiler).
 files=$(cd "$top" && find bin lib -type f | sort)
-check_equal "the zip's programs and libraries" "bin/gamification-host.exe
-bin/gamification-inspect.exe
-bin/gamification.dll
-bin/libgcc_s_dw2-1.dll
-bin/libstdc++-6.dll
-bin/libwinpthread-1.dll
-lib/cmake/gamification/gamificationConfig.cmake
-lib/cmake/gamification/gamificationConfigVersion.cmake
-lib/libgamification.dll.a
-lib/pkgconfig/gamification.pc" "$files"
+# The runtime DLLs by the one list that names them.
+check_equal "the zip's programs and libraries" "$( (printf '%s\n' bin/gamification-host.exe bin/gamification-inspect.exe \
+  bin/gamification.dll lib/cmake/gamification/gamificationConfig.cmake \
+  lib/cmake/gamification/gamificationConfigVersion.cmake lib/libgamification.dll.a lib/pkgconfig/gamification.pc
+  runtime_dlls "$source_root" | sed 's|^|bin/|') | sort)" "$files"
 check "the zip holds the public headers" test -f "$top/include/gamification/gamification.h"
 # The files the zip ships load on Windows XP SP3: their imports against the allow list (which
 # it lists on standard output; a function XP lacks is named on standard error).
 quiet() { "$@" >/dev/null; }
 check "no binary of the zip imports a function Windows XP lacks" \
   quiet "$source_root/tests/windows/check_imports.py" --allow "$source_root/tests/windows/xp_imports.txt" \
+  --allow "$source_root/runtime/runtime_dlls.txt" \
   "$bin"/*.dll "$bin"/*.exe
 check "the zip holds the docs" test -f "$top/doc/README.md"
 check "the zip holds the example machine" diff -r "$source_root/examples/machine" "$top/examples/machine"
@@ -64,25 +62,25 @@ check "the zip holds the example events" cmp -s "$source_root/examples/events.js
 # Every program runs as invoked and knows the Windows versions up to 11; every binary built here
 # names its maker's copyright (the C++ runtime DLLs are the toolchain's, which carry none).
 check "the zip's programs and the binaries built here carry their manifests and version resources" \
-  quiet "$source_root/tests/windows/check_file_details.py" "$bin"/*.exe "$bin/gamification.dll" "$bin/libwinpthread-1.dll"
+  quiet "$source_root/tests/windows/check_file_details.py" "$bin"/*.exe "$bin/gamification.dll" "$bin/$winpthread"
 version_of() { "$source_root/tests/windows/pe_resources.py" --version "$1" | grep -E "^040904B0/$2=" | cut -d= -f2-; }
 for file in gamification.dll gamification-host.exe gamification-inspect.exe; do
   check_equal "$file: its copyright line" "Copyright (C) 2026-2027 The gamification module maintainers" "$(version_of "$bin/$file" LegalCopyright)"
 done
-check_equal "libwinpthread-1.dll: a version above the toolchain's 1.0.0.0" "FILEVERSION=1.0.0.1" \
-  "$("$source_root/tests/windows/pe_resources.py" --version "$bin/libwinpthread-1.dll" | grep '^FILEVERSION=')"
-check_equal "libwinpthread-1.dll: says what it is" "POSIX WinThreads for Windows, rebuilt to load on Windows XP" \
-  "$(version_of "$bin/libwinpthread-1.dll" FileDescription)"
-check_equal "libwinpthread-1.dll: the toolchain's original name" "WinPthreadGC" \
-  "$(version_of "$bin/libwinpthread-1.dll" OriginalFilename)"
+check_equal "$winpthread: a version above the toolchain's 1.0.0.0" "FILEVERSION=1.0.0.1" \
+  "$("$source_root/tests/windows/pe_resources.py" --version "$bin/$winpthread" | grep '^FILEVERSION=')"
+check_equal "$winpthread: says what it is" "POSIX WinThreads for Windows, rebuilt to load on Windows XP" \
+  "$(version_of "$bin/$winpthread" FileDescription)"
+check_equal "$winpthread: the toolchain's original name" "WinPthreadGC" \
+  "$(version_of "$bin/$winpthread" OriginalFilename)"
 check "the zip holds the licence at its top" cmp -s "$source_root/LICENSE" "$top/LICENSE"
 check "the zip holds the third-party notices at its top" cmp -s "$source_root/THIRD-PARTY-NOTICES" "$top/THIRD-PARTY-NOTICES"
 # The notices name the Debian packages the third-party files came from by version: the versions
 # this machine built the zip with, so that an updated toolchain cannot ship without its notices.
-while read -r package noted_version; do
+while read -r package package_version; do
   installed=$(dpkg-query -W -f '${Version}' "$package" 2>/dev/null)
-  check "THIRD-PARTY-NOTICES: $package $noted_version is the version installed ($installed)" \
-    bash -c '[[ $0 == "$1"* ]]' "$installed" "$noted_version"
+  check "THIRD-PARTY-NOTICES: $package $package_version is the version installed ($installed)" \
+    bash -c '[[ $0 == "$1"* ]]' "$installed" "$package_version"
 done < <(sed -nE 's/^From: +Debian package ([^ ]+) ([^ ():]+).*/\1 \2/p' "$top/THIRD-PARTY-NOTICES" | sort -u)
 # Every DLL of the zip that is not the module is a third-party file: the notices name it.
 for dll in "$bin"/*.dll; do
@@ -163,9 +161,9 @@ check_equal "inspect fingerprint with GAMIFICATION_MACHINE: the real system's" "
 linux_root=$scratch/linux-tools
 mkdir -p "$linux_root"
 linux_inspect=$linux_root/usr/bin/gamification-inspect
-# The Debian revision is the changelog's newest entry's.
-revision=$(sed -nE '1s/^gamification \([0-9.]+-([0-9]+)\) .*/\1/p' "$source_root/cmake/install/debian/changelog")
-if ! dpkg -x "$dist/gamification-tools_${version}-${revision}_$(dpkg --print-architecture).deb" "$linux_root"; then
+# Of whatever Debian revision the changelog gives.
+tools_debs=("$dist/gamification-tools_${version}"-*_"$(dpkg --print-architecture).deb")
+if [[ ${#tools_debs[@]} -ne 1 ]] || ! dpkg -x "${tools_debs[0]}" "$linux_root"; then
   fail "cannot unpack the Debian package gamification-tools"
 fi
 without_machine() { jq "del(.machine)${1:+ | $1}"; }
