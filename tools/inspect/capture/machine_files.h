@@ -3,17 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/emulated/format/folder_entry.h"
 #include "recording.h"
 
 namespace vtx::inspect::capture {
 
-// One entry of the machine folder a capture writes: a path below the folder ('/' between its
-// components, UTF-8) and the file's bytes, or a folder.
-struct MachineFile {
-  std::string path;
-  bool folder = false;
-  Bytes bytes;
-};
+// One entry of the machine folder a capture writes, as the machine format's writers make it.
+using MachineFile = platform::emulated::format::FolderEntry;
 
 // The machine folder's entries for what the recording holds (docs/machine.md), each in the form
 // the machine reads back as the system answered it. What no machine folder can hold is added to
