@@ -23,9 +23,11 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
 
 namespace {
@@ -82,11 +84,87 @@ std::vector<fs::path> Arguments([[maybe_unused]] int argc, [[maybe_unused]] char
   return arguments;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+// What the stand-in's own files may hold at most: a few lines of settings or one state file.
+constexpr std::uintmax_t kMostFileBytes = 1u << 20;
+
+// A file of the setup folder as the stand-in reads it. The folder may be a machine's, which anyone
+// may have filled, so a file there is read only when it is a regular file reached through no link
+// and of a sensible size; anything else is refused with the reason, never followed.
+struct SetupFile {
+  std::optional<std::string> bytes;  // nothing when the file does not exist or is refused
+  std::string refusal;               // why a file that exists was not read
+};
+
+#ifdef _WIN32
+SetupFile ReadWholeFile(const fs::path& file) {
+  const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+    return {std::nullopt, "cannot be opened (error " + std::to_string(error) + ")"};
+  }
+  SetupFile read;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) {
+    read.refusal = "cannot be examined";
+  } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    read.refusal = "is a link, which the installer does not follow";
+  } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    read.refusal = "is no regular file";
+  } else if (information.nFileSizeHigh != 0 || information.nFileSizeLow > kMostFileBytes) {
+    read.refusal = "is larger than " + std::to_string(kMostFileBytes) + " bytes";
+  } else {
+    std::string bytes(information.nFileSizeLow, '\0');
+    DWORD done = 0;
+    if (::ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr)) {
+      bytes.resize(done);
+      read.bytes = std::move(bytes);
+    } else {
+      read.refusal = "cannot be read";
+    }
+  }
+  CloseHandle(handle);
+  return read;
 }
+#else
+SetupFile ReadWholeFile(const fs::path& file) {
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (errno == ENOENT) return {};
+    if (errno == ELOOP) return {std::nullopt, "is a link, which the installer does not follow"};
+    return {std::nullopt, std::string("cannot be opened: ") + std::strerror(errno)};
+  }
+  SetupFile read;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    read.refusal = std::string("cannot be examined: ") + std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    read.refusal = "is no regular file";
+  } else if (static_cast<std::uintmax_t>(status.st_size) > kMostFileBytes) {
+    read.refusal = "is larger than " + std::to_string(kMostFileBytes) + " bytes";
+  } else {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) {
+        if (count == 0) read.bytes = std::move(bytes);
+        else read.refusal = std::string("cannot be read: ") + std::strerror(errno);
+        break;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(count));
+      if (bytes.size() > kMostFileBytes) {
+        read.refusal = "is larger than " + std::to_string(kMostFileBytes) + " bytes";
+        break;
+      }
+    }
+  }
+  ::close(descriptor);
+  return read;
+}
+#endif
 
 // Writes `bytes` to a file of the setup folder, appending or as a new file. The folder may be a
 // machine's, which anyone may have filled: a link there is not written through, and a new file
@@ -143,7 +221,12 @@ int main(int argc, char** argv) {
   CountRun(folder);
 
   Settings settings;
-  if (const std::optional<std::string> text = ReadWholeFile(folder / kSettingsFile)) {
+  const SetupFile settings_file = ReadWholeFile(folder / kSettingsFile);
+  if (!settings_file.refusal.empty()) {
+    std::fprintf(stderr, "provo: %s %s\n", kSettingsFile, settings_file.refusal.c_str());
+    return kExitBadSettings;
+  }
+  if (const std::optional<std::string>& text = settings_file.bytes) {
     std::string error;
     const std::optional<Settings> parsed =
         vtx::provo_stand_in::ParseSettings({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, error);
@@ -159,7 +242,12 @@ int main(int argc, char** argv) {
     case Variant::kExit: return kExitWritten;
     case Variant::kWrite: break;
   }
-  const std::optional<std::string> state = ReadWholeFile(folder / kKnowledgeFile);
+  const SetupFile knowledge = ReadWholeFile(folder / kKnowledgeFile);
+  if (!knowledge.refusal.empty()) {
+    std::fprintf(stderr, "provo: %s %s\n", kKnowledgeFile, knowledge.refusal.c_str());
+    return kExitBadSettings;
+  }
+  const std::optional<std::string>& state = knowledge.bytes;
   if (!state) {
     std::fprintf(stderr, "provo: nothing to write: %s is missing\n", kKnowledgeFile);
     return kExitNothingKnown;

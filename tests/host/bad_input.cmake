@@ -80,53 +80,12 @@ file(CHMOD ${WORK}/unreadable.bin PERMISSIONS OWNER_READ)
 # Made for both backends: under Wine the Windows programs meet the Linux FIFO itself.
 execute_process(COMMAND mkfifo ${WORK}/events.fifo ${WORK}/table.fifo COMMAND_ERROR_IS_FATAL ANY)
 
-set(failures 0)
-set(ran 0)
-set(skipped "")
-# run(name program exit stderr-regex [POSIX] [INPUT file] [PIPE file] [STDOUT_TO file]
-#     [FEED fifo file] [UNPRIVILEGED] ARGS ...): PIPE gives the file as standard input through a
-# pipe; FEED writes the file into the FIFO while the program reads it; UNPRIVILEGED runs the
-# program as user nobody (the permission bits bind no administrator). A program that waits
-# where it should refuse fails the row at the timeout.
+# run(name program exit stderr-regex [options of tool_run] ARGS ...): one row.
 function(run name program exit pattern)
-  cmake_parse_arguments(R "POSIX;UNPRIVILEGED" "INPUT;PIPE;STDOUT_TO" "FEED;ARGS" ${ARGN})
-  if(R_POSIX AND NOT posix)
-    return()
+  tool_run(${program} ${ARGN})
+  if(row_skipped)
+    return(PROPAGATE skipped)
   endif()
-  tool_command(command ${program} ${R_ARGS})
-  if(R_UNPRIVILEGED)
-    execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(user STREQUAL "0")
-      execute_process(COMMAND setpriv --version RESULT_VARIABLE no_setpriv OUTPUT_QUIET ERROR_QUIET)
-      if(no_setpriv)
-        set(skipped "${skipped}  ${name}: running as root, and setpriv is missing to drop the privileges\n" PARENT_SCOPE)
-        return()
-      endif()
-      set(command setpriv --reuid=65534 --regid=65534 --clear-groups ${command})
-    endif()
-  endif()
-  if(R_FEED)
-    list(GET R_FEED 0 fifo)
-    list(GET R_FEED 1 feed)
-    # Lines, not ";", which would split the script as a CMake list. The writer holds none of the
-    # run's output pipes and gives up after a while: a program that refuses the FIFO at once
-    # leaves it waiting for a reader, and the run must end with the program.
-    set(command sh -c "f=$1 p=$2\nshift 2\n(exec </dev/null >/dev/null 2>&1\ntimeout 20 sh -c 'cat \"$1\" > \"$2\"' sh \"$f\" \"$p\") & exec \"$@\"" sh ${feed} ${fifo} ${command})
-  endif()
-  if(R_PIPE)
-    set(command sh -c "f=$1\nshift\ncat \"$f\" | \"$@\"" sh ${R_PIPE} ${command})
-  endif()
-  set(options "")
-  if(R_INPUT)
-    list(APPEND options INPUT_FILE ${R_INPUT})
-  endif()
-  if(R_STDOUT_TO)
-    list(APPEND options OUTPUT_FILE ${R_STDOUT_TO})
-  else()
-    list(APPEND options OUTPUT_VARIABLE out)
-  endif()
-  message(STATUS "${name}")
-  execute_process(COMMAND ${command} ${options} ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 120)
   tool_verdict()
 endfunction()
 
@@ -223,10 +182,4 @@ run(inspect_machine_twice inspect 2 "--machine given twice" ARGS --machine ${exa
 run(inspect_json_twice inspect 2 "--json given twice" ARGS --json state --json)
 run(inspect_explain_twice inspect 2 "--explain given twice" ARGS fingerprint --explain --explain)
 
-message(STATUS "bad input: ${ran} cases run, ${failures} failed")
-if(skipped)
-  message(STATUS "skipped:\n${skipped}")
-endif()
-if(failures)
-  message(FATAL_ERROR "${failures} of ${ran} bad-input cases failed")
-endif()
+tool_summary("bad-input")

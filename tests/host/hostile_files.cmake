@@ -80,20 +80,12 @@ foreach(export a b c d e f)
   execute_process(COMMAND truncate -s 62914560 ${WORK}/six_exports/registry/${export}.reg COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
-set(failures 0)
-set(ran 0)
-# run(name program exit stderr-regex [POSIX] [WINE] [STDOUT regex] ARGS ...): POSIX rows run
-# natively only, WINE rows under Wine only. A row fails when the secret shows in its output.
+# run(name program exit stderr-regex [options of tool_run] ARGS ...): one row, which also fails
+# when the secret shows in its output.
 function(run name program exit pattern)
-  cmake_parse_arguments(R "POSIX;WINE" "STDOUT" "ARGS" ${ARGN})
-  if((R_POSIX AND NOT posix) OR (R_WINE AND posix))
-    return()
-  endif()
-  tool_command(command ${program} ${R_ARGS})
-  message(STATUS "${name}")
-  execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 300)
-  if(R_STDOUT)
-    set(expected_stdout "${R_STDOUT}")
+  tool_run(${program} TIMEOUT 300 ${ARGN})
+  if(row_skipped)
+    return(PROPAGATE skipped)
   endif()
   set(problems "")
   if("${out}${err}" MATCHES "${secret}")
@@ -207,7 +199,4 @@ if(NOT status STREQUAL "0" OR NOT captured_files OR captured_secret OR "${out}${
   math(EXPR failures "${failures} + 1")
 endif()
 
-message(STATUS "hostile files: ${ran} cases run, ${failures} failed")
-if(failures)
-  message(FATAL_ERROR "${failures} of ${ran} hostile-file cases failed")
-endif()
+tool_summary("hostile-file")

@@ -11,6 +11,9 @@ set(posix FALSE)
 if(NOT EMULATOR)
   set(posix TRUE)
 endif()
+set(ran 0)
+set(failures 0)
+set(skipped "")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 # Under Wine the first program of a fresh server starts Wine's own services, which keep the
@@ -40,6 +43,80 @@ function(tool_command out program)
     set(command ${EMULATOR} ${command})
   endif()
   set(${out} "${command}" PARENT_SCOPE)
+endfunction()
+
+# tool_run(program [POSIX] [WINE] [UNPRIVILEGED] [INPUT file] [PIPE file] [STDOUT_TO file]
+#          [FEED fifo file] [STDOUT regex] [TIMEOUT seconds] ARGS ...): runs the row `name` of
+# the calling table and leaves `out`, `err`, `status` and `expected_stdout` for tool_verdict,
+# or sets `row_skipped`. POSIX rows run natively only, WINE rows under Wine only; UNPRIVILEGED
+# runs the program as user nobody (the permission bits bind no administrator), and is skipped,
+# listed in `skipped`, when root cannot drop its privileges; INPUT gives the file as standard
+# input, PIPE through a pipe; FEED writes the file into the FIFO while the program reads it. A
+# program that waits where it should refuse fails the row at the timeout (120 seconds unless
+# given).
+function(tool_run program)
+  cmake_parse_arguments(R "POSIX;WINE;UNPRIVILEGED" "INPUT;PIPE;STDOUT_TO;STDOUT;TIMEOUT" "FEED;ARGS" ${ARGN})
+  set(row_skipped TRUE PARENT_SCOPE)
+  if((R_POSIX AND NOT posix) OR (R_WINE AND posix))
+    return()
+  endif()
+  tool_command(command ${program} ${R_ARGS})
+  if(R_UNPRIVILEGED)
+    execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(user STREQUAL "0")
+      execute_process(COMMAND setpriv --version RESULT_VARIABLE no_setpriv OUTPUT_QUIET ERROR_QUIET)
+      if(no_setpriv)
+        set(skipped "${skipped}  ${name}: running as root, and setpriv is missing to drop the privileges\n" PARENT_SCOPE)
+        return()
+      endif()
+      set(command setpriv --reuid=65534 --regid=65534 --clear-groups ${command})
+    endif()
+  endif()
+  if(R_FEED)
+    list(GET R_FEED 0 fifo)
+    list(GET R_FEED 1 feed)
+    # Lines, not ";", which would split the script as a CMake list. The writer holds none of the
+    # run's output pipes and gives up after a while: a program that refuses the FIFO at once
+    # leaves it waiting for a reader, and the run must end with the program.
+    set(command sh -c "f=$1 p=$2\nshift 2\n(exec </dev/null >/dev/null 2>&1\ntimeout 20 sh -c 'cat \"$1\" > \"$2\"' sh \"$f\" \"$p\") & exec \"$@\"" sh ${feed} ${fifo} ${command})
+  endif()
+  if(R_PIPE)
+    set(command sh -c "f=$1\nshift\ncat \"$f\" | \"$@\"" sh ${R_PIPE} ${command})
+  endif()
+  set(options "")
+  if(R_INPUT)
+    list(APPEND options INPUT_FILE ${R_INPUT})
+  endif()
+  if(R_STDOUT_TO)
+    list(APPEND options OUTPUT_FILE ${R_STDOUT_TO})
+  else()
+    list(APPEND options OUTPUT_VARIABLE out)
+  endif()
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 120)
+  endif()
+  if(R_STDOUT)
+    set(expected_stdout "${R_STDOUT}" PARENT_SCOPE)
+  endif()
+  message(STATUS "${name}")
+  set(out "")
+  execute_process(COMMAND ${command} ${options} ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT ${R_TIMEOUT})
+  set(row_skipped FALSE PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(status "${status}" PARENT_SCOPE)
+endfunction()
+
+# tool_summary(what): the table's closing line, the rows skipped, and a failure when any row
+# failed.
+function(tool_summary what)
+  message(STATUS "${what}: ${ran} cases run, ${failures} failed")
+  if(skipped)
+    message(STATUS "skipped:\n${skipped}")
+  endif()
+  if(failures)
+    message(FATAL_ERROR "${failures} of ${ran} ${what} cases failed")
+  endif()
 endfunction()
 
 # tool_verdict(): judges the run the calling function just made and counts it in the script's
