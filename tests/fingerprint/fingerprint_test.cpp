@@ -222,11 +222,11 @@ TEST(Placeholders, KnowTheKindsVendorsShip) {
       {"SN0000000000", kPrefixed},
       {"ABC9876543210", kPrefixed},
       {"ABCD78901234567", kPrefixed},
-      {"PS2312004871", kPrefixed},   // digits in no order
+      {"PS2312004871", kPrefixed},  // digits in no order
       {"MXL5281736492", kPrefixed},
       {"sn5281736492", kPrefixed},
       {"AbCd5281736492", kPrefixed},
-      {"SN-0000000000", nullptr},    // a separator: not the form
+      {"SN-0000000000", nullptr},  // a separator: not the form
       {"SN 5281736492", nullptr},
       {"ABC123456789", nullptr},     // nine digits
       {"ABCDE1234567890", nullptr},  // five letters
@@ -234,7 +234,7 @@ TEST(Placeholders, KnowTheKindsVendorsShip) {
       {"PS2312004871X", nullptr},    // the digits do not end the text
       {"PS23120048 71", nullptr},
       {"CZC1234ABC", nullptr},
-      {"\xC4\xD6" "5281736492", nullptr},  // letters outside ASCII
+      {"\304\3265281736492", nullptr},  // Latin-1 letters, none in ASCII
   };
   for (const Case& c : cases) {
     const auto reason = PlaceholderReason(c.text);
@@ -311,11 +311,10 @@ TEST(Placeholders, FlagTheClassesOnATableAndHashThemUnchanged) {
   const FingerprintExplanation explanation = ExplainHardwareFingerprint();
   std::vector<std::string> flagged;
   for (const PlaceholderFlag& flag : explanation.placeholders) flagged.push_back(flag.field + ": " + flag.value);
-  EXPECT_EQ(flagged, (std::vector<std::string>{"baseboard serial number: Fill By OEM",
-                                               "chassis asset tag: ATN1234567890",
-                                               "memory serial numbers: SN0000000000",
-                                               "system UUID: 00020003000400050006000700080009",
-                                               "processor ID: 0000000000000000"}));
+  EXPECT_EQ(flagged, (std::vector<std::string>{
+                         "baseboard serial number: Fill By OEM", "chassis asset tag: ATN1234567890",
+                         "memory serial numbers: SN0000000000", "system UUID: 00020003000400050006000700080009",
+                         "processor ID: 0000000000000000"}));
   // MD5 of "SYS-77Q2" "Fill By OEM" "ATN1234567890" "SN0000000000", the UUID and eight zeros.
   EXPECT_EQ(explanation.fingerprint, std::string(32, '0') + "D2A644ED8A878CAEF1E73FBE7A30241B");
 }

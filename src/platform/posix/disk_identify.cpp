@@ -92,8 +92,12 @@ std::string Message(int error) { return std::generic_category().message(error); 
 
 // The device file did not open, or is not the disk's.
 DiskIdentify NotOpened(const PassThroughReply& reply, const std::string& file, const std::string& numbers) {
-  if (reply.error == EACCES || reply.error == EPERM)
+  if (reply.error == EACCES)
     return Refused(kErrorAccessDenied, "needs read access to " + file + ", which root and the disk group have");
+  if (reply.error == EPERM)
+    return Refused(kErrorAccessDenied, "opening " + file +
+                                           " is not permitted: the system keeps the disk from this process, as a "
+                                           "container's device rules do");
   if (reply.step == PassThroughReply::Step::kCheck && reply.error == ENOTBLK)
     return Refused(kErrorFileNotFound, file + " is no block device");
   if (reply.step == PassThroughReply::Step::kCheck && reply.error == ENXIO)
@@ -115,7 +119,8 @@ DiskIdentify NotSent(const PassThroughReply& reply, const std::string& file) {
 
 // The device answered; nothing when it sent the whole block.
 std::optional<DiskIdentify> Unanswered(const PassThroughReply& reply, const std::string& file) {
-  const bool sensed = !reply.sense.empty() && (reply.status == kStatusCheckCondition || (reply.driver_status & kDriverSense) != 0);
+  const bool sensed =
+      !reply.sense.empty() && (reply.status == kStatusCheckCondition || (reply.driver_status & kDriverSense) != 0);
   if (sensed) {
     const Sense sense = ParseSense(reply.sense);
     const bool ata_error = sense.ata_status && (*sense.ata_status & kAtaStatusError) != 0;
@@ -144,8 +149,8 @@ DiskIdentify ReadDiskIdentify(const std::filesystem::path& root, const SystemDis
                               DiskPassThrough& device) {
   const std::string file = (root / "dev" / disk.disk).string();
   if (disk.numbers.empty())
-    return Refused(kErrorFileNotFound, "sysfs gives no device number of the disk " + disk.disk +
-                                           ", so no device file is taken for it");
+    return Refused(kErrorFileNotFound,
+                   "sysfs gives no device number of the disk " + disk.disk + ", so no device file is taken for it");
   std::array<std::uint8_t, kCommandSize> command{};
   command[0] = kAtaPassThrough16;
   command[1] = kProtocolPioDataIn;

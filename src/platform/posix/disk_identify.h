@@ -27,7 +27,6 @@ struct DiskIdentify {
 
 // Sends IDENTIFY DEVICE in an ATA PASS-THROUGH (16) command (PIO data in, 512 bytes) to
 // /dev/DISK below `root` through `device`.
-DiskIdentify ReadDiskIdentify(const std::filesystem::path& root, const SystemDiskSerial& disk,
-                              DiskPassThrough& device);
+DiskIdentify ReadDiskIdentify(const std::filesystem::path& root, const SystemDiskSerial& disk, DiskPassThrough& device);
 
 }  // namespace vtx::platform::posix

@@ -42,7 +42,7 @@ class PosixDevices final : public DevicesPort {
  private:
   struct OpenDisk {
     SystemDiskSerial disk;
-    bool scsi_port = false;                 // opened as "\\.\Scsi0:"
+    bool scsi_port = false;                // opened as "\\.\Scsi0:"
     std::optional<DiskIdentify> identify;  // when opened for reading and writing
   };
   std::filesystem::path root_;
