@@ -145,7 +145,9 @@ TEST(DiskIdentify, AnswersTheSmartAndMiniportReadersFromTheDisksBlock) {
 
 // Each way the block cannot be had, with what the readers then answer (the storage query, which
 // opens without rights, is untouched; the SCSI miniport reader's last answer is its target 1's,
-// which is never connected) and what --explain is told. {dev} stands for the device file.
+// which is never connected), what the SMART version request answers on the disk opened with
+// rights (or what that open answers), and what --explain is told. {dev} stands for the device
+// file.
 TEST(DiskIdentify, SaysWhyThereIsNoBlockAndAnswersTheReadersAsWindowsWould) {
   struct Case {
     const char* what;
@@ -154,35 +156,36 @@ TEST(DiskIdentify, SaysWhyThereIsNoBlockAndAnswersTheReadersAsWindowsWould) {
     const char* device;
     PassThroughReply reply;
     Statuses statuses;
+    Status version;
     const char* why;
   };
   const std::string sata_page = test::Page80("     WD-WCC4N7ABCDEF");
   const Case cases[] = {
       {"a SCSI disk refuses the ATA command (fixed-format sense)", test::SataTree, sata_page, "sda",
-       Sensed({0x70, 0, 0x05, 0, 0, 0, 0, 0x0A, 0, 0, 0, 0, 0x20, 0x00, 0, 0, 0, 0}), Statuses{0, 1, 1, 1167},
+       Sensed({0x70, 0, 0x05, 0, 0, 0, 0, 0x0A, 0, 0, 0, 0, 0x20, 0x00, 0, 0, 0, 0}), Statuses{0, 1, 1, 1167}, 1,
        "{dev} refuses ATA PASS-THROUGH (sense key 0x05, ASC 0x20, ASCQ 0x00): not an ATA disk"},
       {"the disk aborts IDENTIFY (descriptor sense with the ATA status)", test::SataTree, sata_page, "sda",
        Sensed({0x72, 0x0B, 0x00, 0x00, 0, 0, 0, 0x0E, 0x09, 0x0C, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x51}),
-       Statuses{0, 31, 31, 1167},
+       Statuses{0, 31, 31, 1167}, 0,
        "the disk {dev} aborted IDENTIFY DEVICE (sense key 0x0B, ASC 0x00, ASCQ 0x00, ATA status 0x51, error 0x04)"},
       {"pass-through information whose ATA status has its error bit", test::SataTree, sata_page, "sda",
        Sensed({0x72, 0x01, 0x00, 0x1D, 0, 0, 0, 0x0E, 0x09, 0x0C, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x51}),
-       Statuses{0, 31, 31, 1167},
+       Statuses{0, 31, 31, 1167}, 0,
        "the disk {dev} aborted IDENTIFY DEVICE (sense key 0x01, ASC 0x00, ASCQ 0x1D, ATA status 0x51, error 0x04)"},
       {"no read access to the device file", test::SataTree, sata_page, "sda", FailedAt(Step::kOpen, EACCES),
-       Statuses{0, 5, 5, 5}, "needs read access to {dev}, which root and the disk group have"},
+       Statuses{0, 5, 5, 5}, 5, "needs read access to {dev}, which root and the disk group have"},
       {"the device file kept from the process", test::SataTree, sata_page, "sda", FailedAt(Step::kOpen, EPERM),
-       Statuses{0, 5, 5, 5},
+       Statuses{0, 5, 5, 5}, 5,
        "opening {dev} is not permitted: the system keeps the disk from this process, as a container's device rules "
        "do"},
       {"the pass-through refused without CAP_SYS_RAWIO", test::SataTree, sata_page, "sda", FailedAt(Step::kSend, EPERM),
-       Statuses{0, 5, 5, 5},
+       Statuses{0, 5, 5, 5}, 5,
        "the kernel passes ATA commands to {dev} only for a process with CAP_SYS_RAWIO, which root has"},
       {"a virtio disk has no SG_IO", test::VirtioTree, "vd-serial-7", "vda", FailedAt(Step::kSend, ENOTTY),
-       Statuses{0, 1, 1, 1167},
+       Statuses{0, 1, 1, 1167}, 1,
        "{dev} takes no SCSI pass-through (SG_IO: Inappropriate ioctl for device): not an ATA disk (NVMe and virtio "
        "disks are none)"},
-      {"half a block", test::SataTree, sata_page, "sda", Answered(256), Statuses{0, 31, 31, 1167},
+      {"half a block", test::SataTree, sata_page, "sda", Answered(256), Statuses{0, 31, 31, 1167}, 0,
        "the disk {dev} sent 256 of the 512 bytes of its IDENTIFY block"},
       {"the host adapter timed out", test::SataTree, sata_page, "sda",
        [] {
@@ -190,7 +193,7 @@ TEST(DiskIdentify, SaysWhyThereIsNoBlockAndAnswersTheReadersAsWindowsWould) {
          reply.host_status = 0x03;
          return reply;
        }(),
-       Statuses{0, 31, 31, 1167}, "IDENTIFY DEVICE to {dev} failed (host status 0x03, driver status 0x00)"},
+       Statuses{0, 31, 31, 1167}, 0, "IDENTIFY DEVICE to {dev} failed (host status 0x03, driver status 0x00)"},
   };
   for (const Case& c : cases) {
     const test::TempFolder root("sysfs");
@@ -203,6 +206,16 @@ TEST(DiskIdentify, SaysWhyThereIsNoBlockAndAnswersTheReadersAsWindowsWould) {
       EXPECT_EQ(computed.reader_status, c.statuses) << c.what;
       EXPECT_EQ(computed.disk_serial, c.tree == test::VirtioTree ? "vd-serial-7" : "WD-WCC4N7ABCDEF") << c.what;
     }
+    DeviceHandle handle = nullptr;
+    Status version =
+        devices.CreateFileW(u"\\\\.\\PhysicalDrive0", kGenericRead | kGenericWrite, 0, kOpenExisting, 0, handle);
+    if (version == kErrorSuccess) {
+      Bytes answer(kGetVersionSize);
+      std::uint32_t returned = 0;
+      version = devices.DeviceIoControl(handle, kSmartGetVersion, nullptr, 0, answer.data(), kGetVersionSize, returned);
+      EXPECT_EQ(devices.CloseHandle(handle), kErrorSuccess);
+    }
+    EXPECT_EQ(version, c.version) << c.what;
     const DiskIdentify identify = ReadDiskIdentify(root.path(), ReadSystemDiskSerial(root.path()), disk);
     std::string why = c.why;
     why.replace(why.find("{dev}"), 5, (root.path() / "dev" / c.device).string());
