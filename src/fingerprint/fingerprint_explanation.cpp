@@ -180,8 +180,7 @@ bool OemTemplate(std::string_view text) {
   return OneOf(std::string_view(letters), kOemTemplates);
 }
 
-// Digits each one up or one down from the one before (9 and 0 neighbours), or one digit
-// repeated (`step` 0).
+// Digits each one up (`step` 1) or one down (-1) from the one before, 9 and 0 neighbours.
 bool StepsBy(std::string_view digits, int step) {
   for (std::size_t i = 1; i < digits.size(); ++i)
     if ((digits[i - 1] - '0' + step + 10) % 10 != digits[i] - '0') return false;
@@ -193,21 +192,18 @@ bool DigitRun(std::string_view text) {
   return StepsBy(text, 1) || StepsBy(text, -1);
 }
 
-// Serials and asset tags that firmware tools number by a template: a prefix of a few letters,
-// perhaps a separator, then a long run of digits counting up or down or repeating one digit
-// ("ATN1234567890", "SN-0000000000"). A maker's serial of letters and digits has its digits in
-// no such order, and so does one that merely starts with letters.
+// Serials and asset tags that firmware tools number by a template: the whole text a prefix of
+// two to four letters, then a run of ten or more digits ("ATN1234567890", "PS2312004871"). Some
+// makers' real serials have this form too; the flag says only that the text is one a template
+// gives, and changes nothing hashed.
 constexpr std::size_t kShortestPrefix = 2, kLongestPrefix = 4, kShortestPrefixedRun = 10;
 
 bool PrefixedDigitRun(std::string_view text) {
   std::size_t letters = 0;
   while (letters < text.size() && IsLetter(text[letters])) ++letters;
   if (letters < kShortestPrefix || letters > kLongestPrefix) return false;
-  std::string_view digits = text.substr(letters);
-  if (!digits.empty() && (digits.front() == '-' || digits.front() == '_' || digits.front() == ' '))
-    digits.remove_prefix(1);
-  if (digits.size() < kShortestPrefixedRun || !std::all_of(digits.begin(), digits.end(), IsDigit)) return false;
-  return StepsBy(digits, 1) || StepsBy(digits, -1) || StepsBy(digits, 0);
+  const std::string_view digits = text.substr(letters);
+  return digits.size() >= kShortestPrefixedRun && std::all_of(digits.begin(), digits.end(), IsDigit);
 }
 
 template <std::size_t N>
@@ -282,7 +278,7 @@ std::optional<std::string> PlaceholderReason(std::string_view text) {
   if (FieldTemplate(text)) return "a template text naming the field it stands in for";
   if (OemTemplate(text)) return "an OEM template text";
   if (DigitRun(text)) return "a run of consecutive digits";
-  if (PrefixedDigitRun(text)) return "a few letters and a run of counting or repeated digits";
+  if (PrefixedDigitRun(text)) return "a few letters and a long run of digits, as templates number serials";
   if (text.size() >= 2 && std::all_of(text.begin(), text.end(), [&](char c) { return c == text.front(); }))
     return "one character repeated";
   return std::nullopt;

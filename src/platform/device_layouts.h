@@ -6,6 +6,7 @@
 // the support tool's capture takes them apart: all three from here, so that no two disagree on
 // where a field lies.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,6 +15,7 @@ namespace vtx::platform {
 
 // The ATA IDENTIFY block that the SMART and SCSI miniport requests return: 256 words.
 inline constexpr std::uint32_t kIdentifyBlockSize = 512;
+using IdentifyBlock = std::array<std::uint8_t, kIdentifyBlockSize>;
 
 // STORAGE_PROPERTY_QUERY for StorageDeviceProperty and PropertyStandardQuery: twelve zero bytes.
 inline constexpr std::uint32_t kPropertyQuerySize = 12;

@@ -17,6 +17,7 @@ inline constexpr Status kErrorInvalidHandle = 6;
 inline constexpr Status kErrorNotEnoughMemory = 8;
 inline constexpr Status kErrorInvalidBlock = 9;
 inline constexpr Status kErrorInvalidData = 13;
+inline constexpr Status kErrorGenFailure = 31;
 inline constexpr Status kErrorBadLength = 24;
 inline constexpr Status kErrorLockViolation = 33;
 inline constexpr Status kErrorInvalidParameter = 87;
@@ -32,6 +33,7 @@ inline constexpr Status kErrorPartialCopy = 299;
 inline constexpr Status kErrorNoAccess = 998;
 inline constexpr Status kErrorInvalidFlags = 1004;
 inline constexpr Status kErrorNoUnicodeTranslation = 1113;
+inline constexpr Status kErrorDeviceNotConnected = 1167;
 inline constexpr Status kErrorNotFound = 1168;
 inline constexpr Status kErrorNotEnoughQuota = 1816;
 

@@ -8,7 +8,8 @@
 namespace vtx::fingerprint {
 namespace {
 
-TEST(ExampleMachine, GivesItsFingerprintWithoutPlaceholders) {
+// Its one flag is the power-supply serial, of the form serial templates number by.
+TEST(ExampleMachine, GivesItsFingerprintWithThePowerSupplySerialFlagged) {
   platform::emulated::EmulatedMachine machine(GAMIFICATION_EXAMPLE_MACHINE);
   platform::ScopedBackends scope(machine.backends());
   const FingerprintExplanation explanation = ExplainHardwareFingerprint();
@@ -20,7 +21,9 @@ TEST(ExampleMachine, GivesItsFingerprintWithoutPlaceholders) {
   EXPECT_EQ(c.identity.memory_serial_numbers, "3A1F07C23A1F08113A2B9E403A2B9F06");
   EXPECT_EQ(explanation.fingerprint, "CD5B7FFC9EDA3CBCB0BC303B5162303368AD8FCB7669304F9C273FCEA6FCE822");
   EXPECT_EQ(explanation.combined, "D7B8545BDAB4F477CBF1E373F1A980E2");
-  EXPECT_TRUE(explanation.placeholders.empty()) << explanation.placeholders.front().field;
+  ASSERT_EQ(explanation.placeholders.size(), 1u);
+  EXPECT_EQ(explanation.placeholders[0].field, "power-supply serial number");
+  EXPECT_EQ(explanation.placeholders[0].value, "PS2312004871");
 }
 
 }  // namespace

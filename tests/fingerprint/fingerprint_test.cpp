@@ -173,7 +173,7 @@ TEST(Placeholders, KnowTheKindsVendorsShip) {
   constexpr const char* kTemplate = "a template text naming the field it stands in for";
   constexpr const char* kOem = "an OEM template text";
   constexpr const char* kRun = "a run of consecutive digits";
-  constexpr const char* kPrefixed = "a few letters and a run of counting or repeated digits";
+  constexpr const char* kPrefixed = "a few letters and a long run of digits, as templates number serials";
   const Case cases[] = {
       {"To Be Filled By O.E.M.", kText},
       {"To Be Filled By O.E.M", kFill},
@@ -217,16 +217,24 @@ TEST(Placeholders, KnowTheKindsVendorsShip) {
       {"Filled By", nullptr},  // names neither the OEM nor what is to be done
       {"Refill by OEM", nullptr},
       {"Fill By OEM 2", nullptr},
-      // A few letters and a long counting or repeated run of digits.
+      // The whole text two to four letters of either case, then ten or more digits in any order.
       {"ATN1234567890", kPrefixed},
-      {"SN-0000000000", kPrefixed},
+      {"SN0000000000", kPrefixed},
       {"ABC9876543210", kPrefixed},
-      {"ABCD78901234567", kPrefixed},  // 9 and 0 neighbours
-      {"ABC123456789", nullptr},      // nine digits: a maker's short serial may count
-      {"ABCDE1234567890", nullptr},   // five letters
-      {"A1234567890", nullptr},
-      {"MXL5281736492", nullptr},     // digits in no order
+      {"ABCD78901234567", kPrefixed},
+      {"PS2312004871", kPrefixed},  // digits in no order
+      {"MXL5281736492", kPrefixed},
+      {"sn5281736492", kPrefixed},
+      {"AbCd5281736492", kPrefixed},
+      {"SN-0000000000", nullptr},  // a separator: not the form
+      {"SN 5281736492", nullptr},
+      {"ABC123456789", nullptr},     // nine digits
+      {"ABCDE1234567890", nullptr},  // five letters
+      {"A1234567890", nullptr},      // one letter
+      {"PS2312004871X", nullptr},    // the digits do not end the text
+      {"PS23120048 71", nullptr},
       {"CZC1234ABC", nullptr},
+      {"\304\3265281736492", nullptr},  // Latin-1 letters, none in ASCII
   };
   for (const Case& c : cases) {
     const auto reason = PlaceholderReason(c.text);
@@ -296,20 +304,19 @@ TEST(Placeholders, FlagTheClassesOnATableAndHashThemUnchanged) {
                                         test::SmbiosStructure(1, 0x1B).String(7, "SYS-77Q2").Put(8, uuid),
                                         test::SmbiosStructure(2, 0x0F).String(7, "Fill By OEM"),
                                         test::SmbiosStructure(3, 0x15).String(8, "ATN1234567890"),
-                                        test::SmbiosStructure(17, 0x28).String(0x18, "SN-0000000000"),
+                                        test::SmbiosStructure(17, 0x28).String(0x18, "SN0000000000"),
                                     })));
   const auto machine = builder.Load();
   platform::ScopedBackends scope(machine->backends());
   const FingerprintExplanation explanation = ExplainHardwareFingerprint();
   std::vector<std::string> flagged;
   for (const PlaceholderFlag& flag : explanation.placeholders) flagged.push_back(flag.field + ": " + flag.value);
-  EXPECT_EQ(flagged, (std::vector<std::string>{"baseboard serial number: Fill By OEM",
-                                               "chassis asset tag: ATN1234567890",
-                                               "memory serial numbers: SN-0000000000",
-                                               "system UUID: 00020003000400050006000700080009",
-                                               "processor ID: 0000000000000000"}));
-  // MD5 of "SYS-77Q2" "Fill By OEM" "ATN1234567890" "SN-0000000000", the UUID and eight zeros.
-  EXPECT_EQ(explanation.fingerprint, std::string(32, '0') + "1F504A29E70A1B5546DBC22C679EC93A");
+  EXPECT_EQ(flagged, (std::vector<std::string>{
+                         "baseboard serial number: Fill By OEM", "chassis asset tag: ATN1234567890",
+                         "memory serial numbers: SN0000000000", "system UUID: 00020003000400050006000700080009",
+                         "processor ID: 0000000000000000"}));
+  // MD5 of "SYS-77Q2" "Fill By OEM" "ATN1234567890" "SN0000000000", the UUID and eight zeros.
+  EXPECT_EQ(explanation.fingerprint, std::string(32, '0') + "D2A644ED8A878CAEF1E73FBE7A30241B");
 }
 
 TEST(Placeholders, AreFlaggedPerMemoryDeviceAndChangeNothingHashed) {

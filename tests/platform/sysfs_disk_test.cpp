@@ -3,6 +3,9 @@
 // a SATA disk behind libata and a virtio disk (the links as `ls -l /sys/dev/block` shows them),
 // and the serials are what `lsblk -dno SERIAL` reports for such disks.
 
+#include <sys/wait.h>
+
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,71 +18,19 @@
 #include "platform/posix/posix_hardware.h"
 #include "platform/posix/sysfs_disk.h"
 #include "platform/portable/storage_descriptor.h"
+#include "sysfs_trees.h"
 #include "temp_folder.h"
-#include "test_files.h"
 
 namespace vtx::platform::posix {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Write(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  test::WriteTestFile(file.parent_path(), file.filename().string(), bytes);
-}
-
-void Link(const fs::path& link, const fs::path& target) {
-  fs::create_directories(link.parent_path());
-  fs::create_directory_symlink(target, link);
-}
-
-std::string Mountinfo(std::string_view numbers, std::string_view type, std::string_view source) {
-  return "22 27 0:20 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw\n"
-         "29 1 " +
-         std::string(numbers) + " / / rw,relatime shared:1 - " + std::string(type) + " " + std::string(source) +
-         " rw,errors=remount-ro\n"
-         "30 29 0:5 / /dev rw,nosuid,relatime shared:2 - devtmpfs udev rw,size=8012345k\n";
-}
-
-// An NVMe disk: the partition's folder in the namespace's, whose `device` is the controller.
-void NvmeTree(const fs::path& root, std::string_view serial) {
-  Write(root / "proc/self/mountinfo", Mountinfo("259:2", "ext4", "/dev/nvme0n1p2"));
-  const fs::path controller = root / "sys/devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0";
-  Write(controller / "nvme0n1/nvme0n1p2/partition", "2\n");
-  Write(controller / "nvme0n1/nvme0n1p2/dev", "259:2\n");
-  Write(controller / "model", "Samsung SSD 970 EVO Plus 1TB            \n");
-  Write(controller / "serial", serial);
-  Link(controller / "nvme0n1/device", "../../nvme0");
-  Link(root / "sys/dev/block/259:2", "../../devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1/nvme0n1p2");
-}
-
-// A SATA disk behind libata: the SCSI device's unit serial number page (0x80) holds the ATA
-// serial; there is no `serial` attribute.
-void SataTree(const fs::path& root, std::string_view page) {
-  Write(root / "proc/self/mountinfo", Mountinfo("8:2", "ext4", "/dev/sda2"));
-  const fs::path scsi = root / "sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0";
-  Write(scsi / "block/sda/sda2/partition", "2\n");
-  Write(scsi / "vendor", "ATA     \n");
-  Write(scsi / "vpd_pg80", page);
-  Link(scsi / "block/sda/device", "../../../0:0:0:0");
-  Link(root / "sys/dev/block/8:2",
-       "../../devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda2");
-}
-
-// A virtio disk: its `serial` is what the host set, empty when it set none.
-void VirtioTree(const fs::path& root, std::string_view serial) {
-  Write(root / "proc/self/mountinfo", Mountinfo("252:1", "ext4", "/dev/vda1"));
-  const fs::path disk = root / "sys/devices/pci0000:00/0000:00:04.0/virtio1/block/vda";
-  Write(disk / "vda1/partition", "1\n");
-  Write(disk / "serial", serial);
-  Link(disk / "device", "../../../virtio1");
-  Link(root / "sys/dev/block/252:1", "../../devices/pci0000:00/0000:00:04.0/virtio1/block/vda/vda1");
-}
-
-std::string Page80(std::string_view serial) {
-  std::string page{'\0', '\x80', '\0', static_cast<char>(serial.size())};
-  return page + std::string(serial);
-}
+using test::Mountinfo;
+using test::NvmeTree;
+using test::Page80;
+using test::SataTree;
+using test::VirtioTree;
+using test::Write;
 
 TEST(SysfsDisk, FindsTheRootDiskAndItsSerialAsLsblkReportsIt) {
   struct Case {
@@ -142,8 +93,8 @@ TEST(SysfsDisk, SaysWhyThereIsNoDisk) {
 }
 
 // The four readers of the fingerprint ask the port as they ask Windows: the storage query, opened
-// without rights, gets the serial; the readers that open for reading and writing get no SMART
-// answer, and there is no SCSI port.
+// without rights, gets the serial; the readers that open for reading and writing find in place
+// of the disk's block device a plain file, which is not sent to ("not found").
 TEST(SysfsDisk, AnswersTheDiskReadersThroughTheStorageQuery) {
   const test::TempFolder root("sysfs");
   NvmeTree(root.path(), "S4EWNX0R123456A     \n");
@@ -154,27 +105,40 @@ TEST(SysfsDisk, AnswersTheDiskReadersThroughTheStorageQuery) {
   EXPECT_EQ(c.disk_number, 0u);
   EXPECT_EQ(c.reader_status[0], kErrorSuccess);
   EXPECT_EQ(c.reader_texts[0], "S4EWNX0R123456A");
-  EXPECT_EQ(c.reader_status[3], kErrorFileNotFound) << "no SCSI port";
+  EXPECT_EQ(c.reader_status, (std::array<Status, 4>{0, kErrorFileNotFound, kErrorFileNotFound, kErrorFileNotFound}));
   EXPECT_EQ(c.disk_serial, "S4EWNX0R123456A");
   EXPECT_TRUE(c.disk_input);
 }
 
-// This machine's own disk, when it has one with a serial, against lsblk.
+// What `lsblk -dno SERIAL DEVICE` prints, trimmed, and its exit status (127: no lsblk).
+std::string Lsblk(const std::string& device, int& status) {
+  std::string out;
+  status = -1;
+  std::FILE* pipe = ::popen(("lsblk -dno SERIAL " + device + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  const int waited = ::pclose(pipe);
+  status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// This machine's own disk against lsblk, wherever lsblk reports a serial for it.
 TEST(SysfsDisk, AgreesWithLsblkOnThisMachine) {
   const SystemDiskSerial disk = ReadSystemDiskSerial("/");
-  if (!disk.serial) GTEST_SKIP() << "no serial here: " << disk.why;
-  const std::string command = "lsblk -dno SERIAL /dev/" + disk.disk + " 2>/dev/null";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) GTEST_SKIP() << "no lsblk";
-  char line[256] = {};
-  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
-  if (::pclose(pipe) != 0 || !got) GTEST_SKIP() << "lsblk gave no answer";
-  std::string serial(line);
-  while (!serial.empty() && (serial.back() == '\n' || serial.back() == ' ')) serial.pop_back();
-  // Without a udev database (a container) lsblk reads only device/serial, and reports no serial
-  // for a virtio disk whose host set one.
-  if (serial.empty()) GTEST_SKIP() << "lsblk reports no serial for " << disk.disk << " (no udev database?)";
-  EXPECT_EQ(*disk.serial, serial);
+  if (disk.disk.empty()) GTEST_SKIP() << "the root file system lies on no disk here: " << disk.why;
+  const std::string device = "/dev/" + disk.disk;
+  int status = 0;
+  const std::string serial = Lsblk(device, status);
+  if (status == 127) GTEST_SKIP() << "lsblk is not installed";
+  if (status != 0) GTEST_SKIP() << "lsblk does not list " << device << " (exit status " << status << ")";
+  // lsblk takes the serial from udev's database; without one (a container) it reads only
+  // device/serial, and reports none for a SATA or virtio disk.
+  if (serial.empty())
+    GTEST_SKIP() << "lsblk reports no serial for " << device << " (no udev database here?); this port reads "
+                 << disk.serial.value_or("none: " + disk.why);
+  EXPECT_EQ(disk.serial.value_or("(none: " + disk.why + ")"), serial);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace vtx::platform::emulated {
 
+using platform::IdentifyBlock;
 using platform::kIdentifyBlockSize;
-using IdentifyBlock = std::array<std::uint8_t, kIdentifyBlockSize>;
 
 struct IdentifyTextError {
   std::size_t line = 0;  // counted from 1; 0 for the text as a whole

@@ -9,20 +9,13 @@
 
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
-#include "platform/emulated/device_answers.h"
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
-#include "platform/portable/little_endian.h"
+#include "platform/portable/identify_replies.h"
 #include "platform/portable/storage_descriptor.h"
 
 namespace vtx::platform::emulated {
 namespace {
-
-// GETVERSIONINPARAMS: version 1, revision 1.
-constexpr std::uint32_t kSmartCapabilities = 0x7;  // IDENTIFY, IDENTIFY PACKET, SMART commands
-
-constexpr Status kErrorGenFailure = 31;
-constexpr Status kErrorDeviceNotConnected = 1167;
 
 // A hexadecimal IDENTIFY text is far smaller: 256 words and what hdparm prints around them.
 constexpr std::uint64_t kMostIdentifyTextBytes = 64u << 10;
@@ -72,20 +65,6 @@ MachineDisk LoadDisk(MachineFileReader& files, const std::filesystem::path& fold
   return disk;
 }
 
-Status Identify(const MachineDisk& disk, std::uint8_t command, std::uint8_t* output, std::uint32_t output_size,
-                std::uint32_t& returned) {
-  if (!disk.identify) return kErrorInvalidFunction;
-  // An ATA disk aborts IDENTIFY PACKET DEVICE.
-  if (command != kAtaIdentifyDevice) return kErrorGenFailure;
-  if (output_size < kSendCmdOutSize) return kErrorInsufficientBuffer;
-  std::memset(output, 0, kSendCmdOutHeaderSize);
-  output[kSendCmdOutBufferSize] = static_cast<std::uint8_t>(kIdentifyBlockSize & 0xFF);
-  output[kSendCmdOutBufferSize + 1] = static_cast<std::uint8_t>(kIdentifyBlockSize >> 8);
-  std::copy(disk.identify->begin(), disk.identify->end(), output + kSendCmdOutHeaderSize);
-  returned = kSendCmdOutSize;
-  return kErrorSuccess;
-}
-
 }  // namespace
 
 std::map<std::uint32_t, MachineDisk> LoadMachineDisks(MachineFileReader& files, std::vector<MachineWarning>& warnings) {
@@ -123,42 +102,13 @@ Status AnswerDiskRequest(const MachineDisk& disk, std::uint32_t disk_number, boo
                          std::uint32_t control_code, const std::uint8_t* input, std::uint32_t input_size,
                          std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) {
   returned = 0;
-  if (through_miniport) {
-    if (control_code != kIoctlScsiMiniport) return kErrorInvalidFunction;
-    if (input_size < kSrbHeaderSize + kSendCmdInSizeWithoutBuffer || output_size < kSrbHeaderSize)
-      return kErrorInvalidParameter;
-    if (std::memcmp(input + kSrbSignature, kSrbSignatureText.data(), kSrbSignatureText.size()) != 0 ||
-        portable::ReadLittleEndian32(std::span<const std::uint8_t>(input, input_size), kSrbControlCode) !=
-            kIoctlScsiMiniportIdentify)
-      return kErrorInvalidFunction;
-    if (input[kMiniportDriveNumber] != 0) return kErrorDeviceNotConnected;
-    const Status status =
-        Identify(disk, input[kMiniportCommand], output + kSrbHeaderSize, output_size - kSrbHeaderSize, returned);
-    if (status != kErrorSuccess) return status;
-    std::memcpy(output, input, kSrbHeaderSize);
-    returned += kSrbHeaderSize;
-    return kErrorSuccess;
-  }
-  switch (control_code) {
-    case kIoctlStorageQueryProperty:
-      if (input_size < kPropertyQuerySize) return kErrorInvalidParameter;
-      return AnswerFirstPart(disk.descriptor, output, output_size, returned);
-    case kSmartGetVersion: {
-      if (AnswersInvalidFunction(DeviceKind::kDisk, disk.identify.has_value(), control_code))
-        return kErrorInvalidFunction;
-      std::vector<std::uint8_t> version(kGetVersionSize);
-      version[kGetVersionVersion] = 1;
-      version[kGetVersionRevision] = 1;
-      version[kGetVersionDeviceMap] = static_cast<std::uint8_t>(1u << (disk_number % 4));
-      portable::WriteLittleEndian32(version, kGetVersionCapabilities, kSmartCapabilities);
-      if (output_size < kGetVersionSize) return kErrorInsufficientBuffer;
-      return AnswerBytes(version, output, output_size, returned);
-    }
-    case kSmartRcvDriveData:
-      if (input_size < kSendCmdInSizeWithoutBuffer) return kErrorInvalidParameter;
-      return Identify(disk, input[kSendCmdInCommand], output, output_size, returned);
-    default: return kErrorInvalidFunction;
-  }
+  if (portable::IsIdentifyRequest(through_miniport, control_code))
+    return portable::AnswerIdentifyRequest({disk.identify ? &*disk.identify : nullptr, kErrorInvalidFunction},
+                                           disk_number, through_miniport, control_code, input, input_size, output,
+                                           output_size, returned);
+  if (control_code != kIoctlStorageQueryProperty) return kErrorInvalidFunction;
+  if (input_size < kPropertyQuerySize) return kErrorInvalidParameter;
+  return AnswerFirstPart(disk.descriptor, output, output_size, returned);
 }
 
 }  // namespace vtx::platform::emulated

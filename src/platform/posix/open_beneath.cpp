@@ -7,17 +7,12 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/unique_resource.h"
+#include "platform/posix/owned_descriptor.h"
 
 namespace vtx::platform::posix {
 namespace {
 
-struct DescriptorTraits {
-  using handle_type = int;
-  static int invalid() noexcept { return -1; }
-  static void close(int descriptor) noexcept { ::close(descriptor); }
-};
-using Descriptor = unique_resource<DescriptorTraits>;
+using Descriptor = OwnedDescriptor;
 
 #ifdef O_PATH
 // A folder of the path is only passed through: it needs no right to be read.

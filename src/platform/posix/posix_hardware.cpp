@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
 #include "platform/portable/firmware_table_file.h"
+#include "platform/portable/identify_replies.h"
 #include "platform/portable/storage_descriptor.h"
 #include "platform/read_only_file.h"
 
@@ -43,40 +42,56 @@ std::optional<std::vector<std::uint8_t>> KernelRsmb() {
 int manager_token;
 
 constexpr char16_t kSystemDiskPath[] = u"\\\\.\\PhysicalDrive0";
+constexpr char16_t kSystemScsiPortPath[] = u"\\\\.\\Scsi0:";
 
 }  // namespace
 
 Status PosixDevices::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t, std::uint32_t,
                                  std::uint32_t, DeviceHandle& device) {
-  if (path == nullptr || std::u16string_view(path) != kSystemDiskPath) return kErrorFileNotFound;
-  auto disk = std::make_unique<SystemDiskSerial>(ReadSystemDiskSerial(root_));
-  if (disk->disk.empty()) return kErrorFileNotFound;
-  // Reading and writing the disk itself takes the rights Windows asks administrators for.
-  if (access != 0 && ::access((root_ / "dev" / disk->disk).c_str(), R_OK | W_OK) != 0)
-    return errno == EACCES || errno == EPERM || errno == EROFS ? kErrorAccessDenied : kErrorFileNotFound;
+  if (path == nullptr) return kErrorFileNotFound;
+  const std::u16string_view name(path);
+  if (name != kSystemDiskPath && name != kSystemScsiPortPath) return kErrorFileNotFound;
+  auto open = std::make_unique<OpenDisk>();
+  open->disk = ReadSystemDiskSerial(root_);
+  if (open->disk.disk.empty()) return kErrorFileNotFound;
+  open->scsi_port = name == kSystemScsiPortPath;
+  // Reading and writing the disk itself takes the rights Windows asks administrators for; here,
+  // those of passing it ATA commands.
+  if (access != 0) {
+    open->identify = ReadDiskIdentify(root_, open->disk, pass_through_);
+    if (open->identify->open_status != kErrorSuccess) return open->identify->open_status;
+  }
   std::lock_guard guard(lock_);
-  device = disk.get();
-  open_[device] = std::move(disk);
+  device = open.get();
+  open_[device] = std::move(open);
   return kErrorSuccess;
 }
 
-Status PosixDevices::DeviceIoControl(DeviceHandle device, std::uint32_t control_code, const void*,
+Status PosixDevices::DeviceIoControl(DeviceHandle device, std::uint32_t control_code, const void* input,
                                      std::uint32_t input_size, void* output, std::uint32_t output_size,
                                      std::uint32_t& returned) {
   returned = 0;
-  std::vector<std::uint8_t> descriptor;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = open_.find(device);
-    if (found == open_.end()) return kErrorInvalidHandle;
-    if (control_code != kIoctlStorageQueryProperty) return kErrorInvalidFunction;
-    if (input_size < kPropertyQuerySize) return kErrorInvalidParameter;
-    descriptor = portable::StorageDescriptorAround(found->second->serial.value_or(""), found->second->bus_type);
+  std::lock_guard guard(lock_);
+  const auto found = open_.find(device);
+  if (found == open_.end()) return kErrorInvalidHandle;
+  if ((input == nullptr && input_size != 0) || (output == nullptr && output_size != 0)) return kErrorNoAccess;
+  const OpenDisk& open = *found->second;
+  const auto* in = static_cast<const std::uint8_t*>(input);
+  auto* out = static_cast<std::uint8_t*>(output);
+  if (portable::IsIdentifyRequest(open.scsi_port, control_code)) {
+    if (!open.identify) return kErrorAccessDenied;
+    const DiskIdentify& identify = *open.identify;
+    return portable::AnswerIdentifyRequest({identify.block ? &*identify.block : nullptr, identify.failure}, 0,
+                                           open.scsi_port, control_code, in, input_size, out, output_size, returned);
   }
+  if (control_code != kIoctlStorageQueryProperty) return kErrorInvalidFunction;
+  if (input_size < kPropertyQuerySize) return kErrorInvalidParameter;
+  const std::vector<std::uint8_t> descriptor =
+      portable::StorageDescriptorAround(open.disk.serial.value_or(""), open.disk.bus_type);
   // A descriptor larger than the output is cut to it, as a port driver answers: its size field
   // tells the caller how much to ask for.
   returned = static_cast<std::uint32_t>(std::min<std::size_t>(descriptor.size(), output_size));
-  if (returned != 0) std::memcpy(output, descriptor.data(), returned);
+  if (returned != 0) std::memcpy(out, descriptor.data(), returned);
   return kErrorSuccess;
 }
 

@@ -4,25 +4,34 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/devices_port.h"
 #include "platform/firmware_port.h"
+#include "platform/posix/ata_pass_through.h"
+#include "platform/posix/disk_identify.h"
 #include "platform/posix/sysfs_disk.h"
 #include "platform/services_port.h"
 #include "platform/system_volume_port.h"
 
 namespace vtx::platform::posix {
 
-// The system disk as "\\.\PhysicalDrive0": the disk that holds the root file system, found in
-// sysfs below `root` (sysfs_disk.h). Opened asking for no access rights, it answers the storage
-// query with a descriptor around the serial sysfs gives (none when it gives none); opened for
-// reading and writing, it needs the rights to /dev/DISK and answers no SMART request ("invalid
-// function", 1): IDENTIFY is not passed through on Linux. Every other device path is "not
-// found" (2), as on a Windows machine without that device. The disk number is 0 because Linux
-// has no Windows system folder and the module then asks disk 0.
+// The system disk as "\\.\PhysicalDrive0" and as target 0 of "\\.\Scsi0:": the disk that holds
+// the root file system, found in sysfs below `root` (sysfs_disk.h). Opened asking for no access
+// rights, the disk answers the storage query with a descriptor around the serial sysfs gives
+// (none when it gives none). Opened for reading and writing, disk and port send the disk IDENTIFY
+// DEVICE through the kernel's ATA pass-through (disk_identify.h, through `pass_through`) and
+// answer the SMART and SCSI miniport requests from its block as a Windows storage driver does
+// (portable/identify_replies.h); the open fails as Windows' does without administrator rights (5)
+// where the process may not pass ATA commands, and the requests fail where the disk takes none
+// (1) or aborted it (31). A handle opened without rights answers those requests "access denied"
+// (5), as Windows checks each request's access. Every other device path is "not found" (2), as on
+// a Windows machine without that device. The disk number is 0 because Linux has no Windows
+// system folder and the module then asks disk 0.
 class PosixDevices final : public DevicesPort {
  public:
-  explicit PosixDevices(std::filesystem::path root = "/") : root_(std::move(root)) {}
+  explicit PosixDevices(std::filesystem::path root = "/", DiskPassThrough& pass_through = KernelPassThrough())
+      : root_(std::move(root)), pass_through_(pass_through) {}
   Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                      std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
                      DeviceHandle& device) override;
@@ -31,9 +40,15 @@ class PosixDevices final : public DevicesPort {
   Status CloseHandle(DeviceHandle device) override;
 
  private:
+  struct OpenDisk {
+    SystemDiskSerial disk;
+    bool scsi_port = false;                // opened as "\\.\Scsi0:"
+    std::optional<DiskIdentify> identify;  // when opened for reading and writing
+  };
   std::filesystem::path root_;
+  DiskPassThrough& pass_through_;
   std::mutex lock_;
-  std::map<DeviceHandle, std::unique_ptr<SystemDiskSerial>> open_;
+  std::map<DeviceHandle, std::unique_ptr<OpenDisk>> open_;
 };
 
 // The version a program without a compatibility manifest is told on current Windows (6.2, build

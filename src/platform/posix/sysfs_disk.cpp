@@ -125,6 +125,8 @@ SystemDiskSerial ReadSystemDiskSerial(const std::filesystem::path& root) {
                 "the root file system's device " + numbers + " is not in " + (root / "sys/dev/block").string());
   if (std::filesystem::exists(device / "partition", error)) device = device.parent_path();
   disk.disk = device.filename().string();
+  if (const Read dev = ReadAttribute(device / "dev", kMostAttributeBytes); dev.bytes)
+    disk.numbers = SerialText(*dev.bytes);
   disk.bus_type = BusType(disk.disk);
 
   const std::filesystem::path candidates[] = {device / "device/serial", device / "serial", device / "device/vpd_pg80"};

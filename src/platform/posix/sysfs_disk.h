@@ -13,6 +13,7 @@ namespace vtx::platform::posix {
 // it, from the kernel's sysfs.
 struct SystemDiskSerial {
   std::string disk;                   // "nvme0n1", "sda", "vda"; empty when none was found
+  std::string numbers;                // the disk's device number, "8:0", as its `dev` gives it
   std::uint32_t bus_type = 0;         // the storage descriptor's (portable/storage_descriptor.h)
   std::optional<std::string> serial;  // set when one was read
   // Why there is no serial: kErrorFileNotFound (no block device under the root file system, no

@@ -23,6 +23,7 @@
 #include "frame/text_conversion.h"
 #include "identity_fields.h"
 #ifndef _WIN32
+#include "platform/posix/disk_identify.h"
 #include "platform/posix/sysfs_disk.h"
 #endif
 #include "quoted_text.h"
@@ -366,6 +367,24 @@ std::string Table(const ordered_json& document) {
   return table;
 }
 
+#ifndef _WIN32
+// The Linux port's disk: why it gave no serial or no IDENTIFY block, which its Windows error codes
+// cannot say.
+void SayWhyTheLinuxDiskGaveLess() {
+  const platform::posix::SystemDiskSerial disk = platform::posix::ReadSystemDiskSerial("/");
+  if (!disk.serial)
+    std::fprintf(stderr, "gamification-inspect: the system disk: %s\n", tools::Escaped(disk.why).c_str());
+  if (disk.disk.empty()) return;
+  const platform::posix::DiskIdentify identify =
+      platform::posix::ReadDiskIdentify("/", disk, platform::posix::KernelPassThrough());
+  if (!identify.block)
+    std::fprintf(stderr,
+                 "gamification-inspect: the system disk's IDENTIFY block (the SMART and SCSI miniport readers): "
+                 "%s\n",
+                 tools::Escaped(identify.why).c_str());
+}
+#endif
+
 int Run(const CommandContext& context) {
   ordered_json document{{"machine", MachineJson()}};
   if (context.flag) {
@@ -383,12 +402,7 @@ int Run(const CommandContext& context) {
     document["explanation"] = nullptr;
   }
 #ifndef _WIN32
-  // The Linux port's disk: why it gave no serial, which its Windows error codes cannot say.
-  if (context.flag && !document["machine"]["emulated"].get<bool>()) {
-    const platform::posix::SystemDiskSerial disk = platform::posix::ReadSystemDiskSerial("/");
-    if (!disk.serial)
-      std::fprintf(stderr, "gamification-inspect: the system disk: %s\n", tools::Escaped(disk.why).c_str());
-  }
+  if (context.flag && !document["machine"]["emulated"].get<bool>()) SayWhyTheLinuxDiskGaveLess();
 #endif
   if (!document["disk_input"].get<bool>() && !document["firmware_input"].get<bool>())
     std::fprintf(stderr,
