@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/device_layouts.h"
-#include "platform/emulated/machine_firmware.h"
+#include "platform/emulated/format/firmware.h"
 
 namespace vtx::test {
 
@@ -131,9 +131,9 @@ inline Bytes SmbiosEntryPoint2(std::uint8_t length, std::uint8_t minor, std::siz
 inline Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table,
                             std::uint8_t length = 0x1F) {
   constexpr std::size_t kImageSize = 0x100020;
-  platform::emulated::PhysicalMemoryPieces pieces{{entry_at, SmbiosEntryPoint2(length, 4, table.size(), table_at)}};
+  platform::emulated::format::PhysicalMemoryPieces pieces{{entry_at, SmbiosEntryPoint2(length, 4, table.size(), table_at)}};
   if (table_at + table.size() <= kImageSize) pieces[table_at] = table;
-  return platform::emulated::PhysicalMemoryImage(pieces, kImageSize);
+  return platform::emulated::format::PhysicalMemoryImage(pieces, kImageSize);
 }
 
 // The physical memory of the Windows XP machines most tests use: the entry point at 0xF0A30, the

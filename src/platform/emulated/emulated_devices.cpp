@@ -23,7 +23,7 @@ std::optional<std::uint32_t> NumberAfter(const std::string& name, std::string_vi
 
 }  // namespace
 
-EmulatedDevices::EmulatedDevices(const MachineSystem& system, const std::map<std::uint32_t, MachineDisk>& disks,
+EmulatedDevices::EmulatedDevices(const MachineSystem& system, const format::Disks& disks,
                                  const DeviceReplies& replies, const IdentityDriver& driver)
     : system_(system), disks_(disks), replies_(replies), driver_(driver) {}
 

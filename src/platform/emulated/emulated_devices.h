@@ -10,7 +10,7 @@
 #include "platform/emulated/device_answers.h"
 #include "platform/emulated/device_replies.h"
 #include "platform/emulated/identity_driver.h"
-#include "platform/emulated/machine_disks.h"
+#include "platform/emulated/disk_requests.h"
 #include "platform/emulated/machine_system.h"
 
 namespace vtx::platform::emulated {
@@ -23,7 +23,7 @@ namespace vtx::platform::emulated {
 // (2), and a handle this port did not give out is "invalid handle" (6).
 class EmulatedDevices final : public DevicesPort {
  public:
-  EmulatedDevices(const MachineSystem& system, const std::map<std::uint32_t, MachineDisk>& disks,
+  EmulatedDevices(const MachineSystem& system, const format::Disks& disks,
                   const DeviceReplies& replies, const IdentityDriver& driver);
 
   Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
@@ -42,7 +42,7 @@ class EmulatedDevices final : public DevicesPort {
   };
 
   const MachineSystem& system_;
-  const std::map<std::uint32_t, MachineDisk>& disks_;
+  const format::Disks& disks_;
   const DeviceReplies& replies_;
   const IdentityDriver& driver_;
   std::mutex lock_;

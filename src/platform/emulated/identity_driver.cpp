@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/device_layouts.h"
-#include "platform/emulated/machine_disks.h"
+#include "platform/emulated/disk_requests.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_settings.h"
 

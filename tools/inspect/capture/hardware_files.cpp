@@ -13,7 +13,8 @@
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
 #include "platform/emulated/device_answers.h"
-#include "platform/emulated/machine_firmware.h"
+#include "platform/emulated/format/disks.h"
+#include "platform/emulated/format/firmware.h"
 #include "platform/firmware_port.h"
 #include "platform/portable/capture_record.h"
 #include "platform/portable/firmware_table_file.h"
@@ -79,6 +80,7 @@ struct Disk {
 
 using Disks = std::map<std::uint32_t, Disk>;
 using platform::emulated::DeviceKind;
+namespace format = platform::emulated::format;
 using platform::portable::ToUtf8;
 
 void TakeIdentify(Disk& disk, const Bytes& output, std::size_t at) {
@@ -129,30 +131,33 @@ Disks DisksRead(const Recording& recording, std::vector<std::string>& notes) {
   return disks;
 }
 
-// disks/N/ for each disk that answered; its drive and its port then exist in the machine.
-void AddDiskFiles(const Disks& disks, std::vector<MachineFile>& files, std::set<std::u16string>& existing) {
-  for (const auto& [number, disk] : disks) {
+// The machine's disks: each disk that answered, with what its readers got; its drive and its port
+// then exist in the machine.
+format::Disks DiskValues(const Disks& read, std::set<std::u16string>& existing) {
+  format::Disks disks;
+  for (const auto& [number, disk] : read) {
     if (!disk.descriptor && !disk.identify) continue;
-    const std::string folder = "disks/" + std::to_string(number) + "/";
-    if (disk.descriptor) files.push_back({folder + "descriptor.bin", false, *disk.descriptor});
-    if (disk.identify) files.push_back({folder + "identify.bin", false, *disk.identify});
+    format::Disk& value = disks[number];
+    value.descriptor = disk.descriptor ? *disk.descriptor : format::DescriptorWithoutSerial();
+    if (disk.identify) std::copy(disk.identify->begin(), disk.identify->end(), value.identify.emplace().begin());
     for (const std::u16string_view prefix : {kPhysicalDrive, kScsiPort}) {
       const std::string digits = std::to_string(number);
       existing.insert(std::u16string(prefix) + std::u16string(digits.begin(), digits.end()));
     }
   }
+  return disks;
 }
 
-// firmware/smbios.bin, written only as the machine reads it back: an answer its reader refuses
-// (an SMBIOS major version of 0 or above 9, an empty table, as the kernel's pair of files may
-// give) is left out with a note.
-void AddFirmwareTable(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes) {
+// The firmware table, kept only as the machine reads it back: an answer its reader refuses (an
+// SMBIOS major version of 0 or above 9, an empty table, as the kernel's pair of files may give) is
+// left out with a note.
+void TakeFirmwareTable(const Recording& recording, format::Firmware& firmware, std::vector<std::string>& notes) {
   std::string refused;
   if (recording.firmware_table && !platform::portable::ReadFirmwareTableFile(*recording.firmware_table, refused)) {
     notes.push_back("not kept: the firmware table the system answered, which a machine folder cannot hold: it " +
                     refused + "; the machine answers \"not found\" (2)");
   } else if (recording.firmware_table) {
-    files.push_back({"firmware/smbios.bin", false, *recording.firmware_table});
+    firmware.rsmb = *recording.firmware_table;
   } else if (recording.firmware_table_error && *recording.firmware_table_error != platform::kErrorFileNotFound &&
              *recording.firmware_table_error != platform::kErrorProcNotFound) {
     notes.push_back("not kept: GetSystemFirmwareTable failed with error " +
@@ -160,18 +165,17 @@ void AddFirmwareTable(const Recording& recording, std::vector<MachineFile>& file
   }
 }
 
-// firmware/physical-memory.bin: what the reader read of physical memory, at its addresses.
-void AddPhysicalMemory(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes) {
+// What the reader read of physical memory, at its addresses.
+void TakePhysicalMemory(const Recording& recording, format::Firmware& firmware, std::vector<std::string>& notes) {
   if (!recording.physical_memory_open || *recording.physical_memory_open < 0 || recording.physical_memory.empty())
     return;
-  const std::uint64_t end = platform::emulated::PhysicalMemoryEnd(recording.physical_memory);
+  const std::uint64_t end = format::PhysicalMemoryEnd(recording.physical_memory);
   if (end > kMachineFileLimit) {
     notes.push_back("not kept: the physical memory read reaches address " + std::to_string(end) +
                     ", beyond what a machine file holds");
     return;
   }
-  files.push_back(
-      {"firmware/physical-memory.bin", false, platform::emulated::PhysicalMemoryImage(recording.physical_memory)});
+  firmware.physical_memory = format::PhysicalMemoryImage(recording.physical_memory);
 }
 
 std::string ProbeText(platform::Status status) {
@@ -242,7 +246,7 @@ void AddCodeReplies(const Device& device, std::uint32_t code, DeviceKind kind, b
 
 // devices/NAME/: every answer of a device that the files above do not give back: failed opens,
 // fixed replies, errors.
-void AddDeviceReplies(const Recording& recording, const Disks& disks, const std::set<std::u16string>& existing,
+void AddDeviceReplies(const Recording& recording, const format::Disks& disks, const std::set<std::u16string>& existing,
                       std::vector<MachineFile>& files) {
   for (const auto& [lower, device] : recording.devices) {
     const std::string folder = "devices/" + ToUtf8(recording.device_names.at(lower)) + "/";
@@ -274,15 +278,17 @@ void AddDeviceReplies(const Recording& recording, const Disks& disks, const std:
 std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<std::string>& notes) {
   std::vector<MachineFile> files;
   std::set<std::u16string> existing;  // the devices the machine folder makes exist, in lower case
-  const Disks disks = DisksRead(recording, notes);
-  AddDiskFiles(disks, files, existing);
+  const format::Disks disks = DiskValues(DisksRead(recording, notes), existing);
+  files = format::WriteDisks(disks);
   if (recording.system_volume) {
     std::u16string volume = *recording.system_volume;
     if (!volume.empty() && volume.back() == u'\\') volume.pop_back();
     existing.insert(LowerAscii(DeviceName(volume)));
   }
-  AddFirmwareTable(recording, files, notes);
-  AddPhysicalMemory(recording, files, notes);
+  format::Firmware firmware;
+  TakeFirmwareTable(recording, firmware, notes);
+  TakePhysicalMemory(recording, firmware, notes);
+  for (MachineFile& file : format::WriteFirmware(firmware)) files.push_back(std::move(file));
   AddIdentityDriver(recording, files, notes, existing);
   AddDeviceReplies(recording, disks, existing, files);
   return files;

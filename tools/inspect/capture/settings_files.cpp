@@ -6,6 +6,7 @@
 
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
+#include "platform/emulated/format/firmware.h"
 #include "platform/firmware_port.h"
 #include "platform/portable/utf_strings.h"
 #include "recording_hardware.h"
@@ -17,7 +18,6 @@ namespace {
 using platform::portable::ToUtf8;
 
 constexpr char16_t kProgramDataVariable[] = u"ProgramData";
-constexpr std::uint32_t kFirstVersionWithoutPhysicalMemory = 6;
 // A stored value the settings library reads as no number (13), and a store without the property
 // (1168).
 constexpr char kNotANumber[] = "unreadable: the settings library answered 13, the value is no number";
@@ -40,7 +40,7 @@ bool RightsRefused(const Recording& recording) {
   }
   const std::uint32_t major = recording.windows_version.value_or(0) & 0xFF;
   return recording.physical_memory_open == platform::kStatusAccessDenied && major != 0 &&
-         major < kFirstVersionWithoutPhysicalMemory;
+         major < platform::emulated::format::kFirstWindowsMajorWithoutPhysicalMemory;
 }
 
 // The disk number the system volume answered.
