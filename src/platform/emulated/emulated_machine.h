@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/backends.h"
-#include "platform/emulated/device_replies.h"
 #include "platform/emulated/emulated_devices.h"
 #include "platform/emulated/emulated_files.h"
 #include "platform/emulated/emulated_firmware.h"
@@ -15,7 +14,6 @@
 #include "platform/emulated/emulated_services.h"
 #include "platform/emulated/emulated_shell.h"
 #include "platform/emulated/emulated_system_volume.h"
-#include "platform/emulated/identity_driver.h"
 #include "platform/emulated/disk_requests.h"
 #include "platform/emulated/machine_drives.h"
 #include "platform/emulated/machine_environment.h"
@@ -74,8 +72,8 @@ class EmulatedMachine {
   EmulatedFiles files_;
   MachineSystem system_;
   format::Disks disks_;
-  DeviceReplies replies_;
-  IdentityDriver driver_;
+  format::Devices replies_;
+  format::IdentityDriver driver_;
   format::Firmware firmware_;
   EmulatedSystemVolume system_volume_;
   EmulatedDevices devices_;

@@ -4,7 +4,6 @@
 // device that the disk and driver files alone would not give back.
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -13,8 +12,10 @@
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
 #include "platform/emulated/device_answers.h"
+#include "platform/emulated/format/devices.h"
 #include "platform/emulated/format/disks.h"
 #include "platform/emulated/format/firmware.h"
+#include "platform/emulated/format/identity_driver.h"
 #include "platform/firmware_port.h"
 #include "platform/portable/capture_record.h"
 #include "platform/portable/firmware_table_file.h"
@@ -57,12 +58,6 @@ std::optional<std::uint32_t> DiskOf(std::u16string_view lower) {
   for (const std::u16string_view prefix : {kPhysicalDrive, kScsiPort})
     if (lower.substr(0, prefix.size()) == prefix) return Number(lower.substr(prefix.size()));
   return std::nullopt;
-}
-
-std::string CodeName(std::uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(code));
-  return text;
 }
 
 const DeviceRequest* Succeeded(const Device& device, std::uint32_t code) {
@@ -178,14 +173,9 @@ void TakePhysicalMemory(const Recording& recording, format::Firmware& firmware, 
   firmware.physical_memory = format::PhysicalMemoryImage(recording.physical_memory);
 }
 
-std::string ProbeText(platform::Status status) {
-  if (status == platform::kErrorMoreData) return "more-data";
-  if (status == platform::kErrorSuccess) return "success";
-  return std::to_string(status);
-}
-
-// identity-driver/: the service's start result, the probe's outcome and the largest reply.
-void AddDriverReplies(const Device& device, std::string& service, std::vector<MachineFile>& files) {
+// The probe's outcome and the largest reply.
+void TakeDriverReplies(const Device& device, format::IdentityDriver& driver) {
+  using Probe = format::IdentityDriver::Probe;
   const DeviceRequest* probe = nullptr;
   const DeviceRequest* reply = nullptr;
   for (const DeviceRequest& request : device.requests) {
@@ -196,27 +186,34 @@ void AddDriverReplies(const Device& device, std::string& service, std::vector<Ma
              (reply == nullptr || request.output.size() > reply->output.size()))
       reply = &request;
   }
-  if (probe != nullptr) service += "Probe=" + ProbeText(probe->status) + "\n";
+  if (probe != nullptr && probe->status == platform::kErrorSuccess) {
+    driver.probe = Probe::kSuccess;
+  } else if (probe != nullptr && probe->status != platform::kErrorMoreData) {
+    driver.probe = Probe::kError;
+    driver.probe_error = probe->status;
+  }
   if (reply != nullptr)
-    files.push_back({"identity-driver/reply.bin", false, reply->output});
-  else if (probe != nullptr && probe->status == platform::kErrorSuccess)
-    files.push_back({"identity-driver/reply.bin", false, probe->output});
+    driver.reply = reply->output;
+  else if (driver.probe == Probe::kSuccess)
+    driver.reply = probe->output;
 }
 
-void AddIdentityDriver(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes,
-                       std::set<std::u16string>& existing) {
+// The identity driver's service, its start result and its replies; its device then exists.
+format::IdentityDriver DriverValue(const Recording& recording, std::vector<std::string>& notes,
+                                   std::set<std::u16string>& existing) {
+  format::IdentityDriver driver;
   if (recording.identity_service && recording.identity_service->open == platform::kErrorSuccess) {
-    const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
-    std::string service = "Service=installed\n";
-    service += "Start=" + std::to_string(recording.identity_service->start.value_or(0)) + "\n";
-    if (const auto found = recording.devices.find(driver); found != recording.devices.end())
-      AddDriverReplies(found->second, service, files);
-    files.push_back({"identity-driver/service.txt", false, TextBytes(service)});
-    existing.insert(driver);
+    const std::u16string device = LowerAscii(fingerprint::kIdentityDriverDeviceName);
+    driver.installed = true;
+    driver.start_result = recording.identity_service->start.value_or(0);
+    if (const auto found = recording.devices.find(device); found != recording.devices.end())
+      TakeDriverReplies(found->second, driver);
+    existing.insert(device);
   } else if (recording.identity_service && recording.identity_service->open != platform::kErrorServiceDoesNotExist) {
     notes.push_back("not kept: opening the identity driver's service failed with error " +
                     std::to_string(recording.identity_service->open) + "; the machine answers 1060");
   }
+  return driver;
 }
 
 // The kind of device the machine makes of a name, as its devices port tells them apart.
@@ -227,50 +224,48 @@ DeviceKind KindOf(std::u16string_view lower, const std::set<std::u16string>& exi
   return existing.count(std::u16string(lower)) != 0 ? DeviceKind::kVolume : DeviceKind::kFixedOnly;
 }
 
-// The replies under devices/NAME/ for one request code of an opened device: the successful
+// The reply under devices/NAME/ for one request code of an opened device: the successful
 // answer, or the failure, unless the machine's files above give either back.
-void AddCodeReplies(const Device& device, std::uint32_t code, DeviceKind kind, bool exists, bool has_identify,
-                    const std::string& folder, std::vector<MachineFile>& replies) {
+void TakeCodeReply(const Device& device, std::uint32_t code, DeviceKind kind, bool exists, bool has_identify,
+                   format::Device& value) {
   const DeviceRequest* success = Succeeded(device, code);
   if (platform::emulated::AnswersFromMachineFiles(kind, code, success != nullptr)) return;
   if (success != nullptr) {
-    replies.push_back({folder + CodeName(code) + ".bin", false, success->output});
+    value.replies[code].bytes = success->output;
     return;
   }
   const auto failed = std::find_if(device.requests.begin(), device.requests.end(),
                                    [&](const DeviceRequest& request) { return request.code == code; });
   if (failed->status != platform::kErrorInvalidFunction ||
       !platform::emulated::AnswersInvalidFunction(exists ? kind : DeviceKind::kFixedOnly, has_identify, code))
-    replies.push_back({folder + CodeName(code) + ".error", false, TextBytes(std::to_string(failed->status) + "\n")});
+    value.replies[code].error = failed->status;
 }
 
-// devices/NAME/: every answer of a device that the files above do not give back: failed opens,
-// fixed replies, errors.
-void AddDeviceReplies(const Recording& recording, const format::Disks& disks, const std::set<std::u16string>& existing,
-                      std::vector<MachineFile>& files) {
+// devices/: every answer of a device that the files above do not give back: failed opens, fixed
+// replies, errors; and every device that opened where the files above make none.
+format::Devices DeviceValues(const Recording& recording, const format::Disks& disks,
+                             const std::set<std::u16string>& existing) {
+  format::Devices devices;
   for (const auto& [lower, device] : recording.devices) {
-    const std::string folder = "devices/" + ToUtf8(recording.device_names.at(lower)) + "/";
     const bool exists = existing.count(lower) != 0;
-    std::vector<MachineFile> replies;
+    format::Device value{ToUtf8(recording.device_names.at(lower)), std::nullopt, {}};
     const bool opened = std::any_of(device.opens.begin(), device.opens.end(),
                                     [](const DeviceOpen& open) { return open.status == platform::kErrorSuccess; });
     if (!opened) {
       const platform::Status error = device.opens.front().status;
-      if (error != platform::kErrorFileNotFound || exists)
-        replies.push_back({folder + "open.error", false, TextBytes(std::to_string(error) + "\n")});
+      if (error != platform::kErrorFileNotFound || exists) value.open_error = error;
     } else {
       const DeviceKind kind = KindOf(lower, existing);
       const std::optional<std::uint32_t> number = DiskOf(lower);
       const bool has_identify = number && disks.count(*number) != 0 && disks.at(*number).identify.has_value();
       std::set<std::uint32_t> codes;
       for (const DeviceRequest& request : device.requests) codes.insert(request.code);
-      for (const std::uint32_t code : codes) AddCodeReplies(device, code, kind, exists, has_identify, folder, replies);
+      for (const std::uint32_t code : codes) TakeCodeReply(device, code, kind, exists, has_identify, value);
     }
-    if (!replies.empty() || (opened && !exists)) {
-      files.push_back({folder.substr(0, folder.size() - 1), true, {}});
-      for (MachineFile& reply : replies) files.push_back(std::move(reply));
-    }
+    if (value.open_error || !value.replies.empty() || (opened && !exists))
+      devices[format::DeviceKey(value.name)] = std::move(value);
   }
+  return devices;
 }
 
 }  // namespace
@@ -283,14 +278,16 @@ std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<s
   if (recording.system_volume) {
     std::u16string volume = *recording.system_volume;
     if (!volume.empty() && volume.back() == u'\\') volume.pop_back();
-    existing.insert(LowerAscii(DeviceName(volume)));
+    existing.insert(LowerAscii(format::DeviceFolderName(volume)));
   }
   format::Firmware firmware;
   TakeFirmwareTable(recording, firmware, notes);
   TakePhysicalMemory(recording, firmware, notes);
   for (MachineFile& file : format::WriteFirmware(firmware)) files.push_back(std::move(file));
-  AddIdentityDriver(recording, files, notes, existing);
-  AddDeviceReplies(recording, disks, existing, files);
+  const format::IdentityDriver driver = DriverValue(recording, notes, existing);
+  for (MachineFile& file : format::WriteIdentityDriver(driver)) files.push_back(std::move(file));
+  for (MachineFile& file : format::WriteDevices(DeviceValues(recording, disks, existing)))
+    files.push_back(std::move(file));
   return files;
 }
 

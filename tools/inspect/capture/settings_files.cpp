@@ -6,6 +6,7 @@
 
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
+#include "platform/emulated/format/devices.h"
 #include "platform/emulated/format/firmware.h"
 #include "platform/firmware_port.h"
 #include "platform/portable/utf_strings.h"
@@ -48,7 +49,7 @@ std::optional<std::uint32_t> SystemDisk(const Recording& recording) {
   if (!recording.system_volume) return std::nullopt;
   std::u16string name = *recording.system_volume;
   if (!name.empty() && name.back() == u'\\') name.pop_back();
-  const auto found = recording.devices.find(LowerAscii(DeviceName(name)));
+  const auto found = recording.devices.find(LowerAscii(platform::emulated::format::DeviceFolderName(name)));
   if (found == recording.devices.end()) return std::nullopt;
   for (const DeviceRequest& request : found->second.requests)
     if (request.code == platform::kIoctlStorageGetDeviceNumber && request.status == platform::kErrorSuccess &&
