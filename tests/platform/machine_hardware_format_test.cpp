@@ -90,8 +90,8 @@ TEST(MachineHardwareFormat, HandWrittenDisksReadAsTheirValue) {
   });
   IdentifyBlock block{};
   block[0] = 0x40;
-  const Bytes around_serial = {40, 0, 0, 0, 45, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                               0,  40, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'S', '4', 0xC3, 0xA9, 0};
+  const Bytes around_serial = {40, 0,  0, 0, 45, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0,   0,    0,    0, 0,
+                               0,  40, 0, 0, 0,  3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'S', '4', 0xC3, 0xA9, 0};
   const Bytes without_serial = {40, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                 0,  0, 0, 0, 0,  0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(read, (Disks{{3, Disk{block, around_serial}}, {5, Disk{std::nullopt, without_serial}}}));
@@ -104,8 +104,14 @@ TEST(MachineHardwareFormat, HandWrittenDisksReadAsTheirValue) {
 // An 'RSMB' answer, SMBIOS 3.2, around `table`.
 Bytes Rsmb(const Bytes& table) {
   const auto length = static_cast<std::uint32_t>(table.size());
-  Bytes rsmb = {0, 3, 2, 0, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+  Bytes rsmb = {0,
+                3,
+                2,
+                0,
+                static_cast<std::uint8_t>(length),
+                static_cast<std::uint8_t>(length >> 8),
+                static_cast<std::uint8_t>(length >> 16),
+                static_cast<std::uint8_t>(length >> 24)};
   rsmb.insert(rsmb.end(), table.begin(), table.end());
   return rsmb;
 }
@@ -130,9 +136,10 @@ TEST(MachineHardwareFormat, HandWrittenFirmwareReadsAsItsValue) {
   const Bytes answer = {0, 2, 8, 0, 6, 0, 0, 0, 0x7F, 4, 0, 0, 0, 0};
   Bytes padded = answer;
   padded.insert(padded.end(), {0, 0, 0});  // zero bytes after the table are no part of it
-  EXPECT_EQ(ReadBack<Firmware>({{"firmware/smbios.bin", false, padded}, {"firmware/physical-memory.bin", false, {1, 2}}},
-                               ReadFirmware),
-            (Firmware{answer, Bytes{1, 2}}));
+  EXPECT_EQ(
+      ReadBack<Firmware>({{"firmware/smbios.bin", false, padded}, {"firmware/physical-memory.bin", false, {1, 2}}},
+                         ReadFirmware),
+      (Firmware{answer, Bytes{1, 2}}));
   EXPECT_EQ(WriteFirmware(Firmware{answer, Bytes{1, 2}}),
             (FolderEntries{{"firmware/smbios.bin", false, answer}, {"firmware/physical-memory.bin", false, {1, 2}}}));
 }
@@ -162,8 +169,9 @@ TEST(MachineHardwareFormat, HandWrittenIdentityDriverReadsAsItsValue) {
   EXPECT_EQ(WriteIdentityDriver({true, 1056, Probe::kError, 31, {7, 8}}),
             (FolderEntries{{"identity-driver/service.txt", false, BytesOf("Service=installed\nStart=1056\nProbe=31\n")},
                            {"identity-driver/reply.bin", false, {7, 8}}}));
-  EXPECT_EQ(WriteIdentityDriver({false, 0, Probe::kSuccess, 0, {}}),
-            (FolderEntries{{"identity-driver/service.txt", false, BytesOf("Service=missing\nStart=0\nProbe=success\n")}}));
+  EXPECT_EQ(
+      WriteIdentityDriver({false, 0, Probe::kSuccess, 0, {}}),
+      (FolderEntries{{"identity-driver/service.txt", false, BytesOf("Service=missing\nStart=0\nProbe=success\n")}}));
 }
 
 TEST(MachineHardwareFormat, DevicesRoundTrip) {
@@ -175,12 +183,11 @@ TEST(MachineHardwareFormat, DevicesRoundTrip) {
       {"a device that only exists", {{"vtxhwid", Device{"VtxHWID", std::nullopt, {}}}}},
       {"an open that fails", {{"scsi0", Device{"Scsi0", 5, {}}}}},
       {"replies of every form",
-       {{"physicaldrive0",
-         Device{"PhysicalDrive0",
-                std::nullopt,
-                {{0x2D1400, DeviceReply{Bytes{1, 2, 3}, kErrorSuccess}},
-                 {0x74080, DeviceReply{std::nullopt, 31}},
-                 {0xFFFFFFFF, DeviceReply{Bytes(), kErrorSuccess}}}}}}},
+       {{"physicaldrive0", Device{"PhysicalDrive0",
+                                  std::nullopt,
+                                  {{0x2D1400, DeviceReply{Bytes{1, 2, 3}, kErrorSuccess}},
+                                   {0x74080, DeviceReply{std::nullopt, 31}},
+                                   {0xFFFFFFFF, DeviceReply{Bytes(), kErrorSuccess}}}}}}},
       {"a name beyond ASCII", {{"ger\xC3\xA4t", Device{"Ger\xC3\xA4t", 0xFFFFFFFF, {}}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadBack<Devices>(WriteDevices(c.devices), ReadDevices), c.devices) << c.name;
@@ -193,12 +200,11 @@ TEST(MachineHardwareFormat, HandWrittenDevicesReadAsTheirValue) {
                                           {"devices/SCSI0/10.error", false, BytesOf("5\n")},
                                           {"devices/Volume{AB}/Open.error", false, BytesOf("2")}},
                                          ReadDevices);
-  EXPECT_EQ(read, (Devices{{"scsi0",
-                            Device{"SCSI0",
-                                   std::nullopt,
-                                   {{0x10, DeviceReply{Bytes{4}, kErrorSuccess}},
-                                    {0x74080, DeviceReply{std::nullopt, 31}},
-                                    {0x2D1400, DeviceReply{Bytes{9, 8}, kErrorSuccess}}}}},
+  EXPECT_EQ(read, (Devices{{"scsi0", Device{"SCSI0",
+                                            std::nullopt,
+                                            {{0x10, DeviceReply{Bytes{4}, kErrorSuccess}},
+                                             {0x74080, DeviceReply{std::nullopt, 31}},
+                                             {0x2D1400, DeviceReply{Bytes{9, 8}, kErrorSuccess}}}}},
                            {"volume{ab}", Device{"Volume{AB}", 2, {}}}}));
   EXPECT_EQ(WriteDevices({{"scsi0", Device{"Scsi0", 5, {{0x2D1400, {Bytes{9}, 0}}, {0x74080, {std::nullopt, 31}}}}}}),
             (FolderEntries{{"devices/Scsi0", true, {}},
