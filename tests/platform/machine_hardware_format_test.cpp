@@ -3,6 +3,7 @@
 // the readers cannot drift apart together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -103,16 +104,12 @@ TEST(MachineHardwareFormat, HandWrittenDisksReadAsTheirValue) {
 
 // An 'RSMB' answer, SMBIOS 3.2, around `table`.
 Bytes Rsmb(const Bytes& table) {
-  const auto length = static_cast<std::uint32_t>(table.size());
-  Bytes rsmb = {0,
-                3,
-                2,
-                0,
-                static_cast<std::uint8_t>(length),
-                static_cast<std::uint8_t>(length >> 8),
-                static_cast<std::uint8_t>(length >> 16),
-                static_cast<std::uint8_t>(length >> 24)};
-  rsmb.insert(rsmb.end(), table.begin(), table.end());
+  // Sized once: GCC 12 warns falsely of an overflow when it inlines an insert after a literal.
+  Bytes rsmb(8 + table.size(), 0);
+  rsmb[1] = 3;
+  rsmb[2] = 2;
+  for (std::size_t i = 0; i < 4; ++i) rsmb[4 + i] = static_cast<std::uint8_t>(table.size() >> (8 * i));
+  std::copy(table.begin(), table.end(), rsmb.begin() + 8);
   return rsmb;
 }
 
@@ -135,7 +132,7 @@ TEST(MachineHardwareFormat, FirmwareRoundTrips) {
 TEST(MachineHardwareFormat, HandWrittenFirmwareReadsAsItsValue) {
   const Bytes answer = {0, 2, 8, 0, 6, 0, 0, 0, 0x7F, 4, 0, 0, 0, 0};
   Bytes padded = answer;
-  padded.insert(padded.end(), {0, 0, 0});  // zero bytes after the table are no part of it
+  padded.resize(answer.size() + 3, 0);  // zero bytes after the table are no part of it
   EXPECT_EQ(
       ReadBack<Firmware>({{"firmware/smbios.bin", false, padded}, {"firmware/physical-memory.bin", false, {1, 2}}},
                          ReadFirmware),
