@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
+#include <iterator>
 
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
-#include "platform/emulated/device_answers.h"
 #include "platform/portable/little_endian.h"
 
 namespace vtx::platform::emulated {
@@ -32,7 +31,92 @@ Status Identify(const format::Disk& disk, std::uint8_t command, std::uint8_t* ou
   return kErrorSuccess;
 }
 
+// The first IDENTIFY block the replies hold, from byte `at` of `output`.
+void TakeIdentify(std::span<const std::uint8_t> output, std::size_t at, DiskFilesRead& read) {
+  if (!read.identify && output.size() >= at + kIdentifyBlockSize)
+    std::copy_n(output.begin() + static_cast<std::ptrdiff_t>(at), kIdentifyBlockSize, read.identify.emplace().begin());
+}
+
+Status AnswerStorageQuery(const format::Disk& disk, std::uint32_t, std::span<const std::uint8_t> input,
+                          std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) {
+  if (input.size() < kPropertyQuerySize) return kErrorInvalidParameter;
+  return AnswerFirstPart(disk.descriptor, output, output_size, returned);
+}
+
+// The largest descriptor answered: a reader asks again with the size the first answer gave.
+bool TakeDescriptor(std::span<const std::uint8_t>, std::span<const std::uint8_t> output, DiskFilesRead& read) {
+  if (!read.descriptor || output.size() > read.descriptor->size())
+    read.descriptor.emplace(output.begin(), output.end());
+  return true;
+}
+
+Status AnswerSmartVersion(const format::Disk& disk, std::uint32_t disk_number, std::span<const std::uint8_t>,
+                          std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) {
+  if (!disk.identify) return kErrorInvalidFunction;
+  std::vector<std::uint8_t> version(kGetVersionSize);
+  version[kGetVersionVersion] = 1;
+  version[kGetVersionRevision] = 1;
+  version[kGetVersionDeviceMap] = static_cast<std::uint8_t>(1u << (disk_number % 4));
+  portable::WriteLittleEndian32(version, kGetVersionCapabilities, kSmartCapabilities);
+  if (output_size < kGetVersionSize) return kErrorInsufficientBuffer;
+  return AnswerBytes(version, output, output_size, returned);
+}
+
+Status AnswerSmartIdentify(const format::Disk& disk, std::uint32_t, std::span<const std::uint8_t> input,
+                           std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) {
+  if (input.size() < kSendCmdInSizeWithoutBuffer) return kErrorInvalidParameter;
+  return Identify(disk, input[kSendCmdInCommand], output, output_size, returned);
+}
+
+bool TakeSmartIdentify(std::span<const std::uint8_t> input, std::span<const std::uint8_t> output, DiskFilesRead& read) {
+  if (input.size() > kSendCmdInCommand && input[kSendCmdInCommand] == kAtaIdentifyDevice)
+    TakeIdentify(output, kSendCmdOutHeaderSize, read);
+  return true;
+}
+
+Status AnswerMiniportIdentify(const format::Disk& disk, std::uint32_t, std::span<const std::uint8_t> input,
+                              std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) {
+  if (input.size() < kSrbHeaderSize + kSendCmdInSizeWithoutBuffer || output_size < kSrbHeaderSize)
+    return kErrorInvalidParameter;
+  if (std::memcmp(input.data() + kSrbSignature, kSrbSignatureText.data(), kSrbSignatureText.size()) != 0 ||
+      portable::ReadLittleEndian32(input, kSrbControlCode) != kIoctlScsiMiniportIdentify)
+    return kErrorInvalidFunction;
+  if (input[kMiniportDriveNumber] != 0) return kErrorDeviceNotConnected;
+  const Status status =
+      Identify(disk, input[kMiniportCommand], output + kSrbHeaderSize, output_size - kSrbHeaderSize, returned);
+  if (status != kErrorSuccess) return status;
+  std::memcpy(output, input.data(), kSrbHeaderSize);
+  returned += kSrbHeaderSize;
+  return kErrorSuccess;
+}
+
+// The port's target 0 is the disk; a machine's port has no other target.
+bool TakeMiniportIdentify(std::span<const std::uint8_t> input, std::span<const std::uint8_t> output,
+                          DiskFilesRead& read) {
+  if (input.size() <= kMiniportDriveNumber) return true;
+  if (input[kMiniportDriveNumber] != 0) return false;
+  TakeIdentify(output, kMiniportIdentify, read);
+  return true;
+}
+
+constexpr DiskRequest kDiskRequests[] = {
+    {kIoctlStorageQueryProperty, false, false, AnswerStorageQuery, TakeDescriptor},
+    // The version reply is made up of the disk's number alone: the system's own is kept.
+    {kSmartGetVersion, false, true, AnswerSmartVersion, nullptr},
+    {kSmartRcvDriveData, false, true, AnswerSmartIdentify, TakeSmartIdentify},
+    {kIoctlScsiMiniport, true, true, AnswerMiniportIdentify, TakeMiniportIdentify},
+};
+
 }  // namespace
+
+std::span<const DiskRequest> DiskRequests() { return kDiskRequests; }
+
+const DiskRequest* FindDiskRequest(std::uint32_t control_code, bool through_miniport) {
+  const auto found = std::find_if(std::begin(kDiskRequests), std::end(kDiskRequests), [&](const DiskRequest& row) {
+    return row.control_code == control_code && row.through_miniport == through_miniport;
+  });
+  return found != std::end(kDiskRequests) ? found : nullptr;
+}
 
 Status AnswerBytes(const std::vector<std::uint8_t>& reply, std::uint8_t* output, std::uint32_t output_size,
                    std::uint32_t& returned) {
@@ -52,42 +136,10 @@ Status AnswerDiskRequest(const format::Disk& disk, std::uint32_t disk_number, bo
                          std::uint32_t control_code, const std::uint8_t* input, std::uint32_t input_size,
                          std::uint8_t* output, std::uint32_t output_size, std::uint32_t& returned) {
   returned = 0;
-  if (through_miniport) {
-    if (control_code != kIoctlScsiMiniport) return kErrorInvalidFunction;
-    if (input_size < kSrbHeaderSize + kSendCmdInSizeWithoutBuffer || output_size < kSrbHeaderSize)
-      return kErrorInvalidParameter;
-    if (std::memcmp(input + kSrbSignature, kSrbSignatureText.data(), kSrbSignatureText.size()) != 0 ||
-        portable::ReadLittleEndian32(std::span<const std::uint8_t>(input, input_size), kSrbControlCode) !=
-            kIoctlScsiMiniportIdentify)
-      return kErrorInvalidFunction;
-    if (input[kMiniportDriveNumber] != 0) return kErrorDeviceNotConnected;
-    const Status status =
-        Identify(disk, input[kMiniportCommand], output + kSrbHeaderSize, output_size - kSrbHeaderSize, returned);
-    if (status != kErrorSuccess) return status;
-    std::memcpy(output, input, kSrbHeaderSize);
-    returned += kSrbHeaderSize;
-    return kErrorSuccess;
-  }
-  switch (control_code) {
-    case kIoctlStorageQueryProperty:
-      if (input_size < kPropertyQuerySize) return kErrorInvalidParameter;
-      return AnswerFirstPart(disk.descriptor, output, output_size, returned);
-    case kSmartGetVersion: {
-      if (AnswersInvalidFunction(DeviceKind::kDisk, disk.identify.has_value(), control_code))
-        return kErrorInvalidFunction;
-      std::vector<std::uint8_t> version(kGetVersionSize);
-      version[kGetVersionVersion] = 1;
-      version[kGetVersionRevision] = 1;
-      version[kGetVersionDeviceMap] = static_cast<std::uint8_t>(1u << (disk_number % 4));
-      portable::WriteLittleEndian32(version, kGetVersionCapabilities, kSmartCapabilities);
-      if (output_size < kGetVersionSize) return kErrorInsufficientBuffer;
-      return AnswerBytes(version, output, output_size, returned);
-    }
-    case kSmartRcvDriveData:
-      if (input_size < kSendCmdInSizeWithoutBuffer) return kErrorInvalidParameter;
-      return Identify(disk, input[kSendCmdInCommand], output, output_size, returned);
-    default: return kErrorInvalidFunction;
-  }
+  const DiskRequest* request = FindDiskRequest(control_code, through_miniport);
+  if (request == nullptr) return kErrorInvalidFunction;
+  return request->answer(disk, disk_number, std::span<const std::uint8_t>(input, input_size), output, output_size,
+                         returned);
 }
 
 }  // namespace vtx::platform::emulated

@@ -4,6 +4,7 @@
 // device that the disk and driver files alone would not give back.
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
 #include "platform/emulated/device_answers.h"
+#include "platform/emulated/disk_requests.h"
 #include "platform/emulated/format/devices.h"
 #include "platform/emulated/format/disks.h"
 #include "platform/emulated/format/firmware.h"
@@ -60,6 +62,12 @@ std::optional<std::uint32_t> DiskOf(std::u16string_view lower) {
   return std::nullopt;
 }
 
+std::string CodeName(std::uint32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(code));
+  return text;
+}
+
 const DeviceRequest* Succeeded(const Device& device, std::uint32_t code) {
   const DeviceRequest* best = nullptr;
   for (const DeviceRequest& request : device.requests)
@@ -69,45 +77,13 @@ const DeviceRequest* Succeeded(const Device& device, std::uint32_t code) {
   return best;
 }
 
-struct Disk {
-  std::optional<Bytes> descriptor, identify;
-};
-
-using Disks = std::map<std::uint32_t, Disk>;
+using Disks = std::map<std::uint32_t, platform::emulated::DiskFilesRead>;
 using platform::emulated::DeviceKind;
 namespace format = platform::emulated::format;
 using platform::portable::ToUtf8;
 
-void TakeIdentify(Disk& disk, const Bytes& output, std::size_t at) {
-  if (!disk.identify && output.size() >= at + platform::kIdentifyBlockSize)
-    disk.identify = Bytes(output.begin() + static_cast<std::ptrdiff_t>(at),
-                          output.begin() + static_cast<std::ptrdiff_t>(at + platform::kIdentifyBlockSize));
-}
-
-// The descriptor and the IDENTIFY block a physical drive's readers got.
-void TakeDriveReplies(const Device& device, Disk& disk) {
-  if (const DeviceRequest* query = Succeeded(device, platform::kIoctlStorageQueryProperty))
-    disk.descriptor = query->output;
-  for (const DeviceRequest& request : device.requests)
-    if (request.code == platform::kSmartRcvDriveData && request.status == platform::kErrorSuccess &&
-        request.input.size() > platform::kSendCmdInCommand &&
-        request.input[platform::kSendCmdInCommand] == platform::kAtaIdentifyDevice)
-      TakeIdentify(disk, request.output, platform::kSendCmdOutHeaderSize);
-}
-
-// The IDENTIFY block of target 0 of a SCSI port; a machine's port has no other target.
-void TakeMiniportReplies(const Device& device, std::uint32_t number, Disk& disk, std::vector<std::string>& notes) {
-  for (const DeviceRequest& request : device.requests)
-    if (request.code == platform::kIoctlScsiMiniport && request.status == platform::kErrorSuccess &&
-        request.input.size() > platform::kMiniportDriveNumber) {
-      if (request.input[platform::kMiniportDriveNumber] == 0)
-        TakeIdentify(disk, request.output, platform::kMiniportIdentify);
-      else
-        notes.push_back("not kept: SCSI port " + std::to_string(number) + " answered for a second target");
-    }
-}
-
-// The disks' replies, from the readers' requests on their drives and ports.
+// What the disks' replies give back of their files, from the readers' requests on their drives
+// and ports.
 Disks DisksRead(const Recording& recording, std::vector<std::string>& notes) {
   Disks disks;
   for (const auto& [lower, device] : recording.devices) {
@@ -118,10 +94,14 @@ Disks DisksRead(const Recording& recording, std::vector<std::string>& notes) {
                         ", whose number no machine folder can hold (at most 4294967295)");
       continue;
     }
-    if (lower.substr(0, kPhysicalDrive.size()) == kPhysicalDrive)
-      TakeDriveReplies(device, disks[*number]);
-    else
-      TakeMiniportReplies(device, *number, disks[*number], notes);
+    const bool port = lower.substr(0, kScsiPort.size()) == kScsiPort;
+    for (const DeviceRequest& request : device.requests) {
+      const platform::emulated::DiskRequest* row = platform::emulated::FindDiskRequest(request.code, port);
+      if (request.status != platform::kErrorSuccess || row == nullptr || row->take == nullptr) continue;
+      if (!row->take(request.input, request.output, disks[*number]))
+        notes.push_back("not kept: " + ToUtf8(recording.device_names.at(lower)) + " answered request " +
+                        CodeName(request.code) + " for another disk than its own");
+    }
   }
   return disks;
 }
@@ -134,7 +114,7 @@ format::Disks DiskValues(const Disks& read, std::set<std::u16string>& existing) 
     if (!disk.descriptor && !disk.identify) continue;
     format::Disk& value = disks[number];
     value.descriptor = disk.descriptor ? *disk.descriptor : format::DescriptorWithoutSerial();
-    if (disk.identify) std::copy(disk.identify->begin(), disk.identify->end(), value.identify.emplace().begin());
+    value.identify = disk.identify;
     for (const std::u16string_view prefix : {kPhysicalDrive, kScsiPort}) {
       const std::string digits = std::to_string(number);
       existing.insert(std::u16string(prefix) + std::u16string(digits.begin(), digits.end()));
