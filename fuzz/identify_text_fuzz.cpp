@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/emulated/identify_text.h"
+#include "platform/emulated/format/identify_text.h"
 
-namespace emulated = vtx::platform::emulated;
+namespace emulated = vtx::platform::emulated::format;
 
 namespace {
 

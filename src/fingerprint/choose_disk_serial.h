@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "fingerprint/disk_reader_table.h"
+#include "fingerprint/disk_serial_readers.h"
 
 namespace vtx::fingerprint {
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "platform/error_codes.h"
 
 namespace vtx::fingerprint {
 
-// Four ways to ask physical disk `disk` for its serial number, so that one works for a given
+// Ways to ask physical disk `disk` for its serial number, so that one works for a given
 // Windows version, storage driver and process rights. Each answers 0 and assigns `text` when it
 // read a serial (possibly empty after trimming), or a Win32 error and leaves `text` as it was:
 // the failing call's error, 8 when a buffer cannot be had, 13 when the storage descriptor holds
@@ -35,5 +37,27 @@ platform::Status ReadSerialBySmartCommand(std::uint32_t disk, std::string& text)
 // "\\.\ScsiN:" (N the disk number as port number), IOCTL_SCSI_MINIPORT with the SCSI disk
 // miniport's IDENTIFY for target 0, then target 1.
 platform::Status ReadSerialByScsiMiniport(std::uint32_t disk, std::string& text);
+
+// One disk serial reader: its name, as the explanation shows it, and the reader.
+struct DiskReader {
+  const char* name;
+  platform::Status (*read)(std::uint32_t disk, std::string& text);
+};
+
+// The disk serial readers, in the order they are asked. The order is also the vote's: a tie goes
+// to the earlier reader, so a new reader goes after every reader it must not outvote on a tie
+// (last, unless its answer is to be trusted over one of theirs). Everything counted by reader
+// (the texts, the statuses, the votes, the explanation) is sized from this table.
+inline constexpr DiskReader kDiskReaders[] = {
+    {"ReadSerialByStorageQuery", ReadSerialByStorageQuery},
+    {"ReadSerialBySmartIdentify", ReadSerialBySmartIdentify},
+    {"ReadSerialBySmartCommand", ReadSerialBySmartCommand},
+    {"ReadSerialByScsiMiniport", ReadSerialByScsiMiniport},
+};
+inline constexpr std::size_t kDiskReaderCount = std::size(kDiskReaders);
+
+// The storage query, whose raw serial text the explanation shows beside its decoded form.
+inline constexpr std::size_t kStorageQueryReader = 0;
+static_assert(kDiskReaders[kStorageQueryReader].read == ReadSerialByStorageQuery);
 
 }  // namespace vtx::fingerprint

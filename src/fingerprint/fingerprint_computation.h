@@ -5,7 +5,6 @@
 #include <string>
 
 #include "fingerprint/choose_disk_serial.h"
-#include "fingerprint/disk_reader_table.h"
 #include "fingerprint/disk_serial_readers.h"
 #include "fingerprint/hardware_fingerprint.h"
 #include "fingerprint/smbios_identity.h"

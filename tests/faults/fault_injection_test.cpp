@@ -527,7 +527,7 @@ std::string IdentityOutcome() {
 TEST(FaultInjectionPaths, TheWindowsXpPhysicalMemory) {
   test::MachineBuilder builder;
   test::WriteText(builder.folder() / "system.txt", "WindowsVersion=5.1.2600\n");
-  test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", test::XpPhysicalMemory(test::FullTable()));
+  test::PutPhysicalMemory(builder.folder(), test::XpPhysicalMemory(test::FullTable()));
   const auto machine = builder.Load();
   FaultLayer layer(machine->backends());
   const platform::ScopedBackends scope(layer.backends());
@@ -550,8 +550,7 @@ TEST(FaultInjectionPaths, TheWindowsXpPhysicalMemory) {
 TEST(FaultInjectionPaths, TheIdentityDriver) {
   test::MachineBuilder builder;
   test::WriteText(builder.folder() / "system.txt", "WindowsVersion=6.1.7601\n");
-  test::WriteText(builder.folder() / "identity-driver/service.txt", "Start=1056\n");
-  test::WriteBytes(builder.folder() / "identity-driver/reply.bin", test::DriverReply(2, test::FullTable()));
+  test::PutIdentityDriver(builder.folder(), test::InstalledDriver(test::DriverReply(2, test::FullTable()), 1056));
   const auto machine = builder.Load();
   FaultLayer layer(machine->backends());
   const platform::ScopedBackends scope(layer.backends());

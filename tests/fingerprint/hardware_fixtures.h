@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/device_layouts.h"
-#include "platform/emulated/machine_firmware.h"
+#include "folder_entries.h"
+#include "platform/emulated/format/firmware.h"
+#include "platform/emulated/format/identity_driver.h"
 
 namespace vtx::test {
 
@@ -131,9 +133,10 @@ inline Bytes SmbiosEntryPoint2(std::uint8_t length, std::uint8_t minor, std::siz
 inline Bytes PhysicalMemory(std::uint32_t entry_at, std::uint32_t table_at, const Bytes& table,
                             std::uint8_t length = 0x1F) {
   constexpr std::size_t kImageSize = 0x100020;
-  platform::emulated::PhysicalMemoryPieces pieces{{entry_at, SmbiosEntryPoint2(length, 4, table.size(), table_at)}};
+  platform::emulated::format::PhysicalMemoryPieces pieces{
+      {entry_at, SmbiosEntryPoint2(length, 4, table.size(), table_at)}};
   if (table_at + table.size() <= kImageSize) pieces[table_at] = table;
-  return platform::emulated::PhysicalMemoryImage(pieces, kImageSize);
+  return platform::emulated::format::PhysicalMemoryImage(pieces, kImageSize);
 }
 
 // The physical memory of the Windows XP machines most tests use: the entry point at 0xF0A30, the
@@ -154,6 +157,29 @@ inline Bytes DriverReply(std::uint8_t major, const Bytes& table) {
   reply[platform::kDriverEntryPoint + platform::kEntryPoint2Minor] = 7;
   std::copy(table.begin(), table.end(), reply.begin() + platform::kDriverEntryPoint + kTableOffset);
   return reply;
+}
+
+// The firmware and the identity driver of a machine folder, put there as the machine format's
+// writers write them.
+inline void PutFirmware(const std::filesystem::path& machine, const platform::emulated::format::Firmware& firmware) {
+  WriteFolderEntries(machine, platform::emulated::format::WriteFirmware(firmware));
+}
+inline void PutPhysicalMemory(const std::filesystem::path& machine, const Bytes& image) {
+  PutFirmware(machine, {std::nullopt, image});
+}
+inline void PutIdentityDriver(const std::filesystem::path& machine,
+                              const platform::emulated::format::IdentityDriver& driver) {
+  WriteFolderEntries(machine, platform::emulated::format::WriteIdentityDriver(driver));
+}
+
+// An installed identity driver that gives `reply`, its service starting with `start_result` and
+// its probe answering as `probe` says (a non-zero error with kError).
+inline platform::emulated::format::IdentityDriver InstalledDriver(
+    const Bytes& reply, platform::Status start_result = platform::kErrorSuccess,
+    platform::emulated::format::IdentityDriver::Probe probe =
+        platform::emulated::format::IdentityDriver::Probe::kMoreData,
+    platform::Status probe_error = platform::kErrorSuccess) {
+  return {true, start_result, probe, probe_error, reply};
 }
 
 inline const Bytes kUuid = {0x4C, 0x4C, 0x45, 0x44, 0x00, 0x4A, 0x10, 0x80,

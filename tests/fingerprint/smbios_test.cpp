@@ -15,11 +15,13 @@ namespace {
 using test::Bytes;
 using test::SmbiosStructure;
 
-using test::FullTable;
-using test::PhysicalMemory;
+using platform::emulated::format::IdentityDriver;
 using test::DriverReply;
+using test::FullTable;
+using test::InstalledDriver;
 using test::kProcessorId;
 using test::kUuid;
+using test::PhysicalMemory;
 
 TEST(SmbiosTable, FindsOccurrencesAndStringsInsideTheCopy) {
   const RawSmbiosTable table = CopySmbiosTable(FullTable(), 2, 7);
@@ -186,12 +188,15 @@ struct Machine {
     return *this;
   }
   Machine& Firmware(const Bytes& rsmb) {
-    test::WriteBytes(builder.folder() / "firmware/smbios.bin", rsmb);
+    test::PutFirmware(builder.folder(), {rsmb, std::nullopt});
     return *this;
   }
-  Machine& Driver(std::string_view service, const Bytes& reply) {
-    test::WriteText(builder.folder() / "identity-driver/service.txt", service);
-    test::WriteBytes(builder.folder() / "identity-driver/reply.bin", reply);
+  Machine& Memory(const Bytes& image) {
+    test::PutPhysicalMemory(builder.folder(), image);
+    return *this;
+  }
+  Machine& Driver(const IdentityDriver& driver) {
+    test::PutIdentityDriver(builder.folder(), driver);
     return *this;
   }
   SmbiosIdentity Read(SmbiosSourceSteps& steps) {
@@ -203,10 +208,11 @@ struct Machine {
   }
 };
 
-
 TEST(SmbiosSources, AFirmwareTableStopsTheSearchBeforeTheDriverIsTouched) {
   Machine m;
-  m.System("WindowsVersion=10.0.19045\n").Firmware(test::RsmbAnswer(3, 2, FullTable())).Driver("", DriverReply(2, {}));
+  m.System("WindowsVersion=10.0.19045\n")
+      .Firmware(test::RsmbAnswer(3, 2, FullTable()))
+      .Driver(InstalledDriver(DriverReply(2, {})));
   SmbiosSourceSteps steps;
   const SmbiosIdentity identity = m.Read(steps);
   EXPECT_EQ(identity.status, 0u);
@@ -218,7 +224,7 @@ TEST(SmbiosSources, AFirmwareTableStopsTheSearchBeforeTheDriverIsTouched) {
 
 TEST(SmbiosSources, SmbiosOneIsRejectedAndTheDriverAsked) {
   Machine m;
-  m.Firmware(test::RsmbAnswer(1, 9, FullTable())).Driver("Start=1056\n", DriverReply(2, FullTable()));
+  m.Firmware(test::RsmbAnswer(1, 9, FullTable())).Driver(InstalledDriver(DriverReply(2, FullTable()), 1056));
   SmbiosSourceSteps steps;
   const SmbiosIdentity identity = m.Read(steps);
   EXPECT_EQ(identity.status, 0u);
@@ -235,25 +241,27 @@ TEST(SmbiosSources, TheDriversProbeOutcomesAndRepliesBecomeTheStatus) {
   short_reply.resize(good.size() - 5);  // the header still claims the whole size
   Bytes no_room = good;
   test::Put32(no_room, 0, 0xFFFFFF00);
+  using Probe = IdentityDriver::Probe;
+  IdentityDriver missing = InstalledDriver(good);
+  missing.installed = false;
   struct Case {
-    std::string service;
-    Bytes reply;
+    IdentityDriver driver;
     platform::Status status;
     const char* why;
   };
   const Case cases[] = {
-      {"Probe=success\n", good, 9, "a probe that succeeds"},
-      {"Probe=31\n", good, 24, "a probe that fails otherwise"},
-      {"", Bytes(good.begin(), good.begin() + 12), 9, "a reply that fits the probe: it succeeds"},
-      {"", DriverReply(1, FullTable()), 1816, "SMBIOS 1.x in the reply"},
-      {"", short_reply, 24, "fewer bytes than the header says"},
-      {"", no_room, 8, "a reply size that cannot be held"},
-      {"Service=missing\n", good, 1060, "no such service"},
-      {"", good, 0, "all well"},
+      {InstalledDriver(good, 0, Probe::kSuccess), 9, "a probe that succeeds"},
+      {InstalledDriver(good, 0, Probe::kError, 31), 24, "a probe that fails otherwise"},
+      {InstalledDriver(Bytes(good.begin(), good.begin() + 12)), 9, "a reply that fits the probe: it succeeds"},
+      {InstalledDriver(DriverReply(1, FullTable())), 1816, "SMBIOS 1.x in the reply"},
+      {InstalledDriver(short_reply), 24, "fewer bytes than the header says"},
+      {InstalledDriver(no_room), 8, "a reply size that cannot be held"},
+      {missing, 1060, "no such service"},
+      {InstalledDriver(good), 0, "all well"},
   };
   for (const Case& c : cases) {
     Machine m;
-    m.System("WindowsVersion=6.1.7601\n").Driver(c.service, c.reply);
+    m.System("WindowsVersion=6.1.7601\n").Driver(c.driver);
     SmbiosSourceSteps steps;
     const SmbiosIdentity identity = m.Read(steps);
     EXPECT_EQ(identity.status, c.status) << c.why;
@@ -264,7 +272,6 @@ TEST(SmbiosSources, TheDriversProbeOutcomesAndRepliesBecomeTheStatus) {
     }
   }
 }
-
 
 TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
   Bytes no_dmi_end = PhysicalMemory(0xF0A30, 0xF1234, FullTable());
@@ -288,8 +295,8 @@ TEST(SmbiosSources, WindowsXpReadsPhysicalMemoryAndFallsBackWhenItIsWrong) {
   };
   for (const Case& c : cases) {
     Machine m;
-    m.System("WindowsVersion=5.1.2600\n").Driver("Service=missing\n", {});
-    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin", c.memory);
+    m.System("WindowsVersion=5.1.2600\n").Driver({});
+    m.Memory(c.memory);
     SmbiosSourceSteps steps;
     const SmbiosIdentity identity = m.Read(steps);
     EXPECT_EQ(steps.status[0], SmbiosSourceSteps::kNotTried) << "XP has no firmware table call";
@@ -323,7 +330,7 @@ TEST(SmbiosSources, TraceWhereTheTableWasFound) {
   }
   {
     Machine m;
-    m.System("WindowsVersion=6.1.7601\n").Driver("", DriverReply(2, FullTable()));
+    m.System("WindowsVersion=6.1.7601\n").Driver(InstalledDriver(DriverReply(2, FullTable())));
     SmbiosSourceSteps steps;
     m.Read(steps);
     const DriverReplyTrace& reply = steps.trace.identity_driver;
@@ -339,9 +346,8 @@ TEST(SmbiosSources, TraceWhereTheTableWasFound) {
   }
   {
     Machine m;
-    m.System("WindowsVersion=5.1.2600\n").Driver("Service=missing\n", {});
-    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin",
-                     PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
+    m.System("WindowsVersion=5.1.2600\n").Driver({});
+    m.Memory(PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
     SmbiosSourceSteps steps;
     m.Read(steps);
     const PhysicalMemoryTrace& memory = steps.trace.physical_memory;
@@ -359,7 +365,7 @@ TEST(SmbiosSources, TraceWhereTheTableWasFound) {
 
 TEST(SmbiosSources, AMissingPhysicalMemoryImageIsDeniedWithTheNtStatusKept) {
   Machine m;
-  m.System("WindowsVersion=5.1.2600\n").Driver("Service=missing\n", {});
+  m.System("WindowsVersion=5.1.2600\n").Driver({});
   SmbiosSourceSteps steps;
   m.Read(steps);
   EXPECT_EQ(steps.status[1], 5u) << "every failed open of the section is 5";
@@ -442,9 +448,8 @@ TEST(SmbiosSources, WindowsBeforeXpX64ReadPhysicalMemoryAndLaterOnesTheFirmwareT
   for (const Case& c : cases) {
     Machine m;
     m.System(std::string("WindowsVersion=") + c.version + "\n").Firmware(test::RsmbAnswer(2, 7, FullTable()));
-    m.Driver("Service=missing\n", {});
-    test::WriteBytes(m.builder.folder() / "firmware/physical-memory.bin",
-                     PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
+    m.Driver({});
+    m.Memory(PhysicalMemory(0xF0A30, 0xF1234, FullTable()));
     SmbiosSourceSteps steps;
     const SmbiosIdentity identity = m.Read(steps);
     EXPECT_EQ(identity.status, 0u) << c.why;
@@ -470,7 +475,7 @@ TEST(SmbiosSources, TheDriversProbeMustAnswerMoreDataWithExactlyTwelveBytes) {
   };
   for (const Case& c : cases) {
     Machine m;
-    m.System("WindowsVersion=6.1.7601\n").Driver("", reply);
+    m.System("WindowsVersion=6.1.7601\n").Driver(InstalledDriver(reply));
     m.machine = m.builder.Load();
     platform::ScopedBackends machine_scope(m.machine->backends());
     test::RecordingDevices devices;

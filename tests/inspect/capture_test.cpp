@@ -186,28 +186,27 @@ bool Holds(const std::vector<MachineFile>& files, const std::string& path) {
 }
 
 TEST(CaptureHardware, PhysicalMemoryAndTheIdentityDriverComeBackAsTheyWereRead) {
+  using Probe = platform::emulated::format::IdentityDriver::Probe;
+  const Bytes reply = test::DriverReply(2, test::FullTable());
   struct Case {
     const char* system;
     bool physical_memory;
-    const char* service;  // null: no identity driver
-    int used;             // the SMBIOS source that gives the table
-    const char* file;     // the capture's file of that source
+    std::optional<platform::emulated::format::IdentityDriver> driver;
+    int used;          // the SMBIOS source that gives the table
+    const char* file;  // the capture's file of that source
   };
   const Case cases[] = {
-      {"WindowsVersion=5.1.2600\n", true, nullptr, 1, "firmware/physical-memory.bin"},
-      {"WindowsVersion=6.1.7601\n", false, "Start=1056\n", 2, "identity-driver/reply.bin"},
-      {"WindowsVersion=5.1.2600\nAdministrator=no\n", true, "Probe=success\n", -1, "identity-driver/service.txt"},
+      {"WindowsVersion=5.1.2600\n", true, std::nullopt, 1, "firmware/physical-memory.bin"},
+      {"WindowsVersion=6.1.7601\n", false, test::InstalledDriver(reply, 1056), 2, "identity-driver/reply.bin"},
+      {"WindowsVersion=5.1.2600\nAdministrator=no\n", true, test::InstalledDriver(reply, 0, Probe::kSuccess), -1,
+       "identity-driver/service.txt"},
   };
   for (const Case& c : cases) {
     test::MachineBuilder builder;
     test::WriteText(builder.folder() / "system.txt", c.system);
     test::WriteBytes(builder.folder() / "disks/0/identify.bin", test::IdentifyBlock("WD-1234"));
-    if (c.physical_memory)
-      test::WriteBytes(builder.folder() / "firmware/physical-memory.bin", test::XpPhysicalMemory(test::FullTable()));
-    if (c.service != nullptr) {
-      test::WriteText(builder.folder() / "identity-driver/service.txt", c.service);
-      test::WriteBytes(builder.folder() / "identity-driver/reply.bin", test::DriverReply(2, test::FullTable()));
-    }
+    if (c.physical_memory) test::PutPhysicalMemory(builder.folder(), test::XpPhysicalMemory(test::FullTable()));
+    if (c.driver) test::PutIdentityDriver(builder.folder(), *c.driver);
     const Captured captured = CaptureAndReplay(builder);
     EXPECT_EQ(captured.original.smbios_steps.used, c.used) << c.system;
     EXPECT_TRUE(Holds(captured.files, c.file)) << c.system << c.file;

@@ -17,7 +17,7 @@
 #include "platform/backends.h"
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
-#include "platform/emulated/identify_text.h"
+#include "platform/emulated/format/identify_text.h"
 #include "platform/files_port.h"
 #include "platform/posix/ata_pass_through.h"
 #include "platform/posix/disk_identify.h"
@@ -43,8 +43,8 @@ const Bytes kIdentifyCommand{0x85, 0x08, 0x0E, 0x00, 0x00, 0x00, 0x01, 0x00,
 IdentifyBlock SataIdentifyBlock() {
   std::ifstream in(fs::path(GAMIFICATION_PLATFORM_FIXTURES) / "identify_sata_disk.txt", std::ios::binary);
   const Bytes text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  emulated::IdentifyTextError error;
-  const auto block = emulated::ParseIdentifyText(text, error);
+  emulated::format::IdentifyTextError error;
+  const auto block = emulated::format::ParseIdentifyText(text, error);
   EXPECT_TRUE(block) << error.reason;
   return block.value_or(IdentifyBlock{});
 }

@@ -9,7 +9,7 @@
 #include "platform/device_control_codes.h"
 #include "platform/emulated/emulated_machine.h"
 #include "platform/emulated/machine_error.h"
-#include "platform/emulated/machine_firmware.h"
+#include "platform/emulated/format/firmware.h"
 #include "platform/error_codes.h"
 #include "temp_folder.h"
 #include "test_files.h"
@@ -195,10 +195,10 @@ TEST(EmulatedWindowsAnswers, TheKernelsEntryPointAndTableMakeTheFirmwareTable) {
 // back through the section as those pieces, zero bytes between them, a later piece over an
 // earlier one; a view past the image's end is refused.
 TEST(EmulatedWindowsAnswers, PhysicalMemoryWrittenFromPiecesReadsBackAtTheirAddresses) {
-  const PhysicalMemoryPieces pieces = {{0x1000, {1, 2, 3, 4}}, {0x1002, {9, 9}}, {0x2FFE, {7, 8}}};
-  const std::vector<std::uint8_t> image = PhysicalMemoryImage(pieces);
+  const format::PhysicalMemoryPieces pieces = {{0x1000, {1, 2, 3, 4}}, {0x1002, {9, 9}}, {0x2FFE, {7, 8}}};
+  const std::vector<std::uint8_t> image = format::PhysicalMemoryImage(pieces);
   ASSERT_EQ(image.size(), 0x3000u) << "the image ends where the last piece does";
-  EXPECT_EQ(PhysicalMemoryImage(pieces, 0x4000).size(), 0x4000u) << "or at the least size asked for";
+  EXPECT_EQ(format::PhysicalMemoryImage(pieces, 0x4000).size(), 0x4000u) << "or at the least size asked for";
   test::TempFolder folder;
   test::WriteTestFile(folder.path(), "system.txt", "WindowsVersion=5.1.2600\n");
   fs::create_directories(folder.path() / "firmware");

@@ -1,6 +1,6 @@
 // IDENTIFY blocks as support engineers have them: hdparm's hexadecimal words, and binary blocks
 // converted from them the wrong way round.
-#include "platform/emulated/identify_text.h"
+#include "platform/emulated/format/identify_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "temp_folder.h"
 #include "test_files.h"
 
-namespace vtx::platform::emulated {
+namespace vtx::platform::emulated::format {
 namespace {
 
 namespace fs = std::filesystem;
@@ -184,4 +184,4 @@ TEST(IdentifyText, AMachineDiskTakesEitherFormAndWarnsOfASwappedBlock) {
 }
 
 }  // namespace
-}  // namespace vtx::platform::emulated
+}  // namespace vtx::platform::emulated::format

@@ -1,5 +1,6 @@
 #include "platform/emulated/emulated_devices.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <span>
@@ -21,10 +22,35 @@ std::optional<std::uint32_t> NumberAfter(const std::string& name, std::string_vi
   return number;
 }
 
+const format::DeviceReply* FixedReply(const format::Devices& devices, const std::string& name,
+                                      std::uint32_t control_code) {
+  const auto device = devices.find(name);
+  if (device == devices.end()) return nullptr;
+  const auto reply = device->second.replies.find(control_code);
+  return reply != device->second.replies.end() ? &reply->second : nullptr;
+}
+
+// The driver's answer to its control code with an output area of `output_size` bytes.
+Status AnswerIdentityDriver(const format::IdentityDriver& driver, std::uint8_t* output, std::uint32_t output_size,
+                            std::uint32_t& returned) {
+  using Probe = format::IdentityDriver::Probe;
+  returned = 0;
+  if (output_size == kDriverProbeSize) {
+    if (driver.probe == Probe::kError) return driver.probe_error;
+    if (driver.probe == Probe::kSuccess) {
+      std::memset(output, 0, kDriverProbeSize);
+      std::memcpy(output, driver.reply.data(), std::min<std::size_t>(driver.reply.size(), kDriverProbeSize));
+      returned = kDriverProbeSize;
+      return kErrorSuccess;
+    }
+  }
+  return AnswerBytes(driver.reply, output, output_size, returned);
+}
+
 }  // namespace
 
-EmulatedDevices::EmulatedDevices(const MachineSystem& system, const std::map<std::uint32_t, MachineDisk>& disks,
-                                 const DeviceReplies& replies, const IdentityDriver& driver)
+EmulatedDevices::EmulatedDevices(const MachineSystem& system, const format::Disks& disks,
+                                 const format::Devices& replies, const format::IdentityDriver& driver)
     : system_(system), disks_(disks), replies_(replies), driver_(driver) {}
 
 Status EmulatedDevices::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t, std::uint32_t,
@@ -32,9 +58,10 @@ Status EmulatedDevices::CreateFileW(const char16_t* path, std::uint32_t access, 
   const std::u16string text(path);
   const bool device_path = text.starts_with(u"\\\\.\\") || text.starts_with(u"\\\\?\\");
   if (!device_path) return kErrorFileNotFound;
-  const std::string name = DeviceReplies::DeviceName(text);
+  const std::string name = format::DeviceKeyOfPath(text);
   auto open = std::make_unique<Open>(Open{Kind::kFixedOnly, 0, name});
-  bool exists = replies_.Knows(name);
+  const auto fixed = replies_.find(name);
+  bool exists = fixed != replies_.end();
   bool needs_rights = false;
   if (const auto disk = NumberAfter(name, "physicaldrive"); disk && text.starts_with(u"\\\\.\\")) {
     open->kind = Kind::kDisk;
@@ -47,7 +74,7 @@ Status EmulatedDevices::CreateFileW(const char16_t* path, std::uint32_t access, 
     exists = exists || disks_.count(*port) != 0;
     needs_rights = true;
   } else if (system_.system_volume &&
-             DeviceReplies::DeviceName(system_.system_volume->substr(0, system_.system_volume->size() - 1)) == name &&
+             format::DeviceKeyOfPath(system_.system_volume->substr(0, system_.system_volume->size() - 1)) == name &&
              !text.ends_with(u"\\")) {
     open->kind = Kind::kVolume;
     exists = true;
@@ -55,7 +82,7 @@ Status EmulatedDevices::CreateFileW(const char16_t* path, std::uint32_t access, 
     open->kind = Kind::kIdentityDriver;
     exists = exists || driver_.installed;
   }
-  if (const auto error = replies_.OpenError(name)) return *error;
+  if (fixed != replies_.end() && fixed->second.open_error) return *fixed->second.open_error;
   if (!exists) return kErrorFileNotFound;
   if (needs_rights && access != 0 && !system_.administrator) return kErrorAccessDenied;
   std::lock_guard guard(lock_);
@@ -77,9 +104,9 @@ Status EmulatedDevices::DeviceIoControl(DeviceHandle device, std::uint32_t contr
   returned = 0;
   if ((input == nullptr && input_size != 0) || (output == nullptr && output_size != 0)) return kErrorNoAccess;
   auto* out = static_cast<std::uint8_t*>(output);
-  if (const DeviceReplies::Reply* fixed = replies_.Find(open.name, control_code)) {
-    if (!fixed->has_bytes) return fixed->error;
-    return AnswerBytes(fixed->bytes, out, output_size, returned);
+  if (const format::DeviceReply* fixed = FixedReply(replies_, open.name, control_code)) {
+    if (!fixed->bytes) return fixed->error;
+    return AnswerBytes(*fixed->bytes, out, output_size, returned);
   }
   const auto* in = static_cast<const std::uint8_t*>(input);
   switch (open.kind) {
@@ -102,7 +129,7 @@ Status EmulatedDevices::DeviceIoControl(DeviceHandle device, std::uint32_t contr
     }
     case Kind::kIdentityDriver:
       if (AnswersInvalidFunction(open.kind, false, control_code)) return kErrorInvalidFunction;
-      return driver_.Answer(out, output_size, returned);
+      return AnswerIdentityDriver(driver_, out, output_size, returned);
     case Kind::kFixedOnly: break;
   }
   return kErrorInvalidFunction;

@@ -8,9 +8,9 @@
 
 #include "platform/devices_port.h"
 #include "platform/emulated/device_answers.h"
-#include "platform/emulated/device_replies.h"
-#include "platform/emulated/identity_driver.h"
-#include "platform/emulated/machine_disks.h"
+#include "platform/emulated/disk_requests.h"
+#include "platform/emulated/format/devices.h"
+#include "platform/emulated/format/identity_driver.h"
 #include "platform/emulated/machine_system.h"
 
 namespace vtx::platform::emulated {
@@ -23,8 +23,8 @@ namespace vtx::platform::emulated {
 // (2), and a handle this port did not give out is "invalid handle" (6).
 class EmulatedDevices final : public DevicesPort {
  public:
-  EmulatedDevices(const MachineSystem& system, const std::map<std::uint32_t, MachineDisk>& disks,
-                  const DeviceReplies& replies, const IdentityDriver& driver);
+  EmulatedDevices(const MachineSystem& system, const format::Disks& disks, const format::Devices& replies,
+                  const format::IdentityDriver& driver);
 
   Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                      std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
@@ -42,9 +42,9 @@ class EmulatedDevices final : public DevicesPort {
   };
 
   const MachineSystem& system_;
-  const std::map<std::uint32_t, MachineDisk>& disks_;
-  const DeviceReplies& replies_;
-  const IdentityDriver& driver_;
+  const format::Disks& disks_;
+  const format::Devices& replies_;
+  const format::IdentityDriver& driver_;
   std::mutex lock_;
   std::map<DeviceHandle, std::unique_ptr<Open>> open_;
 };

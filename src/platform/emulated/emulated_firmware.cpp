@@ -10,7 +10,6 @@ namespace vtx::platform::emulated {
 namespace {
 
 constexpr std::uint32_t kFirstVersionWithFirmwareTables = 0x0502;  // 5.2, major in the high byte
-constexpr std::uint8_t kFirstMajorWithoutPhysicalMemory = 6;
 
 // GetVersion keeps the major version in the low byte and the minor in the next: swapped here so
 // that versions compare as numbers.
@@ -18,7 +17,7 @@ std::uint32_t MajorMinor(std::uint32_t version) { return (version & 0xFF) << 8 |
 
 }  // namespace
 
-EmulatedFirmware::EmulatedFirmware(const MachineSystem& system, const MachineFirmware& firmware)
+EmulatedFirmware::EmulatedFirmware(const MachineSystem& system, const format::Firmware& firmware)
     : system_(system), firmware_(firmware) {}
 
 Status EmulatedFirmware::GetSystemFirmwareTable(std::uint32_t provider, std::uint32_t table_id, void* buffer,
@@ -37,7 +36,7 @@ Status EmulatedFirmware::NtOpenSection(const char16_t* name, std::uint32_t, std:
   if (portable::FoldedName(std::u16string(name)) != portable::FoldedName(std::u16string(kPhysicalMemorySection)) ||
       !firmware_.physical_memory) {
     result = kStatusObjectNameNotFound;
-  } else if ((system_.version & 0xFF) >= kFirstMajorWithoutPhysicalMemory || !system_.administrator) {
+  } else if ((system_.version & 0xFF) >= format::kFirstWindowsMajorWithoutPhysicalMemory || !system_.administrator) {
     result = kStatusAccessDenied;
   } else {
     result = 0;

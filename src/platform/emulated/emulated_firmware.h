@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/emulated/machine_firmware.h"
+#include "platform/emulated/format/firmware.h"
 #include "platform/emulated/machine_system.h"
 #include "platform/firmware_port.h"
 
@@ -18,7 +18,7 @@ namespace vtx::platform::emulated {
 // the image's end faults: "invalid access to memory location" (998).
 class EmulatedFirmware final : public FirmwarePort {
  public:
-  EmulatedFirmware(const MachineSystem& system, const MachineFirmware& firmware);
+  EmulatedFirmware(const MachineSystem& system, const format::Firmware& firmware);
 
   Status GetSystemFirmwareTable(std::uint32_t provider, std::uint32_t table_id, void* buffer, std::uint32_t size,
                                 std::uint32_t& answer) override;
@@ -35,7 +35,7 @@ class EmulatedFirmware final : public FirmwarePort {
     std::uint32_t size;
   };
   const MachineSystem& system_;
-  const MachineFirmware& firmware_;
+  const format::Firmware& firmware_;
   std::mutex lock_;
   int section_token_ = 0;
   int open_sections_ = 0;

@@ -108,8 +108,8 @@ const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) 
   if (!std::filesystem::is_directory(folder, error)) throw MachineError(folder, 0, "is not a machine folder");
   // A folder of the machine that is a link (drives -> /) would have the machine list and walk
   // what lies outside; its files would be refused one by one, this says why at once.
-  for (const char16_t* part : {kDrivesFolderName, kRegistryFolderName, kDisksFolderName, kDevicesFolderName,
-                               kFirmwareFolderName, kIdentityDriverFolderName}) {
+  for (const char16_t* part : {kDrivesFolderName, kRegistryFolderName, format::kDisksFolderName, format::kDevicesFolderName,
+                               format::kFirmwareFolderName, format::kIdentityDriverFolderName}) {
     if (IsLink(folder / part)) throw MachineError(folder / part, 0, kIsLink);
   }
 #ifndef _WIN32
@@ -155,10 +155,10 @@ EmulatedMachine::EmulatedMachine(MachineFileReader files, const Backends& host)
       processes_(drives_, *host.processes, *host.modules),
       files_(drives_, *host.files),
       system_(MachineSystem::Load(files)),
-      disks_(LoadMachineDisks(files, warnings_)),
-      replies_(DeviceReplies::Load(files)),
-      driver_(IdentityDriver::Load(files)),
-      firmware_(MachineFirmware::Load(files)),
+      disks_(format::ReadDisks(files, warnings_)),
+      replies_(format::ReadDevices(files)),
+      driver_(format::ReadIdentityDriver(files)),
+      firmware_(format::ReadFirmware(files)),
       system_volume_(system_),
       devices_(system_, disks_, replies_, driver_),
       firmware_port_(system_, firmware_),

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/backends.h"
-#include "platform/emulated/device_replies.h"
 #include "platform/emulated/emulated_devices.h"
 #include "platform/emulated/emulated_files.h"
 #include "platform/emulated/emulated_firmware.h"
@@ -15,13 +14,12 @@
 #include "platform/emulated/emulated_services.h"
 #include "platform/emulated/emulated_shell.h"
 #include "platform/emulated/emulated_system_volume.h"
-#include "platform/emulated/identity_driver.h"
-#include "platform/emulated/machine_disks.h"
+#include "platform/emulated/disk_requests.h"
 #include "platform/emulated/machine_drives.h"
 #include "platform/emulated/machine_environment.h"
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
-#include "platform/emulated/machine_firmware.h"
+#include "platform/emulated/format/firmware.h"
 #include "platform/emulated/machine_system.h"
 
 namespace vtx::platform::emulated {
@@ -73,10 +71,10 @@ class EmulatedMachine {
   EmulatedProcesses processes_;
   EmulatedFiles files_;
   MachineSystem system_;
-  std::map<std::uint32_t, MachineDisk> disks_;
-  DeviceReplies replies_;
-  IdentityDriver driver_;
-  MachineFirmware firmware_;
+  format::Disks disks_;
+  format::Devices replies_;
+  format::IdentityDriver driver_;
+  format::Firmware firmware_;
   EmulatedSystemVolume system_volume_;
   EmulatedDevices devices_;
   EmulatedFirmware firmware_port_;

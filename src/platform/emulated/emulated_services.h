@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/emulated/identity_driver.h"
+#include "platform/emulated/format/identity_driver.h"
 #include "platform/services_port.h"
 
 namespace vtx::platform::emulated {
@@ -12,7 +12,7 @@ namespace vtx::platform::emulated {
 // answers service.txt's Start. Starts are counted for the tests.
 class EmulatedServices final : public ServicesPort {
  public:
-  explicit EmulatedServices(const IdentityDriver& driver) : driver_(driver) {}
+  explicit EmulatedServices(const format::IdentityDriver& driver) : driver_(driver) {}
 
   Status OpenSCManagerW(std::uint32_t access, ServiceHandle& manager) override;
   Status OpenServiceW(ServiceHandle manager, const char16_t* name, std::uint32_t access,
@@ -23,7 +23,7 @@ class EmulatedServices final : public ServicesPort {
   [[nodiscard]] int starts() const { return starts_.load(); }
 
  private:
-  const IdentityDriver& driver_;
+  const format::IdentityDriver& driver_;
   int manager_token_ = 0;
   int service_token_ = 0;
   std::atomic<int> starts_{0};

@@ -13,7 +13,11 @@
 #include "platform/device_control_codes.h"
 #include "platform/device_layouts.h"
 #include "platform/emulated/device_answers.h"
-#include "platform/emulated/machine_firmware.h"
+#include "platform/emulated/disk_requests.h"
+#include "platform/emulated/format/devices.h"
+#include "platform/emulated/format/disks.h"
+#include "platform/emulated/format/firmware.h"
+#include "platform/emulated/format/identity_driver.h"
 #include "platform/firmware_port.h"
 #include "platform/portable/capture_record.h"
 #include "platform/portable/firmware_table_file.h"
@@ -73,44 +77,13 @@ const DeviceRequest* Succeeded(const Device& device, std::uint32_t code) {
   return best;
 }
 
-struct Disk {
-  std::optional<Bytes> descriptor, identify;
-};
-
-using Disks = std::map<std::uint32_t, Disk>;
+using Disks = std::map<std::uint32_t, platform::emulated::DiskFilesRead>;
 using platform::emulated::DeviceKind;
+namespace format = platform::emulated::format;
 using platform::portable::ToUtf8;
 
-void TakeIdentify(Disk& disk, const Bytes& output, std::size_t at) {
-  if (!disk.identify && output.size() >= at + platform::kIdentifyBlockSize)
-    disk.identify = Bytes(output.begin() + static_cast<std::ptrdiff_t>(at),
-                          output.begin() + static_cast<std::ptrdiff_t>(at + platform::kIdentifyBlockSize));
-}
-
-// The descriptor and the IDENTIFY block a physical drive's readers got.
-void TakeDriveReplies(const Device& device, Disk& disk) {
-  if (const DeviceRequest* query = Succeeded(device, platform::kIoctlStorageQueryProperty))
-    disk.descriptor = query->output;
-  for (const DeviceRequest& request : device.requests)
-    if (request.code == platform::kSmartRcvDriveData && request.status == platform::kErrorSuccess &&
-        request.input.size() > platform::kSendCmdInCommand &&
-        request.input[platform::kSendCmdInCommand] == platform::kAtaIdentifyDevice)
-      TakeIdentify(disk, request.output, platform::kSendCmdOutHeaderSize);
-}
-
-// The IDENTIFY block of target 0 of a SCSI port; a machine's port has no other target.
-void TakeMiniportReplies(const Device& device, std::uint32_t number, Disk& disk, std::vector<std::string>& notes) {
-  for (const DeviceRequest& request : device.requests)
-    if (request.code == platform::kIoctlScsiMiniport && request.status == platform::kErrorSuccess &&
-        request.input.size() > platform::kMiniportDriveNumber) {
-      if (request.input[platform::kMiniportDriveNumber] == 0)
-        TakeIdentify(disk, request.output, platform::kMiniportIdentify);
-      else
-        notes.push_back("not kept: SCSI port " + std::to_string(number) + " answered for a second target");
-    }
-}
-
-// The disks' replies, from the readers' requests on their drives and ports.
+// What the disks' replies give back of their files, from the readers' requests on their drives
+// and ports.
 Disks DisksRead(const Recording& recording, std::vector<std::string>& notes) {
   Disks disks;
   for (const auto& [lower, device] : recording.devices) {
@@ -121,38 +94,45 @@ Disks DisksRead(const Recording& recording, std::vector<std::string>& notes) {
                         ", whose number no machine folder can hold (at most 4294967295)");
       continue;
     }
-    if (lower.substr(0, kPhysicalDrive.size()) == kPhysicalDrive)
-      TakeDriveReplies(device, disks[*number]);
-    else
-      TakeMiniportReplies(device, *number, disks[*number], notes);
+    const bool port = lower.substr(0, kScsiPort.size()) == kScsiPort;
+    for (const DeviceRequest& request : device.requests) {
+      const platform::emulated::DiskRequest* row = platform::emulated::FindDiskRequest(request.code, port);
+      if (request.status != platform::kErrorSuccess || row == nullptr || row->take == nullptr) continue;
+      if (!row->take(request.input, request.output, disks[*number]))
+        notes.push_back("not kept: " + ToUtf8(recording.device_names.at(lower)) + " answered request " +
+                        CodeName(request.code) + " for another disk than its own");
+    }
   }
   return disks;
 }
 
-// disks/N/ for each disk that answered; its drive and its port then exist in the machine.
-void AddDiskFiles(const Disks& disks, std::vector<MachineFile>& files, std::set<std::u16string>& existing) {
-  for (const auto& [number, disk] : disks) {
+// The machine's disks: each disk that answered, with what its readers got; its drive and its port
+// then exist in the machine.
+format::Disks DiskValues(const Disks& read, std::set<std::u16string>& existing) {
+  format::Disks disks;
+  for (const auto& [number, disk] : read) {
     if (!disk.descriptor && !disk.identify) continue;
-    const std::string folder = "disks/" + std::to_string(number) + "/";
-    if (disk.descriptor) files.push_back({folder + "descriptor.bin", false, *disk.descriptor});
-    if (disk.identify) files.push_back({folder + "identify.bin", false, *disk.identify});
+    format::Disk& value = disks[number];
+    value.descriptor = disk.descriptor ? *disk.descriptor : format::DescriptorWithoutSerial();
+    value.identify = disk.identify;
     for (const std::u16string_view prefix : {kPhysicalDrive, kScsiPort}) {
       const std::string digits = std::to_string(number);
       existing.insert(std::u16string(prefix) + std::u16string(digits.begin(), digits.end()));
     }
   }
+  return disks;
 }
 
-// firmware/smbios.bin, written only as the machine reads it back: an answer its reader refuses
-// (an SMBIOS major version of 0 or above 9, an empty table, as the kernel's pair of files may
-// give) is left out with a note.
-void AddFirmwareTable(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes) {
+// The firmware table, kept only as the machine reads it back: an answer its reader refuses (an
+// SMBIOS major version of 0 or above 9, an empty table, as the kernel's pair of files may give) is
+// left out with a note.
+void TakeFirmwareTable(const Recording& recording, format::Firmware& firmware, std::vector<std::string>& notes) {
   std::string refused;
   if (recording.firmware_table && !platform::portable::ReadFirmwareTableFile(*recording.firmware_table, refused)) {
     notes.push_back("not kept: the firmware table the system answered, which a machine folder cannot hold: it " +
                     refused + "; the machine answers \"not found\" (2)");
   } else if (recording.firmware_table) {
-    files.push_back({"firmware/smbios.bin", false, *recording.firmware_table});
+    firmware.rsmb = *recording.firmware_table;
   } else if (recording.firmware_table_error && *recording.firmware_table_error != platform::kErrorFileNotFound &&
              *recording.firmware_table_error != platform::kErrorProcNotFound) {
     notes.push_back("not kept: GetSystemFirmwareTable failed with error " +
@@ -160,28 +140,22 @@ void AddFirmwareTable(const Recording& recording, std::vector<MachineFile>& file
   }
 }
 
-// firmware/physical-memory.bin: what the reader read of physical memory, at its addresses.
-void AddPhysicalMemory(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes) {
+// What the reader read of physical memory, at its addresses.
+void TakePhysicalMemory(const Recording& recording, format::Firmware& firmware, std::vector<std::string>& notes) {
   if (!recording.physical_memory_open || *recording.physical_memory_open < 0 || recording.physical_memory.empty())
     return;
-  const std::uint64_t end = platform::emulated::PhysicalMemoryEnd(recording.physical_memory);
+  const std::uint64_t end = format::PhysicalMemoryEnd(recording.physical_memory);
   if (end > kMachineFileLimit) {
     notes.push_back("not kept: the physical memory read reaches address " + std::to_string(end) +
                     ", beyond what a machine file holds");
     return;
   }
-  files.push_back(
-      {"firmware/physical-memory.bin", false, platform::emulated::PhysicalMemoryImage(recording.physical_memory)});
+  firmware.physical_memory = format::PhysicalMemoryImage(recording.physical_memory);
 }
 
-std::string ProbeText(platform::Status status) {
-  if (status == platform::kErrorMoreData) return "more-data";
-  if (status == platform::kErrorSuccess) return "success";
-  return std::to_string(status);
-}
-
-// identity-driver/: the service's start result, the probe's outcome and the largest reply.
-void AddDriverReplies(const Device& device, std::string& service, std::vector<MachineFile>& files) {
+// The probe's outcome and the largest reply.
+void TakeDriverReplies(const Device& device, format::IdentityDriver& driver) {
+  using Probe = format::IdentityDriver::Probe;
   const DeviceRequest* probe = nullptr;
   const DeviceRequest* reply = nullptr;
   for (const DeviceRequest& request : device.requests) {
@@ -192,27 +166,34 @@ void AddDriverReplies(const Device& device, std::string& service, std::vector<Ma
              (reply == nullptr || request.output.size() > reply->output.size()))
       reply = &request;
   }
-  if (probe != nullptr) service += "Probe=" + ProbeText(probe->status) + "\n";
+  if (probe != nullptr && probe->status == platform::kErrorSuccess) {
+    driver.probe = Probe::kSuccess;
+  } else if (probe != nullptr && probe->status != platform::kErrorMoreData) {
+    driver.probe = Probe::kError;
+    driver.probe_error = probe->status;
+  }
   if (reply != nullptr)
-    files.push_back({"identity-driver/reply.bin", false, reply->output});
-  else if (probe != nullptr && probe->status == platform::kErrorSuccess)
-    files.push_back({"identity-driver/reply.bin", false, probe->output});
+    driver.reply = reply->output;
+  else if (driver.probe == Probe::kSuccess)
+    driver.reply = probe->output;
 }
 
-void AddIdentityDriver(const Recording& recording, std::vector<MachineFile>& files, std::vector<std::string>& notes,
-                       std::set<std::u16string>& existing) {
+// The identity driver's service, its start result and its replies; its device then exists.
+format::IdentityDriver DriverValue(const Recording& recording, std::vector<std::string>& notes,
+                                   std::set<std::u16string>& existing) {
+  format::IdentityDriver driver;
   if (recording.identity_service && recording.identity_service->open == platform::kErrorSuccess) {
-    const std::u16string driver = LowerAscii(fingerprint::kIdentityDriverDeviceName);
-    std::string service = "Service=installed\n";
-    service += "Start=" + std::to_string(recording.identity_service->start.value_or(0)) + "\n";
-    if (const auto found = recording.devices.find(driver); found != recording.devices.end())
-      AddDriverReplies(found->second, service, files);
-    files.push_back({"identity-driver/service.txt", false, TextBytes(service)});
-    existing.insert(driver);
+    const std::u16string device = LowerAscii(fingerprint::kIdentityDriverDeviceName);
+    driver.installed = true;
+    driver.start_result = recording.identity_service->start.value_or(0);
+    if (const auto found = recording.devices.find(device); found != recording.devices.end())
+      TakeDriverReplies(found->second, driver);
+    existing.insert(device);
   } else if (recording.identity_service && recording.identity_service->open != platform::kErrorServiceDoesNotExist) {
     notes.push_back("not kept: opening the identity driver's service failed with error " +
                     std::to_string(recording.identity_service->open) + "; the machine answers 1060");
   }
+  return driver;
 }
 
 // The kind of device the machine makes of a name, as its devices port tells them apart.
@@ -223,50 +204,48 @@ DeviceKind KindOf(std::u16string_view lower, const std::set<std::u16string>& exi
   return existing.count(std::u16string(lower)) != 0 ? DeviceKind::kVolume : DeviceKind::kFixedOnly;
 }
 
-// The replies under devices/NAME/ for one request code of an opened device: the successful
+// The reply under devices/NAME/ for one request code of an opened device: the successful
 // answer, or the failure, unless the machine's files above give either back.
-void AddCodeReplies(const Device& device, std::uint32_t code, DeviceKind kind, bool exists, bool has_identify,
-                    const std::string& folder, std::vector<MachineFile>& replies) {
+void TakeCodeReply(const Device& device, std::uint32_t code, DeviceKind kind, bool exists, bool has_identify,
+                   format::Device& value) {
   const DeviceRequest* success = Succeeded(device, code);
   if (platform::emulated::AnswersFromMachineFiles(kind, code, success != nullptr)) return;
   if (success != nullptr) {
-    replies.push_back({folder + CodeName(code) + ".bin", false, success->output});
+    value.replies[code].bytes = success->output;
     return;
   }
   const auto failed = std::find_if(device.requests.begin(), device.requests.end(),
                                    [&](const DeviceRequest& request) { return request.code == code; });
   if (failed->status != platform::kErrorInvalidFunction ||
       !platform::emulated::AnswersInvalidFunction(exists ? kind : DeviceKind::kFixedOnly, has_identify, code))
-    replies.push_back({folder + CodeName(code) + ".error", false, TextBytes(std::to_string(failed->status) + "\n")});
+    value.replies[code].error = failed->status;
 }
 
-// devices/NAME/: every answer of a device that the files above do not give back: failed opens,
-// fixed replies, errors.
-void AddDeviceReplies(const Recording& recording, const Disks& disks, const std::set<std::u16string>& existing,
-                      std::vector<MachineFile>& files) {
+// devices/: every answer of a device that the files above do not give back: failed opens, fixed
+// replies, errors; and every device that opened where the files above make none.
+format::Devices DeviceValues(const Recording& recording, const format::Disks& disks,
+                             const std::set<std::u16string>& existing) {
+  format::Devices devices;
   for (const auto& [lower, device] : recording.devices) {
-    const std::string folder = "devices/" + ToUtf8(recording.device_names.at(lower)) + "/";
     const bool exists = existing.count(lower) != 0;
-    std::vector<MachineFile> replies;
+    format::Device value{ToUtf8(recording.device_names.at(lower)), std::nullopt, {}};
     const bool opened = std::any_of(device.opens.begin(), device.opens.end(),
                                     [](const DeviceOpen& open) { return open.status == platform::kErrorSuccess; });
     if (!opened) {
       const platform::Status error = device.opens.front().status;
-      if (error != platform::kErrorFileNotFound || exists)
-        replies.push_back({folder + "open.error", false, TextBytes(std::to_string(error) + "\n")});
+      if (error != platform::kErrorFileNotFound || exists) value.open_error = error;
     } else {
       const DeviceKind kind = KindOf(lower, existing);
       const std::optional<std::uint32_t> number = DiskOf(lower);
       const bool has_identify = number && disks.count(*number) != 0 && disks.at(*number).identify.has_value();
       std::set<std::uint32_t> codes;
       for (const DeviceRequest& request : device.requests) codes.insert(request.code);
-      for (const std::uint32_t code : codes) AddCodeReplies(device, code, kind, exists, has_identify, folder, replies);
+      for (const std::uint32_t code : codes) TakeCodeReply(device, code, kind, exists, has_identify, value);
     }
-    if (!replies.empty() || (opened && !exists)) {
-      files.push_back({folder.substr(0, folder.size() - 1), true, {}});
-      for (MachineFile& reply : replies) files.push_back(std::move(reply));
-    }
+    if (value.open_error || !value.replies.empty() || (opened && !exists))
+      devices[format::DeviceKey(value.name)] = std::move(value);
   }
+  return devices;
 }
 
 }  // namespace
@@ -274,17 +253,21 @@ void AddDeviceReplies(const Recording& recording, const Disks& disks, const std:
 std::vector<MachineFile> HardwareFiles(const Recording& recording, std::vector<std::string>& notes) {
   std::vector<MachineFile> files;
   std::set<std::u16string> existing;  // the devices the machine folder makes exist, in lower case
-  const Disks disks = DisksRead(recording, notes);
-  AddDiskFiles(disks, files, existing);
+  const format::Disks disks = DiskValues(DisksRead(recording, notes), existing);
+  files = format::WriteDisks(disks);
   if (recording.system_volume) {
     std::u16string volume = *recording.system_volume;
     if (!volume.empty() && volume.back() == u'\\') volume.pop_back();
-    existing.insert(LowerAscii(DeviceName(volume)));
+    existing.insert(LowerAscii(format::DeviceFolderName(volume)));
   }
-  AddFirmwareTable(recording, files, notes);
-  AddPhysicalMemory(recording, files, notes);
-  AddIdentityDriver(recording, files, notes, existing);
-  AddDeviceReplies(recording, disks, existing, files);
+  format::Firmware firmware;
+  TakeFirmwareTable(recording, firmware, notes);
+  TakePhysicalMemory(recording, firmware, notes);
+  for (MachineFile& file : format::WriteFirmware(firmware)) files.push_back(std::move(file));
+  const format::IdentityDriver driver = DriverValue(recording, notes, existing);
+  for (MachineFile& file : format::WriteIdentityDriver(driver)) files.push_back(std::move(file));
+  for (MachineFile& file : format::WriteDevices(DeviceValues(recording, disks, existing)))
+    files.push_back(std::move(file));
   return files;
 }
 

@@ -5,20 +5,9 @@
 #include <string>
 
 #include "fingerprint/identity_driver_names.h"
+#include "platform/emulated/format/devices.h"
 
 namespace vtx::inspect::capture {
-
-std::u16string DeviceName(std::u16string_view path) {
-  for (const std::u16string_view prefix : {std::u16string_view(u"\\\\.\\"), std::u16string_view(u"\\\\?\\")})
-    if (path.substr(0, prefix.size()) == prefix) {
-      path.remove_prefix(prefix.size());
-      break;
-    }
-  std::u16string name;
-  for (const char16_t c : path)
-    if (c != u':') name += c;
-  return name;
-}
 
 RecordingDevices::RecordingDevices(platform::DevicesPort& inner, Recording& recording)
     : inner_(inner), recording_(recording) {}
@@ -30,7 +19,7 @@ platform::Status RecordingDevices::CreateFileW(const char16_t* path, std::uint32
       inner_.CreateFileW(path, access, share_mode, creation_disposition, flags_and_attributes, device);
   if (path == nullptr) return status;
   const std::lock_guard<std::mutex> guard(lock_);
-  const std::u16string name = DeviceName(path);
+  const std::u16string name = platform::emulated::format::DeviceFolderName(path);
   const std::u16string index = LowerAscii(name);
   recording_.device_names.try_emplace(index, name);
   recording_.devices[index].opens.push_back({access, status});

@@ -11,10 +11,6 @@
 
 namespace vtx::inspect::capture {
 
-// The device name a machine folder files a device path under: without its "\\.\" or "\\?\"
-// and without colons ("\\.\Scsi0:" is "Scsi0").
-std::u16string DeviceName(std::u16string_view path);
-
 // The hardware ports of the module's code while a capture runs. Every call goes to the inner
 // port unchanged; what it answered goes into the recording: each device open and request with
 // its raw reply, the firmware table, the physical memory read, the identity driver's service,

@@ -6,6 +6,8 @@
 
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
+#include "platform/emulated/format/devices.h"
+#include "platform/emulated/format/firmware.h"
 #include "platform/firmware_port.h"
 #include "platform/portable/utf_strings.h"
 #include "recording_hardware.h"
@@ -17,7 +19,6 @@ namespace {
 using platform::portable::ToUtf8;
 
 constexpr char16_t kProgramDataVariable[] = u"ProgramData";
-constexpr std::uint32_t kFirstVersionWithoutPhysicalMemory = 6;
 // A stored value the settings library reads as no number (13), and a store without the property
 // (1168).
 constexpr char kNotANumber[] = "unreadable: the settings library answered 13, the value is no number";
@@ -40,7 +41,7 @@ bool RightsRefused(const Recording& recording) {
   }
   const std::uint32_t major = recording.windows_version.value_or(0) & 0xFF;
   return recording.physical_memory_open == platform::kStatusAccessDenied && major != 0 &&
-         major < kFirstVersionWithoutPhysicalMemory;
+         major < platform::emulated::format::kFirstWindowsMajorWithoutPhysicalMemory;
 }
 
 // The disk number the system volume answered.
@@ -48,7 +49,7 @@ std::optional<std::uint32_t> SystemDisk(const Recording& recording) {
   if (!recording.system_volume) return std::nullopt;
   std::u16string name = *recording.system_volume;
   if (!name.empty() && name.back() == u'\\') name.pop_back();
-  const auto found = recording.devices.find(LowerAscii(DeviceName(name)));
+  const auto found = recording.devices.find(LowerAscii(platform::emulated::format::DeviceFolderName(name)));
   if (found == recording.devices.end()) return std::nullopt;
   for (const DeviceRequest& request : found->second.requests)
     if (request.code == platform::kIoctlStorageGetDeviceNumber && request.status == platform::kErrorSuccess &&

@@ -1,12 +1,13 @@
-#include "platform/emulated/machine_firmware.h"
+#include "platform/emulated/format/firmware.h"
 
 #include <algorithm>
 
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/portable/firmware_table_file.h"
+#include "platform/portable/utf_strings.h"
 
-namespace vtx::platform::emulated {
+namespace vtx::platform::emulated::format {
 
 namespace {
 
@@ -32,9 +33,9 @@ std::optional<std::vector<std::uint8_t>> RsmbFromKernelFiles(MachineFileReader& 
 
 }  // namespace
 
-MachineFirmware MachineFirmware::Load(MachineFileReader& files) {
+Firmware ReadFirmware(MachineFileReader& files) {
   const std::filesystem::path& folder = files.folder();
-  MachineFirmware firmware;
+  Firmware firmware;
   const std::filesystem::path table_file = folder / kFirmwareFolderName / kFirmwareTableFileName;
   if (const auto bytes = files.Read(table_file, portable::kMostFirmwareTableFileBytes)) {
     std::string reason;
@@ -48,8 +49,17 @@ MachineFirmware MachineFirmware::Load(MachineFileReader& files) {
                          "holds both smbios.bin and smbios_entry_point with DMI: a machine has one firmware table");
     firmware.rsmb = std::move(rsmb);
   }
-  firmware.physical_memory = files.Read(folder / kFirmwareFolderName / "physical-memory.bin");
+  firmware.physical_memory = files.Read(folder / kFirmwareFolderName / kPhysicalMemoryFileName);
   return firmware;
+}
+
+FolderEntries WriteFirmware(const Firmware& firmware) {
+  FolderEntries entries;
+  const std::string folder = portable::ToUtf8(kFirmwareFolderName) + "/";
+  if (firmware.rsmb) entries.push_back({folder + portable::ToUtf8(kFirmwareTableFileName), false, *firmware.rsmb});
+  if (firmware.physical_memory)
+    entries.push_back({folder + portable::ToUtf8(kPhysicalMemoryFileName), false, *firmware.physical_memory});
+  return entries;
 }
 
 std::uint64_t PhysicalMemoryEnd(const PhysicalMemoryPieces& pieces) {
@@ -65,4 +75,4 @@ std::vector<std::uint8_t> PhysicalMemoryImage(const PhysicalMemoryPieces& pieces
   return image;
 }
 
-}  // namespace vtx::platform::emulated
+}  // namespace vtx::platform::emulated::format

@@ -1,11 +1,11 @@
-#include "platform/emulated/identify_text.h"
+#include "platform/emulated/format/identify_text.h"
 
 #include <string_view>
 #include <utility>
 
 #include "platform/portable/hex_digits.h"
 
-namespace vtx::platform::emulated {
+namespace vtx::platform::emulated::format {
 namespace {
 
 constexpr std::size_t kWords = kIdentifyBlockSize / 2;
@@ -93,4 +93,4 @@ bool IdentifyBlockLooksByteSwapped(std::span<const std::uint8_t, kIdentifyBlockS
   return block[2 * kIntegrityWord] != kIntegritySignature && block[2 * kIntegrityWord + 1] == kIntegritySignature;
 }
 
-}  // namespace vtx::platform::emulated
+}  // namespace vtx::platform::emulated::format

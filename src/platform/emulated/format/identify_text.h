@@ -9,7 +9,7 @@
 
 #include "platform/device_layouts.h"
 
-namespace vtx::platform::emulated {
+namespace vtx::platform::emulated::format {
 
 using platform::IdentifyBlock;
 using platform::kIdentifyBlockSize;
@@ -31,4 +31,4 @@ std::optional<IdentifyBlock> ParseIdentifyText(std::span<const std::uint8_t> tex
 // checksum word (255), 0xA5, stands in its high byte instead of its low one.
 bool IdentifyBlockLooksByteSwapped(std::span<const std::uint8_t, kIdentifyBlockSize> block);
 
-}  // namespace vtx::platform::emulated
+}  // namespace vtx::platform::emulated::format
