@@ -1,6 +1,5 @@
 #include "platform/emulated/emulated_machine.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <system_error>
@@ -11,56 +10,13 @@
 #include "platform/emulated/machine_links.h"
 #include "platform/emulated/machine_settings.h"
 #include "platform/emulated/machine_text.h"
-#include "platform/emulated/reg_file.h"
-#include "platform/portable/ascii_case.h"
+#include "platform/emulated/format/registry_export.h"
 #include "platform/portable/capture_record.h"
 #include "platform/portable/machine_folder_path.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
 namespace {
-
-void AddExport(MachineFileReader& files, const std::filesystem::path& file, RegistryHive& hive) {
-  if (const auto bytes = files.Read(file)) {
-    if (const std::optional<RegFileError> error = ParseRegFile(*bytes, hive))
-      throw MachineError(file, error->line, error->reason);
-  }
-}
-
-// The exports of registry/, in the byte order of their names, so that of two files that set
-// the same value the later name wins, as importing them one after another would leave it.
-std::vector<std::filesystem::path> RegistryExports(const std::filesystem::path& exports) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(exports, error), end; !error && entry != end; entry.increment(error)) {
-    const std::filesystem::path& path = entry->path();
-    if (!portable::EqualsIgnoringAsciiCase(path.extension().u16string(), kRegistryExportExtension))
-      throw MachineError(path, 0, "is no registry export: the registry folder holds only .reg files");
-    files.push_back(path);
-  }
-  if (error) throw MachineError(exports, 0, "cannot be read: " + error.message());
-  std::sort(files.begin(), files.end(),
-            [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() < b.native(); });
-  return files;
-}
-
-std::shared_ptr<const RegistryHive> LoadRegistry(MachineFileReader& files) {
-  const std::filesystem::path& folder = files.folder();
-  auto hive = std::make_shared<RegistryHive>();
-  const std::filesystem::path file = folder / kRegistryFileName;
-  const std::filesystem::path exports = folder / kRegistryFolderName;
-  std::error_code error;
-  if (std::filesystem::is_directory(exports, error)) {
-    if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
-      throw MachineError(folder, 0, "holds both registry.reg and registry/: keep the registry's exports in one place");
-    for (const std::filesystem::path& each : RegistryExports(exports)) AddExport(files, each, *hive);
-  } else if (std::filesystem::exists(std::filesystem::symlink_status(exports, error))) {
-    throw MachineError(exports, 0, "is no folder: the registry's exports go in a folder of that name");
-  } else {
-    AddExport(files, file, *hive);
-  }
-  return hive;
-}
 
 MachineEnvironment LoadEnvironment(MachineFileReader& files) {
   MachineEnvironment environment;
@@ -108,7 +64,7 @@ const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) 
   if (!std::filesystem::is_directory(folder, error)) throw MachineError(folder, 0, "is not a machine folder");
   // A folder of the machine that is a link (drives -> /) would have the machine list and walk
   // what lies outside; its files would be refused one by one, this says why at once.
-  for (const char16_t* part : {kDrivesFolderName, kRegistryFolderName, kDisksFolderName, kDevicesFolderName,
+  for (const char16_t* part : {kDrivesFolderName, format::kRegistryFolderName, kDisksFolderName, kDevicesFolderName,
                                kFirmwareFolderName, kIdentityDriverFolderName}) {
     if (IsLink(folder / part)) throw MachineError(folder / part, 0, kIsLink);
   }
@@ -150,7 +106,7 @@ EmulatedMachine::EmulatedMachine(MachineFileReader files, const Backends& host)
     : folder_(CheckedCapture(files.folder(), warnings_)),
       environment_(LoadEnvironment(files)),
       drives_(folder_),
-      registry_(LoadRegistry(files)),
+      registry_(files),
       shell_(environment_, drives_, *host.shell),
       processes_(drives_, *host.processes, *host.modules),
       files_(drives_, *host.files),
