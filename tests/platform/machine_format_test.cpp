@@ -9,7 +9,10 @@
 
 #include "folder_entries.h"
 #include "machine_builder.h"
+#include "platform/emulated/format/environment_text.h"
 #include "platform/emulated/format/registry_export.h"
+#include "platform/emulated/format/settings_store.h"
+#include "platform/emulated/format/system_text.h"
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/registry_port.h"
@@ -133,6 +136,74 @@ TEST(MachineFormat, RegistryExportWrittenByHand) {
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].path, "registry.reg");
   EXPECT_EQ(written[0].bytes, utf16);
+}
+
+TEST(MachineFormat, EnvironmentTextsRoundTrip) {
+  const std::u16string long_value = Repeated(u"v", 1 << 20);
+  ExpectRoundTrips<EnvironmentText>(
+      {
+          {"no variables", {}},
+          {"variables in their order, a name twice",
+           {{{u"ProgramData", u"C:\\ProgramData"}, {u"PATH", u"C:\\a;C:\\b"}, {u"programdata", u"D:\\Later"}}}},
+          {"an empty value, '=' and ';' in values, text that is no ASCII",
+           {{{u"EMPTY", u""}, {u"EQUALS", u"a=b=c"}, {u"NOTE", u"x ; not a comment"}, {u"Grüße", u"日本 😀"}}}},
+          {"a megabyte value", {{{u"LONG", long_value}}}},
+      },
+      WriteEnvironmentText, ReadEnvironmentText);
+}
+
+TEST(MachineFormat, SystemTextsRoundTrip) {
+  ExpectRoundTrips<SystemText>(
+      {
+          {"nothing set", {}},
+          {"everything set",
+           {0x1DB10106, true, u"C:\\Windows\\system32", u"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\", 3}},
+          {"Windows XP without rights", {0x0A280105, false, std::nullopt, std::nullopt, std::nullopt}},
+          {"the largest version and disk, a directory that is no ASCII",
+           {0x7FFFFFFF, std::nullopt, u"D:\\Wíndows\\システム", std::nullopt, 0xFFFFFFFF}},
+          {"a version without build, disk 0", {0x00000A0A, std::nullopt, std::nullopt, std::nullopt, 0}},
+      },
+      WriteSystemText, ReadSystemText);
+}
+
+TEST(MachineFormat, SettingsStoresRoundTrip) {
+  ExpectRoundTrips<std::optional<SettingsStore>>(
+      {
+          {"no store", std::nullopt},
+          {"an empty store", SettingsStore{}},
+          {"settings in their order",
+           SettingsStore{{}, {{u"vantorcfg://vantor5/Languages/Engine", u"1031"}, {u"Other", u"-7"}, {u"other", u""}}}},
+          {"comments, text that is no ASCII",
+           SettingsStore{{u"The settings library answered 1168.", u"", u"Grüße"}, {{u"Schlüssel", u"Wert = 日本"}}}},
+      },
+      WriteSettingsStore, ReadSettingsStore);
+}
+
+// Written as a person would: comments, blanks around names and values, CR LF and LF, a name
+// in another case, a UTF-8 byte-order mark.
+TEST(MachineFormat, TextFilesWrittenByHand) {
+  const EnvironmentText environment{{{u"ProgramData", u"C:\\ProgramData"}, {u"TEMP", u"C:\\Temp ; x"}}};
+  EXPECT_TRUE(ReadWritten("environment.txt",
+                          "\xEF\xBB\xBF# variables\r\n ProgramData = C:\\ProgramData\r\n\nTEMP=C:\\Temp ; x",
+                          ReadEnvironmentText) == environment);
+  const SystemText system{0x47BB000A, false, u"C:\\WINDOWS\\System32", std::nullopt, 0x10};
+  EXPECT_TRUE(ReadWritten("system.txt",
+                          "; a Windows 10\nwindowsversion = 10.0.18363\nAdministrator=No\n"
+                          "SystemDirectory=C:\\WINDOWS\\System32\nSystemDisk=0x10\n",
+                          ReadSystemText) == system);
+  const SettingsStore store{{u"engine", u"language"}, {{u"EngineLanguage", u"1031"}}};
+  EXPECT_TRUE(ReadWritten("settings.txt", ";engine\n  # language \nEngineLanguage = 1031\n", ReadSettingsStore) ==
+              store);
+
+  // And the writers' own forms, byte for byte.
+  const auto text_of = [](const FolderEntries& entries) {
+    EXPECT_EQ(entries.size(), 1u);
+    return entries.empty() ? std::string() : std::string(entries[0].bytes.begin(), entries[0].bytes.end());
+  };
+  EXPECT_EQ(text_of(WriteEnvironmentText(environment)), "ProgramData=C:\\ProgramData\nTEMP=C:\\Temp ; x\n");
+  EXPECT_EQ(text_of(WriteSystemText(system)),
+            "WindowsVersion=10.0.18363\nAdministrator=no\nSystemDirectory=C:\\WINDOWS\\System32\nSystemDisk=16\n");
+  EXPECT_EQ(text_of(WriteSettingsStore(store)), "; engine\n; language\nEngineLanguage=1031\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "folder_entries.h"
+#include "platform/emulated/format/environment_text.h"
 #include "platform/emulated/format/registry_export.h"
 #include "platform/portable/utf_strings.h"
 #include "platform/registry_port.h"
@@ -66,7 +67,7 @@ MachineBuilder& MachineBuilder::RegistryLines(std::string_view lines) {
 }
 
 MachineBuilder& MachineBuilder::Environment(std::string_view name, std::string_view value) {
-  environment_ += std::string(name) + "=" + std::string(value) + "\n";
+  environment_.variables.push_back({ToUtf16(name), ToUtf16(value)});
   return *this;
 }
 
@@ -133,7 +134,7 @@ std::unique_ptr<platform::emulated::EmulatedMachine> MachineBuilder::Load() {
     entries.front().bytes.insert(entries.front().bytes.end(), lines.begin(), lines.end());
   }
   WriteFolderEntries(folder(), entries);
-  WriteBytes(folder() / "environment.txt", environment_);
+  WriteFolderEntries(folder(), format::WriteEnvironmentText(environment_));
   return std::make_unique<platform::emulated::EmulatedMachine>(folder());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/emulated/emulated_machine.h"
+#include "platform/emulated/format/environment_text.h"
 #include "platform/emulated/format/registry_export.h"
 #include "temp_folder.h"
 
@@ -65,7 +66,7 @@ class MachineBuilder {
   TempFolder folder_;
   platform::emulated::format::RegistryExport registry_;
   std::string registry_lines_;
-  std::string environment_;
+  platform::emulated::format::EnvironmentText environment_;
 };
 
 // The UTF-16 little-endian bytes of a UTF-8 text, with `nul_units` NULs after it.

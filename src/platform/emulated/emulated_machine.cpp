@@ -8,8 +8,7 @@
 #include "platform/emulated/capture_check.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_links.h"
-#include "platform/emulated/machine_settings.h"
-#include "platform/emulated/machine_text.h"
+#include "platform/emulated/format/settings_store.h"
 #include "platform/emulated/format/registry_export.h"
 #include "platform/portable/capture_record.h"
 #include "platform/portable/machine_folder_path.h"
@@ -17,36 +16,6 @@
 
 namespace vtx::platform::emulated {
 namespace {
-
-MachineEnvironment LoadEnvironment(MachineFileReader& files) {
-  MachineEnvironment environment;
-  const std::filesystem::path file = files.folder() / kEnvironmentFileName;
-  if (const auto bytes = files.Read(file)) {
-    if (const std::optional<EnvironmentFileError> error = environment.Parse(*bytes))
-      throw MachineError(file, error->line, error->reason);
-  }
-  return environment;
-}
-
-// The settings store is the stand-in settings library's to read, on every call; the machine
-// only makes sure that it is a regular file of settings by the rule of the machine's text files,
-// so that a mistake there is named when the machine loads instead of reading as a missing
-// store or a missing setting.
-void CheckSettingsStore(MachineFileReader& files) {
-  const std::filesystem::path file = files.folder() / kSettingsStoreFileName;
-  const auto bytes = files.Read(file);
-  if (!bytes) return;
-  // The settings library reads UTF-8 alone: in a UTF-16 store it would find no setting, and the
-  // module would fall back to its defaults without a word.
-  if (bytes->size() >= 2 &&
-      (((*bytes)[0] == 0xFF && (*bytes)[1] == 0xFE) || ((*bytes)[0] == 0xFE && (*bytes)[1] == 0xFF)))
-    throw MachineError(file, 0,
-                       "is UTF-16 text, which the settings library cannot read; write the settings store in UTF-8");
-  std::string reason;
-  const std::optional<std::u16string> text = DecodeMachineText(*bytes, reason);
-  if (!text) throw MachineError(file, 0, reason);
-  ReadSettingLines(file, *text, [](std::size_t, std::u16string_view, std::u16string_view) {});
-}
 
 // The look at the names below the drives stops at these: a machine's drives hold the few files
 // the module reads (a capture holds nothing else), not a copy of a disk, and the look must end
@@ -104,7 +73,7 @@ EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Back
 
 EmulatedMachine::EmulatedMachine(MachineFileReader files, const Backends& host)
     : folder_(CheckedCapture(files.folder(), warnings_)),
-      environment_(LoadEnvironment(files)),
+      environment_(MachineEnvironment::Load(files)),
       drives_(folder_),
       registry_(files),
       shell_(environment_, drives_, *host.shell),
@@ -120,7 +89,9 @@ EmulatedMachine::EmulatedMachine(MachineFileReader files, const Backends& host)
       firmware_port_(system_, firmware_),
       services_(driver_),
       backends_(host) {
-  CheckSettingsStore(files);
+  // The settings store is the stand-in settings library's to read, on every call; reading it
+  // here names a mistake in it when the machine loads.
+  format::ReadSettingsStore(files);
   backends_.registry = &registry_;
   backends_.shell = &shell_;
   backends_.processes = &processes_;

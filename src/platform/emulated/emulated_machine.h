@@ -26,9 +26,6 @@
 
 namespace vtx::platform::emulated {
 
-// The files of a machine folder (docs/machine.md describes them).
-inline constexpr char16_t kEnvironmentFileName[] = u"environment.txt";
-
 // The environment setting that names the machine folder of a build with emulation.
 inline constexpr char kMachineSetting[] = "GAMIFICATION_MACHINE";
 
