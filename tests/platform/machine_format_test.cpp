@@ -148,6 +148,7 @@ TEST(MachineFormat, EnvironmentTextsRoundTrip) {
           {"an empty value, '=' and ';' in values, text that is no ASCII",
            {{{u"EMPTY", u""}, {u"EQUALS", u"a=b=c"}, {u"NOTE", u"x ; not a comment"}, {u"Grüße", u"日本 😀"}}}},
           {"a megabyte value", {{{u"LONG", long_value}}}},
+          {"a first name that starts with a byte-order mark", {{{u"\uFEFFX", u"1"}}}},
       },
       WriteEnvironmentText, ReadEnvironmentText);
 }

@@ -35,10 +35,10 @@ EnvironmentText ReadEnvironmentText(MachineFileReader& files) {
 
 FolderEntries WriteEnvironmentText(const EnvironmentText& environment) {
   if (environment.variables.empty()) return {};
-  std::string text;
+  std::u16string text;
   for (const EnvironmentVariable& variable : environment.variables)
-    text += portable::ToUtf8(variable.name) + "=" + portable::ToUtf8(variable.value) + "\n";
-  return {{portable::ToUtf8(kEnvironmentFileName), false, {text.begin(), text.end()}}};
+    text += variable.name + u"=" + variable.value + u"\n";
+  return {{portable::ToUtf8(kEnvironmentFileName), false, EncodeMachineText(text)}};
 }
 
 }  // namespace vtx::platform::emulated::format

@@ -43,8 +43,9 @@ std::optional<EnvironmentFileError> ParseEnvironmentText(std::span<const std::ui
 // The machine's environment.txt; none without the file. A malformed one throws MachineError.
 EnvironmentText ReadEnvironmentText(MachineFileReader& files);
 
-// environment.txt in UTF-8, lines ending in a line feed; no entry without variables. A name
-// holding "=", blanks around a name or a value, and line ends cannot be written.
+// environment.txt in UTF-8 (EncodeMachineText), lines ending in a line feed; no entry without
+// variables. A name holding "=" or starting with ";" or "#", blanks around a name or a value,
+// line ends and lone surrogates cannot be written.
 FolderEntries WriteEnvironmentText(const EnvironmentText& environment);
 
 }  // namespace vtx::platform::emulated::format

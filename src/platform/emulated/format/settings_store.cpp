@@ -46,11 +46,10 @@ std::optional<SettingsStore> ReadSettingsStore(MachineFileReader& files) {
 
 FolderEntries WriteSettingsStore(const std::optional<SettingsStore>& store) {
   if (!store) return {};
-  std::string text;
-  for (const std::u16string& comment : store->comments) text += "; " + portable::ToUtf8(comment) + "\n";
-  for (const StoreSetting& setting : store->settings)
-    text += portable::ToUtf8(setting.name) + "=" + portable::ToUtf8(setting.value) + "\n";
-  return {{kSettingsStoreFileName, false, {text.begin(), text.end()}}};
+  std::u16string text;
+  for (const std::u16string& comment : store->comments) text += u"; " + comment + u"\n";
+  for (const StoreSetting& setting : store->settings) text += setting.name + u"=" + setting.value + u"\n";
+  return {{kSettingsStoreFileName, false, EncodeMachineText(text)}};
 }
 
 }  // namespace vtx::platform::emulated::format

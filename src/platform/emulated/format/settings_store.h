@@ -37,9 +37,10 @@ struct SettingsStore {
 // when the machine loads instead of reading as a missing store or a missing setting.
 std::optional<SettingsStore> ReadSettingsStore(MachineFileReader& files);
 
-// settings.txt in UTF-8: the comments first, each as "; TEXT", then the settings, lines ending
-// in a line feed; no entry for no store. Blanks around a name, a value or a comment, a name
-// holding "=", and line ends cannot be written.
+// settings.txt in UTF-8 (EncodeMachineText): the comments first, each as "; TEXT", then the
+// settings, lines ending in a line feed; no entry for no store. Blanks around a name, a value or
+// a comment, a name holding "=" or starting with ";" or "#", line ends and lone surrogates
+// cannot be written.
 FolderEntries WriteSettingsStore(const std::optional<SettingsStore>& store);
 
 }  // namespace vtx::platform::emulated::format
