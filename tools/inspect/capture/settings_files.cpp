@@ -64,12 +64,6 @@ std::optional<std::uint32_t> SystemDisk(const Recording& recording) {
   return std::nullopt;
 }
 
-}  // namespace
-
-Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-namespace {
-
 format::EnvironmentText Environment(const Recording& recording, std::vector<std::string>& notes) {
   auto environment = recording.environment;
   const std::u16string program_data = LowerAscii(kProgramDataVariable);
@@ -121,6 +115,8 @@ format::SystemText System(const Recording& recording, std::vector<std::string>& 
 }
 
 }  // namespace
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 std::vector<MachineFile> SettingsFiles(const Recording& recording, std::vector<std::string>& notes) {
   std::vector<MachineFile> files;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/emulated/machine_error.h"
@@ -396,19 +397,19 @@ std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, Re
 std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, RegistryHive& hive) {
   RegistryExport exports;
   std::optional<RegFileError> error = ParseRegFile(bytes, exports);
-  AddToHive(exports, hive);
+  AddToHive(std::move(exports), hive);
   return error;
 }
 
-void AddToHive(const RegistryExport& exports, RegistryHive& hive) {
-  for (const RegistryExportKey& key : exports.keys) {
+void AddToHive(RegistryExport exports, RegistryHive& hive) {
+  for (RegistryExportKey& key : exports.keys) {
     std::string reason;
     const std::optional<KeyPlace> place = PlaceOfKey(key.path, reason);
     if (!place) throw std::invalid_argument(reason);
     RegistryKeyNode* node = &hive.Root(place->root.root);
     for (const std::u16string& name : place->root.prefix) node = &node->Subkey(name);
     for (const std::u16string_view name : place->names) node = &node->Subkey(name);
-    for (const RegistryExportValue& value : key.values) node->SetValue(value.name, {value.type, value.data});
+    for (RegistryExportValue& value : key.values) node->SetValue(value.name, {value.type, std::move(value.data)});
   }
 }
 

@@ -69,9 +69,10 @@ std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, Re
 // The same, adding the keys and values to `hive` (key and value names keep no case there).
 std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, RegistryHive& hive);
 
-// Puts every key and value of `exports` into `hive`, in order. A key path ParseRegFile would
-// refuse throws std::invalid_argument.
-void AddToHive(const RegistryExport& exports, RegistryHive& hive);
+// Moves every key and value of `exports` into `hive`, in order (taken by value, so that the
+// machine's exports are not held twice). A key path ParseRegFile would refuse throws
+// std::invalid_argument.
+void AddToHive(RegistryExport exports, RegistryHive& hive);
 
 // The machine's exports: registry.reg, or the files of registry/ one after another (nothing
 // when neither exists). A malformed export, a folder holding anything but .reg files, both
