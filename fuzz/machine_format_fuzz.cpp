@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "fuzz_check.h"
 #include "platform/emulated/format/environment_text.h"
@@ -23,14 +24,30 @@ namespace emulated = vtx::platform::emulated;
 namespace format = emulated::format;
 namespace fs = std::filesystem;
 
-// A folder of its own for the run, emptied before each input.
-const fs::path& Folder() {
-  static const fs::path folder = [] {
+// A folder of its own for the run, emptied before each input and removed when the run ends.
+class RunFolder {
+ public:
+  RunFolder() {
     std::string name = (fs::temp_directory_path() / "machine_format_fuzz.XXXXXX").string();
     FUZZ_CHECK(::mkdtemp(name.data()) != nullptr);
-    return fs::path(name);
-  }();
-  return folder;
+    path_ = name;
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+  ~RunFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& Folder() {
+  static const RunFolder folder;
+  return folder.path();
 }
 
 void Put(const fs::path& folder, const format::FolderEntries& entries) {
