@@ -5,7 +5,7 @@
 
 #include "fuzz_check.h"
 #include "platform/emulated/machine_text.h"
-#include "platform/emulated/reg_file.h"
+#include "platform/emulated/format/registry_export.h"
 #include "platform/emulated/registry_hive.h"
 
 namespace emulated = vtx::platform::emulated;
@@ -13,7 +13,7 @@ namespace emulated = vtx::platform::emulated;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto bytes = vtx::fuzz::Bytes(data, size);
   emulated::RegistryHive hive;
-  const auto error = emulated::ParseRegFile(bytes, hive);
+  const auto error = emulated::format::ParseRegFile(bytes, hive);
 
   std::string reason;
   const auto text = emulated::DecodeMachineText(bytes, reason);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (utf16) return 0;
   const std::string wide = vtx::fuzz::Utf16Bytes(*text, false);
   emulated::RegistryHive wide_hive;
-  const auto wide_error = emulated::ParseRegFile(vtx::fuzz::Bytes(wide), wide_hive);
+  const auto wide_error = emulated::format::ParseRegFile(vtx::fuzz::Bytes(wide), wide_hive);
   FUZZ_CHECK(error.has_value() == wide_error.has_value());
   if (error) {
     FUZZ_CHECK(error->line == wide_error->line);

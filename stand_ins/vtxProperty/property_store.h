@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/emulated/machine_settings.h"
+#include "platform/emulated/format/settings_store.h"
 
 namespace vtx::settings::stand_in {
 
 // The store's file name inside the machine folder.
-inline constexpr const char* kStoreFileName = platform::emulated::kSettingsStoreFileName;
+inline constexpr const char* kStoreFileName = platform::emulated::format::kSettingsStoreFileName;
 // The environment setting that names the machine folder, shared with the host's --machine.
 inline constexpr char kMachineSetting[] = "GAMIFICATION_MACHINE";
 

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "machine_builder.h"
-#include "platform/emulated/reg_file.h"
+#include "platform/emulated/format/registry_export.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
 namespace {
+
+using format::ParseRegFile;
 
 // Reads a REG_SZ value's text through the port, or "-" with nothing found.
 std::u16string TextAt(RegistryPort& registry, RegistryKey root, const char16_t* subkey, std::uint32_t view,

@@ -1,4 +1,4 @@
-#include "platform/emulated/reg_file.h"
+#include "platform/emulated/format/registry_export.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 namespace vtx::platform::emulated {
 namespace {
+
+using format::ParseRegFile;
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -1,12 +1,14 @@
 #include "machine_builder.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/emulated/reg_file.h"
+#include "folder_entries.h"
+#include "platform/emulated/format/environment_text.h"
+#include "platform/emulated/format/registry_export.h"
 #include "platform/portable/utf_strings.h"
+#include "platform/registry_port.h"
 #include "test_binaries.h"
 
 namespace vtx::test {
@@ -15,28 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::portable::ToUtf16;
 using platform::portable::ToUtf8;
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '\\' || c == '"') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char byte[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(byte, sizeof byte, "%02x", bytes[i]);
-    if (i != 0) text += ',';
-    // Long lists continue on the next line, as the registry editor writes them.
-    if (i != 0 && i % 24 == 0) text += "\\\r\n  ";
-    text += byte;
-  }
-  return text;
-}
+namespace format = platform::emulated::format;
 
 void WriteBytes(const fs::path& file, std::string_view bytes) {
   fs::create_directories(file.parent_path());
@@ -57,50 +38,36 @@ std::vector<std::uint8_t> Utf16Bytes(std::string_view text, int nul_units) {
   return bytes;
 }
 
-MachineBuilder::MachineBuilder()
-    : folder_("machine"), registry_(ToUtf8(platform::emulated::kRegFileHeader) + "\r\n\r\n") {}
-
-void MachineBuilder::AddValueLine(std::string_view key, std::string line) {
-  registry_ += '[';
-  registry_ += key;
-  registry_ += "]\r\n";
-  registry_ += line;
-  registry_ += "\r\n\r\n";
-}
-
-MachineBuilder& MachineBuilder::String(std::string_view key, std::string_view name, std::string_view value) {
-  AddValueLine(key, Quoted(name) + "=" + Quoted(value));
-  return *this;
-}
-
-MachineBuilder& MachineBuilder::ExpandString(std::string_view key, std::string_view name, std::string_view value) {
-  AddValueLine(key, Quoted(name) + "=hex(2):" + HexBytes(Utf16Bytes(value)));
-  return *this;
-}
-
-MachineBuilder& MachineBuilder::Dword(std::string_view key, std::string_view name, std::uint32_t value) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(value));
-  AddValueLine(key, Quoted(name) + "=dword:" + digits);
-  return *this;
-}
+MachineBuilder::MachineBuilder() : folder_("machine") {}
 
 MachineBuilder& MachineBuilder::Value(std::string_view key, std::string_view name, std::uint32_t type,
                                       const std::vector<std::uint8_t>& bytes) {
-  char type_digits[16];
-  std::snprintf(type_digits, sizeof type_digits, "%x", static_cast<unsigned>(type));
-  AddValueLine(key, Quoted(name) + "=hex(" + type_digits + "):" + HexBytes(bytes));
+  registry_.keys.push_back({ToUtf16(key), {{ToUtf16(name), type, bytes}}});
   return *this;
 }
 
+MachineBuilder& MachineBuilder::String(std::string_view key, std::string_view name, std::string_view value) {
+  return Value(key, name, platform::kRegSz, Utf16Bytes(value));
+}
+
+MachineBuilder& MachineBuilder::ExpandString(std::string_view key, std::string_view name, std::string_view value) {
+  return Value(key, name, platform::kRegExpandSz, Utf16Bytes(value));
+}
+
+MachineBuilder& MachineBuilder::Dword(std::string_view key, std::string_view name, std::uint32_t value) {
+  return Value(key, name, platform::kRegDword,
+               {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
+}
+
 MachineBuilder& MachineBuilder::RegistryLines(std::string_view lines) {
-  registry_ += lines;
-  registry_ += "\r\n";
+  registry_lines_ += lines;
+  registry_lines_ += "\r\n";
   return *this;
 }
 
 MachineBuilder& MachineBuilder::Environment(std::string_view name, std::string_view value) {
-  environment_ += std::string(name) + "=" + std::string(value) + "\n";
+  environment_.variables.push_back({ToUtf16(name), ToUtf16(value)});
   return *this;
 }
 
@@ -159,13 +126,15 @@ int MachineBuilder::InstallerRuns(std::string_view setup_folder) const {
 }
 
 std::unique_ptr<platform::emulated::EmulatedMachine> MachineBuilder::Load() {
-  std::string utf16 = "\xFF\xFE";
-  for (char16_t unit : ToUtf16(registry_)) {
-    utf16 += static_cast<char>(unit & 0xFF);
-    utf16 += static_cast<char>(unit >> 8);
+  format::FolderEntries entries = format::WriteRegistry(registry_);
+  if (!registry_lines_.empty()) {
+    // The lines as they are, below the writer's keys (or below the header alone).
+    if (entries.empty()) entries = format::WriteRegistry({{{u"HKEY_LOCAL_MACHINE", {}}}});
+    const std::vector<std::uint8_t> lines = Utf16Bytes("\r\n" + registry_lines_, 0);
+    entries.front().bytes.insert(entries.front().bytes.end(), lines.begin(), lines.end());
   }
-  WriteBytes(folder() / "registry.reg", utf16);
-  WriteBytes(folder() / "environment.txt", environment_);
+  WriteFolderEntries(folder(), entries);
+  WriteFolderEntries(folder(), format::WriteEnvironmentText(environment_));
   return std::make_unique<platform::emulated::EmulatedMachine>(folder());
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/emulated/emulated_machine.h"
+#include "platform/emulated/format/environment_text.h"
+#include "platform/emulated/format/registry_export.h"
 #include "temp_folder.h"
 
 namespace vtx::test {
@@ -54,18 +56,17 @@ class MachineBuilder {
   // How often the installer of `setup_folder` was started.
   [[nodiscard]] int InstallerRuns(std::string_view setup_folder) const;
 
-  // Writes registry.reg (UTF-16 with its byte-order mark, as the registry editor exports) and
-  // environment.txt, and loads the machine.
+  // Writes registry.reg (through the machine format's writer) and environment.txt, and loads
+  // the machine.
   std::unique_ptr<platform::emulated::EmulatedMachine> Load();
 
   [[nodiscard]] const std::filesystem::path& folder() const { return folder_.path(); }
 
  private:
-  void AddValueLine(std::string_view key, std::string line);
-
   TempFolder folder_;
-  std::string registry_;
-  std::string environment_;
+  platform::emulated::format::RegistryExport registry_;
+  std::string registry_lines_;
+  platform::emulated::format::EnvironmentText environment_;
 };
 
 // The UTF-16 little-endian bytes of a UTF-8 text, with `nul_units` NULs after it.

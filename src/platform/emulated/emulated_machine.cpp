@@ -1,6 +1,5 @@
 #include "platform/emulated/emulated_machine.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <system_error>
@@ -9,88 +8,14 @@
 #include "platform/emulated/capture_check.h"
 #include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_links.h"
-#include "platform/emulated/machine_settings.h"
-#include "platform/emulated/machine_text.h"
-#include "platform/emulated/reg_file.h"
-#include "platform/portable/ascii_case.h"
+#include "platform/emulated/format/registry_export.h"
+#include "platform/emulated/format/settings_store.h"
 #include "platform/portable/capture_record.h"
 #include "platform/portable/machine_folder_path.h"
 #include "platform/portable/utf_strings.h"
 
 namespace vtx::platform::emulated {
 namespace {
-
-void AddExport(MachineFileReader& files, const std::filesystem::path& file, RegistryHive& hive) {
-  if (const auto bytes = files.Read(file)) {
-    if (const std::optional<RegFileError> error = ParseRegFile(*bytes, hive))
-      throw MachineError(file, error->line, error->reason);
-  }
-}
-
-// The exports of registry/, in the byte order of their names, so that of two files that set
-// the same value the later name wins, as importing them one after another would leave it.
-std::vector<std::filesystem::path> RegistryExports(const std::filesystem::path& exports) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(exports, error), end; !error && entry != end; entry.increment(error)) {
-    const std::filesystem::path& path = entry->path();
-    if (!portable::EqualsIgnoringAsciiCase(path.extension().u16string(), kRegistryExportExtension))
-      throw MachineError(path, 0, "is no registry export: the registry folder holds only .reg files");
-    files.push_back(path);
-  }
-  if (error) throw MachineError(exports, 0, "cannot be read: " + error.message());
-  std::sort(files.begin(), files.end(),
-            [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() < b.native(); });
-  return files;
-}
-
-std::shared_ptr<const RegistryHive> LoadRegistry(MachineFileReader& files) {
-  const std::filesystem::path& folder = files.folder();
-  auto hive = std::make_shared<RegistryHive>();
-  const std::filesystem::path file = folder / kRegistryFileName;
-  const std::filesystem::path exports = folder / kRegistryFolderName;
-  std::error_code error;
-  if (std::filesystem::is_directory(exports, error)) {
-    if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
-      throw MachineError(folder, 0, "holds both registry.reg and registry/: keep the registry's exports in one place");
-    for (const std::filesystem::path& each : RegistryExports(exports)) AddExport(files, each, *hive);
-  } else if (std::filesystem::exists(std::filesystem::symlink_status(exports, error))) {
-    throw MachineError(exports, 0, "is no folder: the registry's exports go in a folder of that name");
-  } else {
-    AddExport(files, file, *hive);
-  }
-  return hive;
-}
-
-MachineEnvironment LoadEnvironment(MachineFileReader& files) {
-  MachineEnvironment environment;
-  const std::filesystem::path file = files.folder() / kEnvironmentFileName;
-  if (const auto bytes = files.Read(file)) {
-    if (const std::optional<EnvironmentFileError> error = environment.Parse(*bytes))
-      throw MachineError(file, error->line, error->reason);
-  }
-  return environment;
-}
-
-// The settings store is the stand-in settings library's to read, on every call; the machine
-// only makes sure that it is a regular file of settings by the rule of the machine's text files,
-// so that a mistake there is named when the machine loads instead of reading as a missing
-// store or a missing setting.
-void CheckSettingsStore(MachineFileReader& files) {
-  const std::filesystem::path file = files.folder() / kSettingsStoreFileName;
-  const auto bytes = files.Read(file);
-  if (!bytes) return;
-  // The settings library reads UTF-8 alone: in a UTF-16 store it would find no setting, and the
-  // module would fall back to its defaults without a word.
-  if (bytes->size() >= 2 &&
-      (((*bytes)[0] == 0xFF && (*bytes)[1] == 0xFE) || ((*bytes)[0] == 0xFE && (*bytes)[1] == 0xFF)))
-    throw MachineError(file, 0,
-                       "is UTF-16 text, which the settings library cannot read; write the settings store in UTF-8");
-  std::string reason;
-  const std::optional<std::u16string> text = DecodeMachineText(*bytes, reason);
-  if (!text) throw MachineError(file, 0, reason);
-  ReadSettingLines(file, *text, [](std::size_t, std::u16string_view, std::u16string_view) {});
-}
 
 // The look at the names below the drives stops at these: a machine's drives hold the few files
 // the module reads (a capture holds nothing else), not a copy of a disk, and the look must end
@@ -108,8 +33,9 @@ const std::filesystem::path& CheckedFolder(const std::filesystem::path& folder) 
   if (!std::filesystem::is_directory(folder, error)) throw MachineError(folder, 0, "is not a machine folder");
   // A folder of the machine that is a link (drives -> /) would have the machine list and walk
   // what lies outside; its files would be refused one by one, this says why at once.
-  for (const char16_t* part : {kDrivesFolderName, kRegistryFolderName, format::kDisksFolderName, format::kDevicesFolderName,
-                               format::kFirmwareFolderName, format::kIdentityDriverFolderName}) {
+  for (const char16_t* part : {kDrivesFolderName, format::kRegistryFolderName, format::kDisksFolderName,
+                               format::kDevicesFolderName, format::kFirmwareFolderName,
+                               format::kIdentityDriverFolderName}) {
     if (IsLink(folder / part)) throw MachineError(folder / part, 0, kIsLink);
   }
 #ifndef _WIN32
@@ -148,9 +74,9 @@ EmulatedMachine::EmulatedMachine(const std::filesystem::path& folder, const Back
 
 EmulatedMachine::EmulatedMachine(MachineFileReader files, const Backends& host)
     : folder_(CheckedCapture(files.folder(), warnings_)),
-      environment_(LoadEnvironment(files)),
+      environment_(MachineEnvironment::Load(files)),
       drives_(folder_),
-      registry_(LoadRegistry(files)),
+      registry_(files),
       shell_(environment_, drives_, *host.shell),
       processes_(drives_, *host.processes, *host.modules),
       files_(drives_, *host.files),
@@ -164,7 +90,9 @@ EmulatedMachine::EmulatedMachine(MachineFileReader files, const Backends& host)
       firmware_port_(system_, firmware_),
       services_(driver_),
       backends_(host) {
-  CheckSettingsStore(files);
+  // The settings store is the stand-in settings library's to read, on every call; reading it
+  // here names a mistake in it when the machine loads.
+  format::ReadSettingsStore(files);
   backends_.registry = &registry_;
   backends_.shell = &shell_;
   backends_.processes = &processes_;

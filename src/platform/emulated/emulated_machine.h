@@ -24,13 +24,6 @@
 
 namespace vtx::platform::emulated {
 
-// The files of a machine folder (docs/machine.md describes them).
-inline constexpr char16_t kRegistryFileName[] = u"registry.reg";
-// Instead of registry.reg: a folder of exports, read in the order of their names.
-inline constexpr char16_t kRegistryFolderName[] = u"registry";
-inline constexpr char16_t kRegistryExportExtension[] = u".reg";
-inline constexpr char16_t kEnvironmentFileName[] = u"environment.txt";
-
 // The environment setting that names the machine folder of a build with emulation.
 inline constexpr char kMachineSetting[] = "GAMIFICATION_MACHINE";
 

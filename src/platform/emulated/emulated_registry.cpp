@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/emulated/format/registry_export.h"
 #include "platform/portable/ascii_case.h"
 #include "platform/portable/utf_strings.h"
 
@@ -83,6 +84,19 @@ const RegistryKeyNode* Descend(const RegistryKeyNode* node, const std::vector<st
 
 EmulatedRegistry::EmulatedRegistry(std::shared_ptr<const RegistryHive> hive, Process process)
     : hive_(std::move(hive)), process_(process) {}
+
+namespace {
+
+std::shared_ptr<const RegistryHive> HiveOfMachine(MachineFileReader& files) {
+  auto hive = std::make_shared<RegistryHive>();
+  format::AddToHive(format::ReadRegistry(files), *hive);
+  return hive;
+}
+
+}  // namespace
+
+EmulatedRegistry::EmulatedRegistry(MachineFileReader& files, Process process)
+    : EmulatedRegistry(HiveOfMachine(files), process) {}
 
 EmulatedRegistry::~EmulatedRegistry() {
   for (OpenKey* key : open_keys_) delete key;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/emulated/machine_file.h"
 #include "platform/emulated/registry_hive.h"
 #include "platform/registry_port.h"
 
@@ -29,6 +30,9 @@ class EmulatedRegistry final : public RegistryPort {
   static constexpr Process kThisProcess = sizeof(void*) == 4 ? Process::k32Bit : Process::k64Bit;
 
   explicit EmulatedRegistry(std::shared_ptr<const RegistryHive> hive, Process process = kThisProcess);
+  // The registry of the machine's exports (format/registry_export.h); a malformed one throws
+  // MachineError.
+  explicit EmulatedRegistry(MachineFileReader& files, Process process = kThisProcess);
   ~EmulatedRegistry() override;
 
   Status RegOpenKeyExW(RegistryKey parent, const char16_t* subkey, std::uint32_t options, std::uint32_t access,

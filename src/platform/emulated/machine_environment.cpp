@@ -1,25 +1,24 @@
 #include "platform/emulated/machine_environment.h"
 
-#include "platform/emulated/machine_text.h"
 #include "platform/portable/ascii_case.h"
-#include "platform/portable/key_value_line.h"
 
 namespace vtx::platform::emulated {
 
-std::optional<EnvironmentFileError> MachineEnvironment::Parse(std::span<const std::uint8_t> bytes) {
-  std::string reason;
-  const std::optional<std::u16string> text = DecodeMachineText(bytes, reason);
-  if (!text) return EnvironmentFileError{1, reason};
-  const std::vector<std::u16string_view> lines = SplitLines(*text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const portable::KeyValueLine<char16_t> variable = portable::ReadKeyValueLine(lines[i]);
-    if (variable.kind == portable::KeyValueLineKind::kComment) continue;
-    if (variable.kind == portable::KeyValueLineKind::kNoEquals)
-      return EnvironmentFileError{i + 1, "expected NAME=value"};
-    if (variable.name.empty()) return EnvironmentFileError{i + 1, "a variable without a name"};
-    Set(variable.name, variable.value);
-  }
-  return std::nullopt;
+MachineEnvironment MachineEnvironment::Load(MachineFileReader& files) {
+  MachineEnvironment environment;
+  environment.Add(format::ReadEnvironmentText(files));
+  return environment;
+}
+
+std::optional<format::EnvironmentFileError> MachineEnvironment::Parse(std::span<const std::uint8_t> bytes) {
+  format::EnvironmentText text;
+  std::optional<format::EnvironmentFileError> error = format::ParseEnvironmentText(bytes, text);
+  if (!error) Add(text);
+  return error;
+}
+
+void MachineEnvironment::Add(const format::EnvironmentText& text) {
+  for (const format::EnvironmentVariable& variable : text.variables) Set(variable.name, variable.value);
 }
 
 void MachineEnvironment::Set(std::u16string_view name, std::u16string_view value) {

@@ -7,27 +7,28 @@
 #include <string>
 #include <string_view>
 
+#include "platform/emulated/format/environment_text.h"
+#include "platform/emulated/machine_file.h"
+
 namespace vtx::platform::emulated {
 
-struct EnvironmentFileError {
-  std::size_t line = 0;
-  std::string reason;
-};
-
-// The environment variables of an emulated machine: exactly those its environment file lists,
-// names compared without regard to ASCII case.
+// The environment variables of an emulated machine: exactly those its environment file lists
+// (format/environment_text.h), names compared without regard to ASCII case.
 class MachineEnvironment {
  public:
-  // The file: one NAME=value per line by the key=value rule of the machine's text files
-  // (platform/portable/key_value_line.h: blanks around name and value dropped, blank lines and
-  // lines starting with ";" or "#" ignored); a later line for a name replaces an earlier one.
-  // UTF-8 or UTF-16 little-endian with its byte-order mark.
-  std::optional<EnvironmentFileError> Parse(std::span<const std::uint8_t> bytes);
+  // The machine's environment.txt; a malformed one throws MachineError.
+  static MachineEnvironment Load(MachineFileReader& files);
+
+  // Adds the variables of an environment file's bytes; a later line for a name replaces an
+  // earlier one.
+  std::optional<format::EnvironmentFileError> Parse(std::span<const std::uint8_t> bytes);
 
   void Set(std::u16string_view name, std::u16string_view value);
   [[nodiscard]] std::optional<std::u16string> Find(std::u16string_view name) const;
 
  private:
+  void Add(const format::EnvironmentText& text);
+
   std::map<std::u16string, std::u16string> variables_;  // by folded name
 };
 

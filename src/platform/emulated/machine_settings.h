@@ -14,10 +14,6 @@
 
 namespace vtx::platform::emulated {
 
-// The product's settings store in the machine folder, read by the stand-in settings library
-// (docs/settings_library.md); the machine checks it by the rule of its text files when it loads.
-inline constexpr char kSettingsStoreFileName[] = "settings.txt";
-
 // The settings of a machine text file, by the key=value rule of every such file
 // (platform/portable/key_value_line.h): `each` gets the line number, name and value of each
 // setting in order. A line without '=' or with an empty name throws MachineError with the file

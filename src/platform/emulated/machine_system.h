@@ -9,10 +9,9 @@
 
 namespace vtx::platform::emulated {
 
-inline constexpr char16_t kSystemFileName[] = u"system.txt";
-
-// system.txt: the Windows version the machine reports, whether the process has administrator
-// rights, the system directory, the GUID path of its volume and that volume's disk number.
+// What system.txt (format/system_text.h) makes of the machine: the Windows version it reports,
+// whether the process has administrator rights, the system directory, the GUID path of its
+// volume and that volume's disk number, each the default below where the file says nothing.
 struct MachineSystem {
   std::uint32_t version = 0x1DB10106;  // 6.1.7601, Windows 7 with its service pack
   bool administrator = true;

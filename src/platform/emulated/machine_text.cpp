@@ -25,6 +25,14 @@ std::optional<std::u16string> DecodeMachineText(std::span<const std::uint8_t> by
   return portable::ToUtf16(std::string_view(first + start, bytes.size() - start));
 }
 
+std::vector<std::uint8_t> EncodeMachineText(std::u16string_view text) {
+  std::vector<std::uint8_t> bytes;
+  if (!text.empty() && text.front() == u'\uFEFF') bytes = {0xEF, 0xBB, 0xBF};
+  const std::string utf8 = portable::ToUtf8(text);
+  bytes.insert(bytes.end(), utf8.begin(), utf8.end());
+  return bytes;
+}
+
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
   std::size_t start = 0;

@@ -1,13 +1,17 @@
 // environment.txt, settings.txt and system.txt: the variables the module expanded or took its
 // common application data folder from, the engine language, and the Windows version,
-// administrator rights, system directory, volume and disk.
+// administrator rights, system directory, volume and disk, each made a value of its machine
+// file's kind and written by that kind's writer.
 
 #include <string>
 
 #include "machine_files.h"
 #include "platform/device_control_codes.h"
 #include "platform/emulated/format/devices.h"
+#include "platform/emulated/format/environment_text.h"
 #include "platform/emulated/format/firmware.h"
+#include "platform/emulated/format/settings_store.h"
+#include "platform/emulated/format/system_text.h"
 #include "platform/firmware_port.h"
 #include "platform/portable/utf_strings.h"
 #include "recording_hardware.h"
@@ -16,13 +20,15 @@
 namespace vtx::inspect::capture {
 namespace {
 
+namespace format = platform::emulated::format;
+using format::FolderEntries;
 using platform::portable::ToUtf8;
 
 constexpr char16_t kProgramDataVariable[] = u"ProgramData";
 // A stored value the settings library reads as no number (13), and a store without the property
 // (1168).
-constexpr char kNotANumber[] = "unreadable: the settings library answered 13, the value is no number";
-constexpr char kStoreWithoutProperty[] = "; The settings library answered 1168: the store has no engine language.\n";
+constexpr char16_t kNotANumber[] = u"unreadable: the settings library answered 13, the value is no number";
+constexpr char16_t kStoreWithoutProperty[] = u"The settings library answered 1168: the store has no engine language.";
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -59,13 +65,7 @@ std::optional<std::uint32_t> SystemDisk(const Recording& recording) {
   return std::nullopt;
 }
 
-}  // namespace
-
-Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-std::vector<MachineFile> SettingsFiles(const Recording& recording, std::vector<std::string>& notes) {
-  std::vector<MachineFile> files;
-
+format::EnvironmentText Environment(const Recording& recording, std::vector<std::string>& notes) {
   auto environment = recording.environment;
   const std::u16string program_data = LowerAscii(kProgramDataVariable);
   if (recording.common_app_data) {
@@ -73,50 +73,58 @@ std::vector<MachineFile> SettingsFiles(const Recording& recording, std::vector<s
   } else if (environment.erase(program_data) != 0) {
     notes.push_back("not kept: the variable ProgramData, since the shell gave no common application data folder");
   }
-  if (!environment.empty()) {
-    std::string text;
-    for (const auto& [index, variable] : environment)
-      text += ToUtf8(variable.first) + "=" + ToUtf8(variable.second) + "\n";
-    files.push_back({"environment.txt", false, TextBytes(text)});
-  }
+  format::EnvironmentText text;
+  for (const auto& [index, variable] : environment) text.variables.push_back({variable.first, variable.second});
+  return text;
+}
 
-  // The store answers again what the library answered: a value it could not read as a number,
-  // no such property and no store each have a form of their own.
-  const std::string property = ToUtf8(settings::kEngineLanguageProperty);
-  if (recording.engine_language) {
-    files.push_back(
-        {"settings.txt", false, TextBytes(property + "=" + std::to_string(*recording.engine_language) + "\n")});
-  } else if (recording.engine_language_answer == settings::kPropertyInvalid) {
-    files.push_back({"settings.txt", false, TextBytes(property + "=" + kNotANumber + "\n")});
-  } else if (recording.engine_language_answer == settings::kPropertyMissing) {
-    files.push_back({"settings.txt", false, TextBytes(kStoreWithoutProperty)});
-  } else if (recording.engine_language_answer && *recording.engine_language_answer != settings::kStoreMissing) {
+// The store answers again what the library answered: a value it could not read as a number,
+// no such property and no store each have a form of their own.
+std::optional<format::SettingsStore> Store(const Recording& recording, std::vector<std::string>& notes) {
+  const std::u16string property(settings::kEngineLanguageProperty);
+  if (recording.engine_language)
+    return format::SettingsStore{{},
+                                 {{property, platform::portable::ToUtf16(std::to_string(*recording.engine_language))}}};
+  if (recording.engine_language_answer == settings::kPropertyInvalid)
+    return format::SettingsStore{{}, {{property, kNotANumber}}};
+  if (recording.engine_language_answer == settings::kPropertyMissing)
+    return format::SettingsStore{{kStoreWithoutProperty}, {}};
+  if (recording.engine_language_answer && *recording.engine_language_answer != settings::kStoreMissing)
     notes.push_back("not kept: the settings library answered error " +
                     std::to_string(*recording.engine_language_answer) +
                     " for the engine language; the machine answers 2 (no store)");
-  }
+  return std::nullopt;
+}
 
-  std::string system;
-  if (recording.windows_version) {
-    const std::uint32_t version = *recording.windows_version;
-    system += "WindowsVersion=" + std::to_string(version & 0xFF) + "." + std::to_string(version >> 8 & 0xFF) + "." +
-              std::to_string(version >> 16) + "\n";
-  }
-  system += std::string("Administrator=") + (RightsRefused(recording) ? "no" : "yes") + "\n";
+format::SystemText System(const Recording& recording, std::vector<std::string>& notes) {
+  format::SystemText system;
+  system.version = recording.windows_version;
+  system.administrator = !RightsRefused(recording);
   if (recording.system_directory) {
-    system += "SystemDirectory=" + ToUtf8(*recording.system_directory) + "\n";
+    system.system_directory = recording.system_directory;
   } else if (recording.windows_version) {
     notes.push_back("not kept: the system gave no system directory; the machine answers its default one");
   }
   if (recording.system_volume) {
     if (StartsWith(*recording.system_volume, u"\\\\?\\Volume{"))
-      system += "SystemVolume=" + ToUtf8(*recording.system_volume) + "\n";
+      system.system_volume = recording.system_volume;
     else
       notes.push_back("not kept: the system volume " + ToUtf8(*recording.system_volume) + " has no volume GUID path");
   }
-  if (const std::optional<std::uint32_t> disk = SystemDisk(recording))
-    system += "SystemDisk=" + std::to_string(*disk) + "\n";
-  files.push_back({"system.txt", false, TextBytes(system)});
+  system.system_disk = SystemDisk(recording);
+  return system;
+}
+
+}  // namespace
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::vector<MachineFile> SettingsFiles(const Recording& recording, std::vector<std::string>& notes) {
+  std::vector<MachineFile> files;
+  for (FolderEntries part :
+       {format::WriteEnvironmentText(Environment(recording, notes)),
+        format::WriteSettingsStore(Store(recording, notes)), format::WriteSystemText(System(recording, notes))})
+    files.insert(files.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
   return files;
 }
 

@@ -1,17 +1,22 @@
-#include "platform/emulated/reg_file.h"
+#include "platform/emulated/format/registry_export.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_text.h"
 #include "platform/portable/ascii_case.h"
 #include "platform/portable/hex_digits.h"
 #include "platform/portable/utf_strings.h"
 #include "platform/registry_port.h"
 
-namespace vtx::platform::emulated {
+namespace vtx::platform::emulated::format {
 namespace {
 
 constexpr char16_t kKeySeparator = u'\\';
@@ -79,9 +84,49 @@ bool IsHeader(std::u16string_view line) {
   return line == kRegFileHeader;
 }
 
+// Where a key line's path lies: its root and the names below it, each checked as Windows checks
+// them. Nothing, and `reason` saying why, for a path no registry can hold.
+struct KeyPlace {
+  RootLocation root;
+  std::vector<std::u16string_view> names;
+};
+
+std::optional<KeyPlace> PlaceOfKey(std::u16string_view path, std::string& reason) {
+  const std::size_t first_separator = path.find(kKeySeparator);
+  const std::u16string_view root_name = path.substr(0, first_separator);
+  std::optional<RootLocation> root = RootLocationOfName(root_name);
+  if (!root) {
+    reason = "unknown root key \"" + Shown(root_name) + "\"";
+    return std::nullopt;
+  }
+  KeyPlace place{std::move(*root), {}};
+  if (first_separator == std::u16string_view::npos) return place;
+  std::u16string_view rest = path.substr(first_separator + 1);
+  for (;;) {
+    const std::size_t separator = rest.find(kKeySeparator);
+    const std::u16string_view name = rest.substr(0, separator);
+    if (name.empty()) {
+      reason = "empty key name in \"" + Shown(path) + "\"";
+      return std::nullopt;
+    }
+    if (name.size() > kMaxKeyNameLength) {
+      reason = "a key name longer than " + std::to_string(kMaxKeyNameLength) + " characters: \"" +
+               Shown(name.substr(0, 32)) + "...\" (" + std::to_string(name.size()) + ")";
+      return std::nullopt;
+    }
+    place.names.push_back(name);
+    if (place.root.prefix.size() + place.names.size() > kMaxKeyDepth) {
+      reason = "a key path deeper than " + std::to_string(kMaxKeyDepth) + " levels below its hive's root";
+      return std::nullopt;
+    }
+    if (separator == std::u16string_view::npos) return place;
+    rest = rest.substr(separator + 1);
+  }
+}
+
 class Parser {
  public:
-  Parser(std::vector<std::u16string_view> lines, RegistryHive& hive) : lines_(std::move(lines)), hive_(hive) {}
+  Parser(std::vector<std::u16string_view> lines, RegistryExport& into) : lines_(std::move(lines)), into_(into) {}
 
   void Run() {
     if (lines_.empty() || !IsHeader(lines_[0]))
@@ -109,33 +154,12 @@ class Parser {
 
   void OpenKey(std::u16string_view line) {
     if (line.back() != u']') Fail("a key line must end with \"]\"");
-    std::u16string_view path = line.substr(1, line.size() - 2);
+    const std::u16string_view path = line.substr(1, line.size() - 2);
     if (!path.empty() && path.front() == u'-') Fail("deleting keys is not supported");
-    const std::size_t first_separator = path.find(kKeySeparator);
-    const std::u16string_view root_name = path.substr(0, first_separator);
-    const std::optional<RootLocation> root = RootLocationOfName(root_name);
-    if (!root) Fail("unknown root key \"" + Shown(root_name) + "\"");
-    std::vector<std::u16string_view> names;
-    if (first_separator != std::u16string_view::npos) {
-      std::u16string_view rest = path.substr(first_separator + 1);
-      for (;;) {
-        const std::size_t separator = rest.find(kKeySeparator);
-        const std::u16string_view name = rest.substr(0, separator);
-        if (name.empty()) Fail("empty key name in \"" + Shown(path) + "\"");
-        if (name.size() > kMaxKeyNameLength)
-          Fail("a key name longer than " + std::to_string(kMaxKeyNameLength) + " characters: \"" +
-               Shown(name.substr(0, 32)) + "...\" (" + std::to_string(name.size()) + ")");
-        names.push_back(name);
-        if (root->prefix.size() + names.size() > kMaxKeyDepth)
-          Fail("a key path deeper than " + std::to_string(kMaxKeyDepth) + " levels below its hive's root");
-        if (separator == std::u16string_view::npos) break;
-        rest = rest.substr(separator + 1);
-      }
-    }
-    RegistryKeyNode* key = &hive_.Root(root->root);
-    for (const std::u16string& name : root->prefix) key = &key->Subkey(name);
-    for (const std::u16string_view name : names) key = &key->Subkey(name);
-    key_ = key;
+    std::string reason;
+    if (!PlaceOfKey(path, reason)) Fail(reason);
+    into_.keys.push_back({std::u16string(path), {}});
+    key_ = &into_.keys.back();
   }
 
   // A quoted text starting at text[0] == '"'; answers it unescaped and removes it from `text`.
@@ -173,7 +197,8 @@ class Parser {
     line = TrimBlanks(line);
     if (line.empty() || line.front() != u'=') Fail("expected \"=\" after the value name");
     line = TrimBlanks(line.substr(1));
-    key_->SetValue(name, Data(line));
+    RegistryValue data = Data(line);
+    key_->values.push_back({std::move(name), data.type, std::move(data.data)});
   }
 
   RegistryValue Data(std::u16string_view data) {
@@ -256,23 +281,177 @@ class Parser {
   }
 
   std::vector<std::u16string_view> lines_;
-  RegistryHive& hive_;
-  RegistryKeyNode* key_ = nullptr;
+  RegistryExport& into_;
+  RegistryExportKey* key_ = nullptr;  // the last of into_'s keys, while a key line is open
   std::size_t index_ = 0;
 };
 
+// The text of a REG_SZ that has the quoted form: well-formed UTF-16, one NUL at its end and
+// none before, no line end.
+bool PlainText(const RegistryExportValue& value, std::u16string& text) {
+  if (value.type != kRegSz || value.data.size() < 2 || value.data.size() % 2 != 0) return false;
+  text.clear();
+  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
+    text += static_cast<char16_t>(value.data[i] | value.data[i + 1] << 8);
+  if (text.back() != u'\0') return false;
+  text.pop_back();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\0' || c == u'\r' || c == u'\n') return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::u16string_view kLineEnd = u"\r\n";
+// Bytes of a hexadecimal list per line, as the registry editor wraps them.
+constexpr std::size_t kBytesPerLine = 25;
+
+std::u16string Quoted(std::u16string_view text) {
+  std::u16string quoted = u"\"";
+  for (const char16_t c : text) {
+    if (c == u'\\' || c == u'"') quoted += u'\\';
+    quoted += c;
+  }
+  return quoted + u"\"";
+}
+
+std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+
+std::u16string DataText(const RegistryExportValue& value, std::size_t name_width) {
+  std::u16string text;
+  if (PlainText(value, text)) return Quoted(text);
+  char number[32];
+  if (value.type == kRegDword && value.data.size() == 4) {
+    const std::uint32_t dword =
+        static_cast<std::uint32_t>(value.data[0]) | static_cast<std::uint32_t>(value.data[1]) << 8 |
+        static_cast<std::uint32_t>(value.data[2]) << 16 | static_cast<std::uint32_t>(value.data[3]) << 24;
+    std::snprintf(number, sizeof number, "dword:%08x", static_cast<unsigned>(dword));
+    return Ascii(number);
+  }
+  if (value.type == kRegBinary) {
+    text = u"hex:";
+  } else {
+    std::snprintf(number, sizeof number, "hex(%x):", static_cast<unsigned>(value.type));
+    text = Ascii(number);
+  }
+  std::size_t on_line = (name_width + text.size()) / 3;
+  for (std::size_t i = 0; i < value.data.size(); ++i) {
+    std::snprintf(number, sizeof number, "%02x", static_cast<unsigned>(value.data[i]));
+    text += Ascii(number);
+    if (i + 1 == value.data.size()) break;
+    text += u',';
+    if (++on_line >= kBytesPerLine) {
+      text += u"\\";
+      text += kLineEnd;
+      text += u"  ";
+      on_line = 0;
+    }
+  }
+  return text;
+}
+
+void AddExport(MachineFileReader& files, const std::filesystem::path& file, RegistryExport& exports) {
+  if (const auto bytes = files.Read(file)) {
+    if (const std::optional<RegFileError> error = ParseRegFile(*bytes, exports))
+      throw MachineError(file, error->line, error->reason);
+  }
+}
+
+// The exports of registry/, in the byte order of their names, so that of two files that set
+// the same value the later name wins, as importing them one after another would leave it.
+std::vector<std::filesystem::path> ExportsOfFolder(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::filesystem::path& path = entry->path();
+    if (!portable::EqualsIgnoringAsciiCase(path.extension().u16string(), kRegistryExportExtension))
+      throw MachineError(path, 0, "is no registry export: the registry folder holds only .reg files");
+    files.push_back(path);
+  }
+  if (error) throw MachineError(folder, 0, "cannot be read: " + error.message());
+  std::sort(files.begin(), files.end(),
+            [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() < b.native(); });
+  return files;
+}
+
 }  // namespace
 
-std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, RegistryHive& hive) {
+std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, RegistryExport& into) {
   std::string reason;
   const std::optional<std::u16string> text = DecodeMachineText(bytes, reason);
   if (!text) return RegFileError{1, reason};
   try {
-    Parser(SplitLines(*text), hive).Run();
+    Parser(SplitLines(*text), into).Run();
   } catch (const Malformed& malformed) {
     return RegFileError{malformed.line, malformed.reason};
   }
   return std::nullopt;
 }
 
-}  // namespace vtx::platform::emulated
+std::optional<RegFileError> ParseRegFile(std::span<const std::uint8_t> bytes, RegistryHive& hive) {
+  RegistryExport exports;
+  std::optional<RegFileError> error = ParseRegFile(bytes, exports);
+  AddToHive(std::move(exports), hive);
+  return error;
+}
+
+void AddToHive(RegistryExport exports, RegistryHive& hive) {
+  for (RegistryExportKey& key : exports.keys) {
+    std::string reason;
+    const std::optional<KeyPlace> place = PlaceOfKey(key.path, reason);
+    if (!place) throw std::invalid_argument(reason);
+    RegistryKeyNode* node = &hive.Root(place->root.root);
+    for (const std::u16string& name : place->root.prefix) node = &node->Subkey(name);
+    for (const std::u16string_view name : place->names) node = &node->Subkey(name);
+    for (RegistryExportValue& value : key.values) node->SetValue(value.name, {value.type, std::move(value.data)});
+  }
+}
+
+RegistryExport ReadRegistry(MachineFileReader& files) {
+  const std::filesystem::path& folder = files.folder();
+  RegistryExport exports;
+  const std::filesystem::path file = folder / kRegistryFileName;
+  const std::filesystem::path exports_folder = folder / kRegistryFolderName;
+  std::error_code error;
+  if (std::filesystem::is_directory(exports_folder, error)) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+      throw MachineError(folder, 0, "holds both registry.reg and registry/: keep the registry's exports in one place");
+    for (const std::filesystem::path& each : ExportsOfFolder(exports_folder)) AddExport(files, each, exports);
+  } else if (std::filesystem::exists(std::filesystem::symlink_status(exports_folder, error))) {
+    throw MachineError(exports_folder, 0, "is no folder: the registry's exports go in a folder of that name");
+  } else {
+    AddExport(files, file, exports);
+  }
+  return exports;
+}
+
+FolderEntries WriteRegistry(const RegistryExport& exports) {
+  if (exports.keys.empty()) return {};
+  std::u16string text(kRegFileHeader);
+  text += kLineEnd;
+  for (const RegistryExportKey& key : exports.keys) {
+    text += kLineEnd;
+    text += u"[" + key.path + u"]";
+    text += kLineEnd;
+    for (const RegistryExportValue& value : key.values) {
+      const std::u16string head = value.name.empty() ? std::u16string(u"@") : Quoted(value.name);
+      text += head + u"=" + DataText(value, head.size() + 1);
+      text += kLineEnd;
+    }
+  }
+  FolderEntry file{portable::ToUtf8(kRegistryFileName), false, {0xFF, 0xFE}};
+  file.bytes.reserve(2 + text.size() * 2);
+  for (const char16_t c : text) {
+    file.bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    file.bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return {file};
+}
+
+}  // namespace vtx::platform::emulated::format
