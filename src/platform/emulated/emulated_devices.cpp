@@ -49,9 +49,12 @@ Status AnswerIdentityDriver(const format::IdentityDriver& driver, std::uint8_t* 
 
 }  // namespace
 
-EmulatedDevices::EmulatedDevices(const MachineSystem& system, const format::Disks& disks,
-                                 const format::Devices& replies, const format::IdentityDriver& driver)
-    : system_(system), disks_(disks), replies_(replies), driver_(driver) {}
+EmulatedDevices::EmulatedDevices(const MachineSystem& system, MachineFileReader& files,
+                                 std::vector<MachineWarning>& warnings)
+    : system_(system),
+      disks_(format::ReadDisks(files, warnings)),
+      replies_(format::ReadDevices(files)),
+      driver_(format::ReadIdentityDriver(files)) {}
 
 Status EmulatedDevices::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t, std::uint32_t,
                                     std::uint32_t, DeviceHandle& device) {

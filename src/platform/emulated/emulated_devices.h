@@ -5,12 +5,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/devices_port.h"
 #include "platform/emulated/device_answers.h"
 #include "platform/emulated/disk_requests.h"
 #include "platform/emulated/format/devices.h"
 #include "platform/emulated/format/identity_driver.h"
+#include "platform/emulated/machine_error.h"
+#include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_system.h"
 
 namespace vtx::platform::emulated {
@@ -23,8 +26,12 @@ namespace vtx::platform::emulated {
 // (2), and a handle this port did not give out is "invalid handle" (6).
 class EmulatedDevices final : public DevicesPort {
  public:
-  EmulatedDevices(const MachineSystem& system, const format::Disks& disks, const format::Devices& replies,
-                  const format::IdentityDriver& driver);
+  // Reads the machine's disks/, devices/ and identity-driver/ (a disk's IDENTIFY block that looks
+  // written in the wrong byte order adds to `warnings`).
+  EmulatedDevices(const MachineSystem& system, MachineFileReader& files, std::vector<MachineWarning>& warnings);
+
+  // The identity driver's files, which its service answers from too.
+  [[nodiscard]] const format::IdentityDriver& driver() const { return driver_; }
 
   Status CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share_mode,
                      std::uint32_t creation_disposition, std::uint32_t flags_and_attributes,
@@ -42,9 +49,9 @@ class EmulatedDevices final : public DevicesPort {
   };
 
   const MachineSystem& system_;
-  const format::Disks& disks_;
-  const format::Devices& replies_;
-  const format::IdentityDriver& driver_;
+  const format::Disks disks_;
+  const format::Devices replies_;
+  const format::IdentityDriver driver_;
   std::mutex lock_;
   std::map<DeviceHandle, std::unique_ptr<Open>> open_;
 };

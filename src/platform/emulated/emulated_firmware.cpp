@@ -17,8 +17,8 @@ std::uint32_t MajorMinor(std::uint32_t version) { return (version & 0xFF) << 8 |
 
 }  // namespace
 
-EmulatedFirmware::EmulatedFirmware(const MachineSystem& system, const format::Firmware& firmware)
-    : system_(system), firmware_(firmware) {}
+EmulatedFirmware::EmulatedFirmware(const MachineSystem& system, MachineFileReader& files)
+    : system_(system), firmware_(format::ReadFirmware(files)) {}
 
 Status EmulatedFirmware::GetSystemFirmwareTable(std::uint32_t provider, std::uint32_t table_id, void* buffer,
                                                 std::uint32_t size, std::uint32_t& answer) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/emulated/format/firmware.h"
+#include "platform/emulated/machine_file.h"
 #include "platform/emulated/machine_system.h"
 #include "platform/firmware_port.h"
 
@@ -18,7 +19,8 @@ namespace vtx::platform::emulated {
 // the image's end faults: "invalid access to memory location" (998).
 class EmulatedFirmware final : public FirmwarePort {
  public:
-  EmulatedFirmware(const MachineSystem& system, const format::Firmware& firmware);
+  // Reads the machine's firmware/.
+  EmulatedFirmware(const MachineSystem& system, MachineFileReader& files);
 
   Status GetSystemFirmwareTable(std::uint32_t provider, std::uint32_t table_id, void* buffer, std::uint32_t size,
                                 std::uint32_t& answer) override;
@@ -35,7 +37,7 @@ class EmulatedFirmware final : public FirmwarePort {
     std::uint32_t size;
   };
   const MachineSystem& system_;
-  const format::Firmware& firmware_;
+  const format::Firmware firmware_;
   std::mutex lock_;
   int section_token_ = 0;
   int open_sections_ = 0;

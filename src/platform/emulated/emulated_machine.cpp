@@ -81,14 +81,10 @@ EmulatedMachine::EmulatedMachine(MachineFileReader files, const Backends& host)
       processes_(drives_, *host.processes, *host.modules),
       files_(drives_, *host.files),
       system_(MachineSystem::Load(files)),
-      disks_(format::ReadDisks(files, warnings_)),
-      replies_(format::ReadDevices(files)),
-      driver_(format::ReadIdentityDriver(files)),
-      firmware_(format::ReadFirmware(files)),
       system_volume_(system_),
-      devices_(system_, disks_, replies_, driver_),
-      firmware_port_(system_, firmware_),
-      services_(driver_),
+      devices_(system_, files, warnings_),
+      firmware_port_(system_, files),
+      services_(devices_.driver()),
       backends_(host) {
   // The settings store is the stand-in settings library's to read, on every call; reading it
   // here names a mistake in it when the machine loads.

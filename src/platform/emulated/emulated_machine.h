@@ -1,7 +1,7 @@
 #pragma once
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -14,12 +14,10 @@
 #include "platform/emulated/emulated_services.h"
 #include "platform/emulated/emulated_shell.h"
 #include "platform/emulated/emulated_system_volume.h"
-#include "platform/emulated/disk_requests.h"
 #include "platform/emulated/machine_drives.h"
 #include "platform/emulated/machine_environment.h"
 #include "platform/emulated/machine_error.h"
 #include "platform/emulated/machine_file.h"
-#include "platform/emulated/format/firmware.h"
 #include "platform/emulated/machine_system.h"
 
 namespace vtx::platform::emulated {
@@ -64,10 +62,6 @@ class EmulatedMachine {
   EmulatedProcesses processes_;
   EmulatedFiles files_;
   MachineSystem system_;
-  format::Disks disks_;
-  format::Devices replies_;
-  format::IdentityDriver driver_;
-  format::Firmware firmware_;
   EmulatedSystemVolume system_volume_;
   EmulatedDevices devices_;
   EmulatedFirmware firmware_port_;
