@@ -60,6 +60,7 @@ bool InputFile::Fill() {
   begin_ = 0;
   end_ = read;
   if (read == 0) at_end_ = true;
+  if (read > 0) ++reads_;
   return read > 0;
 }
 

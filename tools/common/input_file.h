@@ -29,6 +29,10 @@ class InputFile {
   // The length in bytes of the line ReadLine answered last, also of what it did not keep.
   [[nodiscard]] std::uint64_t line_length() const { return line_length_; }
 
+  // How many reads of the file have brought bytes so far: lines that came in the same read
+  // arrived at the same time.
+  [[nodiscard]] std::uint64_t reads() const { return reads_; }
+
   // The rest of the input, bytes as they are (for binary files). Throws ToolError when reading
   // fails or when more than `limit` bytes follow (an endless device, a file of another kind).
   std::vector<std::uint8_t> ReadAll(std::size_t limit = SIZE_MAX);
@@ -49,6 +53,7 @@ class InputFile {
   std::size_t end_ = 0;
   bool at_end_ = false;
   std::uint64_t line_length_ = 0;
+  std::uint64_t reads_ = 0;
 };
 
 }  // namespace vtx::tools

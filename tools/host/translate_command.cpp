@@ -20,9 +20,10 @@
 namespace vtx::host {
 namespace {
 
-void WriteLine(std::FILE* out, std::string line) {
-  line += '\n';
-  tools::WriteText(out, line);
+// `line` and its line feed, in one write.
+void WriteLine(std::FILE* out, LineText& line) {
+  line.Append("\n");
+  tools::WriteText(out, line.text());
 }
 
 // "message" (type, code N NAME: its message), as a person reads it.
@@ -110,7 +111,17 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
 
   bool skipped = false;
   std::string line;
+  // Kept from one event to the next, as `line` is.
+  LineText output;
+  // An event's time is when the host received it: the lines of one read share that read's time,
+  // read once from the clock rather than once a line (a twentieth of the host's own work).
+  std::uint64_t timed_read = 0;
+  std::int64_t timestamp = 0;
   for (std::uint64_t line_number = 1; events.ReadLine(line, kLongestEventLine); ++line_number) {
+    if (events.reads() != timed_read) {
+      timed_read = events.reads();
+      timestamp = CurrentTimestamp();
+    }
     if (events.line_length() > kLongestEventLine) {
       ReportLine(errors, source, line_number, "longer than %zu bytes (%llu); skipped", kLongestEventLine,
                  static_cast<unsigned long long>(events.line_length()));
@@ -121,7 +132,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
     if (IsBlankLine(line)) continue;
     std::shared_ptr<HostEvent> parsed;
     try {
-      parsed = ParseEventLine(line, line_number, CurrentTimestamp());
+      parsed = ParseEventLine(line, line_number, timestamp);
     } catch (const MalformedLine& malformed) {
       ReportLine(errors, source, line_number, "%s; skipped", malformed.what());
       skipped = true;
@@ -142,10 +153,13 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
       if (answers.exception) failed = true;
     }
     // Outside the translations' try: a failed write is the host's failure, not the module's.
-    if (!options.hits_only)
-      WriteLine(out, OutputLine(answers));
-    else if (!answers.hit.empty())
-      WriteLine(out, answers.hit);
+    if (!options.hits_only) {
+      OutputLine(answers, output);
+      WriteLine(out, output);
+    } else if (!answers.hit.empty()) {
+      output.Assign(answers.hit);
+      WriteLine(out, output);
+    }
   }
   tools::FinishOutput(out);
   if (failed) return tools::kExitFailure;
