@@ -44,13 +44,18 @@ class PlainReader {
     return at_ < line_.size() ? line_[at_] : '\0';
   }
 
-  // A text without escapes or controls, in well-formed UTF-8.
-  std::optional<std::string_view> Text() {
+  // A text without escapes or controls, in well-formed UTF-8. `ascii`, when given, says whether
+  // every byte of it is ASCII.
+  std::optional<std::string_view> Text(bool* ascii = nullptr) {
     if (!Take('"')) return std::nullopt;
     const std::size_t start = at_;
+    bool only_ascii = true;
     while (at_ < line_.size()) {
       const auto byte = static_cast<unsigned char>(line_[at_]);
-      if (byte == '"') return line_.substr(start, at_++ - start);
+      if (byte == '"') {
+        if (ascii != nullptr) *ascii = only_ascii;
+        return line_.substr(start, at_++ - start);
+      }
       if (byte < 0x20 || byte == '\\') return std::nullopt;
       if (byte < 0x80) {
         ++at_;
@@ -58,6 +63,7 @@ class PlainReader {
       }
       const std::size_t length = Utf8SequenceLength(line_.substr(at_));
       if (length == 0) return std::nullopt;
+      only_ascii = false;
       at_ += length;
     }
     return std::nullopt;
@@ -89,9 +95,8 @@ class PlainReader {
 
 // The text in UTF-16. An ASCII text, nearly every one an event line holds, widens unit by unit;
 // the conversion would read it twice (its size, then its units) and clear the result first.
-std::u16string Widened(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return to_wide(text);
+std::u16string Widened(std::string_view text, bool ascii) {
+  if (!ascii) return to_wide(text);
   return std::u16string(text.begin(), text.end());
 }
 
@@ -109,9 +114,10 @@ bool ReadParameterObject(PlainReader& in, EventParameter& parameter) {
       parameter.kind = *kind;
       has_kind = true;
     } else if (*member == "text" && !has_text) {
-      const std::optional<std::string_view> text = in.Text();
+      bool ascii = false;
+      const std::optional<std::string_view> text = in.Text(&ascii);
       if (!text) return false;
-      parameter.text = Widened(*text);
+      parameter.text = Widened(*text, ascii);
       has_text = true;
     } else if (*member == "number" && !has_number) {
       const std::optional<std::int64_t> number = in.Number<std::int64_t>();
@@ -129,13 +135,15 @@ bool ReadParameterObject(PlainReader& in, EventParameter& parameter) {
 bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters) {
   if (in.Take('}')) return true;
   do {
-    const std::optional<std::string_view> name = in.Text();
+    bool name_ascii = false;
+    const std::optional<std::string_view> name = in.Text(&name_ascii);
     if (!name || !in.Take(':')) return false;
     EventParameter parameter;
     if (in.Peek() == '"') {
-      const std::optional<std::string_view> text = in.Text();
+      bool ascii = false;
+      const std::optional<std::string_view> text = in.Text(&ascii);
       if (!text) return false;
-      parameter = {EventParameter::kText, Widened(*text), 0};
+      parameter = {EventParameter::kText, Widened(*text, ascii), 0};
     } else if (in.Take('{')) {
       if (!ReadParameterObject(in, parameter)) return false;
     } else {
@@ -144,7 +152,7 @@ bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters)
       parameter = {EventParameter::kNumber, {}, *number};
     }
     // A name given twice is the library's to report.
-    if (!parameters.emplace(Widened(*name), std::move(parameter)).second) return false;
+    if (!parameters.emplace(Widened(*name, name_ascii), std::move(parameter)).second) return false;
   } while (in.Take(','));
   return in.Take('}');
 }
@@ -177,10 +185,11 @@ std::shared_ptr<HostEvent> ParsePlainEventLine(std::string_view line, std::uint6
     } else if (*member == "id") {
       if (!kind_member(has_id, data.kind.id)) return nullptr;
     } else if (*member == "source") {
-      const std::optional<std::string_view> source = has_source ? std::nullopt : in.Text();
+      bool ascii = false;
+      const std::optional<std::string_view> source = has_source ? std::nullopt : in.Text(&ascii);
       if (!source) return nullptr;
       has_source = true;
-      data.source_name = Widened(*source);
+      data.source_name = Widened(*source, ascii);
     } else if (*member == "parameters") {
       if (has_parameters || !in.Take('{') || !ReadParameters(in, data.parameters)) return nullptr;
       has_parameters = true;
