@@ -116,6 +116,8 @@ std::vector<std::string> CheckHit(std::string_view hit) {
   // The next escape and the next "+" of the whole hit, each looked for again only once a pair
   // has passed it: most pairs hold neither, and a search per pair cost more than its bytes.
   std::size_t next_percent = hit.find('%'), next_plus = hit.find('+');
+  // Filled only for a pair with an escape or a "+", and kept from pair to pair.
+  std::string key_scratch, value_scratch;
   std::size_t start = 0;
   while (start <= hit.size()) {
     std::size_t end = hit.find('&', start);
@@ -128,7 +130,6 @@ std::vector<std::string> CheckHit(std::string_view hit) {
     if (pair.empty()) continue;
     const std::size_t equals = FirstOf(pair, '=');
     bool malformed = false;
-    std::string key_scratch, value_scratch;
     const std::string_view key =
         plain ? pair.substr(0, equals) : Decoded(pair.substr(0, equals), key_scratch, malformed);
     const std::string_view value = equals == std::string_view::npos ? std::string_view()
