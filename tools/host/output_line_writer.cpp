@@ -113,8 +113,6 @@ class LineWriter {
   [[nodiscard]] bool Event(const zorbel_client::IZorbelEvent& event) {
     const zorbel_client::EventOrigin origin = event.GetOrigin();
     const zorbel_client::EventFields& fields = event.GetFields();
-    for (const auto& entry : fields)
-      if (!IsWellFormedUtf16(entry.first)) return false;
     Raw("{\"path\":[");
     bool first = true;
     for (const std::int32_t step : event.GetPath()) {
@@ -132,10 +130,13 @@ class LineWriter {
     Number(origin.sequence_number);
     Raw("},\"fields\":{");
     first = true;
+    // One walk over the fields: a name that is not well-formed UTF-16 gives the whole line up
+    // where it stands, as a look at every name first did, without a second walk over a map that
+    // may be far larger than the cache.
     for (const auto& [name, field] : fields) {
       if (!first) Raw(",");
       first = false;
-      if (!WideText(name)) return false;
+      if (!IsWellFormedUtf16(name) || !WideText(name)) return false;
       Raw(":");
       if (!Field(field)) return false;
     }

@@ -1,6 +1,7 @@
 #include "plain_event_line.h"
 
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -134,6 +135,7 @@ bool ReadParameterObject(PlainReader& in, EventParameter& parameter) {
 // The parameters object, its opening brace already read.
 bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters) {
   if (in.Take('}')) return true;
+  auto last = parameters.end();
   do {
     bool name_ascii = false;
     const std::optional<std::string_view> name = in.Text(&name_ascii);
@@ -151,8 +153,14 @@ bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters)
       if (!number) return false;
       parameter = {EventParameter::kNumber, {}, *number};
     }
-    // A name given twice is the library's to report.
-    if (!parameters.emplace(Widened(*name, name_ascii), std::move(parameter)).second) return false;
+    // Each name is tried first right after the one before it, where a line whose names come in
+    // order (or in runs of it) puts it: two comparisons with names just placed, rather than a
+    // search from the root that, in a map of many, misses the cache at every level. A name
+    // given twice is the library's to report.
+    const std::size_t count = parameters.size();
+    last = parameters.emplace_hint(count == 0 ? parameters.end() : std::next(last), Widened(*name, name_ascii),
+                                   std::move(parameter));
+    if (parameters.size() == count) return false;
   } while (in.Take(','));
   return in.Take('}');
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "checked_output.h"
 #include "event_line_reader.h"
@@ -138,7 +139,8 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
       skipped = true;
       continue;
     }
-    const std::shared_ptr<event_manager::IEvent> event = parsed;
+    // Moved, not copied: a copy is a count taken and dropped again, atomically, for every event.
+    const std::shared_ptr<event_manager::IEvent> event = std::move(parsed);
     EventAnswers answers;
     answers.line_number = line_number;
     if (analytics) {
