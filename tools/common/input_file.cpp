@@ -88,6 +88,19 @@ bool InputFile::ReadLine(std::string& line, std::size_t limit) {
   }
 }
 
+bool InputFile::ReadLine(std::string_view& line, std::string& spill, std::size_t limit) {
+  const std::string_view chunk(buffer_.data() + begin_, end_ - begin_);
+  if (const std::size_t feed = chunk.find('\n'); feed != std::string_view::npos && feed <= limit) {
+    line = chunk.substr(0, feed);
+    line_length_ = feed;
+    begin_ += feed + 1;
+    return true;
+  }
+  const bool any = ReadLine(spill, limit);
+  line = spill;
+  return any;
+}
+
 std::vector<std::uint8_t> InputFile::ReadAll(std::size_t limit) {
   // A file that says it is larger is refused before any of it is read.
   if (const auto size = file_.size(); size && *size > limit && begin_ == 0 && end_ == 0)

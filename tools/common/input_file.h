@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/read_only_file.h"
@@ -25,6 +26,11 @@ class InputFile {
   // only the first `limit` are kept and the rest is read past, so that one endless line cannot
   // take all memory; line_length() then says how long it was. Throws ToolError when reading fails.
   bool ReadLine(std::string& line, std::size_t limit = SIZE_MAX);
+
+  // The same, as a view that holds until the next reading: into the bytes read when the line lies
+  // whole among them, as nearly every line of a large read does, and into `spill` when not, so
+  // that a line costs no copy of its own.
+  bool ReadLine(std::string_view& line, std::string& spill, std::size_t limit = SIZE_MAX);
 
   // The length in bytes of the line ReadLine answered last, also of what it did not keep.
   [[nodiscard]] std::uint64_t line_length() const { return line_length_; }

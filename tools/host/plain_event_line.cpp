@@ -1,5 +1,6 @@
 #include "plain_event_line.h"
 
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -15,6 +16,13 @@ namespace vtx::host {
 namespace {
 
 using event_manager::EventParameter;
+
+// ASCII that a text holds as it is: no control, no quote, no backslash.
+constexpr auto kPlainTextByte = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return table;
+}();
 
 // A cursor over the line; every reading answers false (or nothing) when the line leaves the
 // plain form.
@@ -52,6 +60,9 @@ class PlainReader {
     const std::size_t start = at_;
     bool only_ascii = true;
     while (at_ < line_.size()) {
+      // The plain ASCII bytes, nearly all of a text, each with one look in a table.
+      while (at_ < line_.size() && kPlainTextByte[static_cast<unsigned char>(line_[at_])]) ++at_;
+      if (at_ == line_.size()) break;
       const auto byte = static_cast<unsigned char>(line_[at_]);
       if (byte == '"') {
         if (ascii != nullptr) *ascii = only_ascii;

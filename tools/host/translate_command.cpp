@@ -111,14 +111,15 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
   if (!analytics && options.hits_only) return tools::kExitFailure;
 
   bool skipped = false;
-  std::string line;
-  // Kept from one event to the next, as `line` is.
+  std::string_view line;
+  std::string spill;
+  // Kept from one event to the next, as `spill` is.
   LineText output;
   // An event's time is when the host received it: the lines of one read share that read's time,
   // read once from the clock rather than once a line (a twentieth of the host's own work).
   std::uint64_t timed_read = 0;
   std::int64_t timestamp = 0;
-  for (std::uint64_t line_number = 1; events.ReadLine(line, kLongestEventLine); ++line_number) {
+  for (std::uint64_t line_number = 1; events.ReadLine(line, spill, kLongestEventLine); ++line_number) {
     if (events.reads() != timed_read) {
       timed_read = events.reads();
       timestamp = CurrentTimestamp();
@@ -129,7 +130,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
       skipped = true;
       continue;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (IsBlankLine(line)) continue;
     std::shared_ptr<HostEvent> parsed;
     try {
