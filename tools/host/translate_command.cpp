@@ -27,6 +27,35 @@ void WriteLine(std::FILE* out, LineText& line) {
   tools::WriteText(out, line.text());
 }
 
+// The line of `answers`, or with `hits_only` the hit alone (nothing when there is none), through
+// `output`, which is kept from one event to the next.
+void WriteAnswers(std::FILE* out, const EventAnswers& answers, bool hits_only, LineText& output) {
+  if (!hits_only)
+    OutputLine(answers, output);
+  else if (!answers.hit.empty())
+    output.Assign(answers.hit);
+  else
+    return;
+  WriteLine(out, output);
+}
+
+// An event's time is when the host received it: the lines of one read share that read's time,
+// read once from the clock rather than once a line (a twentieth of the host's own work).
+class ReadTime {
+ public:
+  std::int64_t Of(const tools::InputFile& events) {
+    if (events.reads() != read_) {
+      read_ = events.reads();
+      timestamp_ = CurrentTimestamp();
+    }
+    return timestamp_;
+  }
+
+ private:
+  std::uint64_t read_ = 0;
+  std::int64_t timestamp_ = 0;
+};
+
 // "message" (type, code N NAME: its message), as a person reads it.
 std::string Describe(const ThrownError& thrown) {
   std::string text = thrown.message ? tools::QuotedForMessage(*thrown.message, 1000) + " (" : std::string("(");
@@ -115,15 +144,8 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
   std::string spill;
   // Kept from one event to the next, as `spill` is.
   LineText output;
-  // An event's time is when the host received it: the lines of one read share that read's time,
-  // read once from the clock rather than once a line (a twentieth of the host's own work).
-  std::uint64_t timed_read = 0;
-  std::int64_t timestamp = 0;
+  ReadTime read_time;
   for (std::uint64_t line_number = 1; events.ReadLine(line, spill, kLongestEventLine); ++line_number) {
-    if (events.reads() != timed_read) {
-      timed_read = events.reads();
-      timestamp = CurrentTimestamp();
-    }
     if (events.line_length() > kLongestEventLine) {
       ReportLine(errors, source, line_number, "longer than %zu bytes (%llu); skipped", kLongestEventLine,
                  static_cast<unsigned long long>(events.line_length()));
@@ -134,7 +156,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
     if (IsBlankLine(line)) continue;
     std::shared_ptr<HostEvent> parsed;
     try {
-      parsed = ParseEventLine(line, line_number, timestamp);
+      parsed = ParseEventLine(line, line_number, read_time.Of(events));
     } catch (const MalformedLine& malformed) {
       ReportLine(errors, source, line_number, "%s; skipped", malformed.what());
       skipped = true;
@@ -156,13 +178,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
       if (answers.exception) failed = true;
     }
     // Outside the translations' try: a failed write is the host's failure, not the module's.
-    if (!options.hits_only) {
-      OutputLine(answers, output);
-      WriteLine(out, output);
-    } else if (!answers.hit.empty()) {
-      output.Assign(answers.hit);
-      WriteLine(out, output);
-    }
+    WriteAnswers(out, answers, options.hits_only, output);
   }
   tools::FinishOutput(out);
   if (failed) return tools::kExitFailure;
