@@ -6,6 +6,8 @@
 #include <string>
 
 #if defined(_WIN32)
+#include <windows.h>
+
 #include <io.h>
 #else
 #include <unistd.h>
@@ -59,8 +61,11 @@ void FailWritesToClosedPipes() {
 
 void BufferStandardOutputLargely() {
 #if defined(_WIN32)
+  // A console is a character device to the system. Asked of the system rather than of the C
+  // runtime's _isatty, which is not among the imports the build keeps to (xp_imports.txt).
   const int descriptor = _fileno(stdout);
-  const bool terminal = descriptor >= 0 && _isatty(descriptor) != 0;
+  const intptr_t handle = descriptor >= 0 ? _get_osfhandle(descriptor) : -1;
+  const bool terminal = handle == -1 || handle == -2 || GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_CHAR;
 #else
   const int descriptor = fileno(stdout);
   const bool terminal = descriptor >= 0 && isatty(descriptor) != 0;
