@@ -5,6 +5,14 @@
 #include <cstring>
 #include <string>
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "platform/last_error.h"
 #include "tool_error.h"
 
@@ -49,6 +57,25 @@ void FailWritesToClosedPipes() {
   // to a closed pipe fails rather than ends the program.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+}
+
+void BufferStandardOutputLargely() {
+#if defined(_WIN32)
+  // A console is a character device to the system. Asked of the system rather than of the C
+  // runtime's _isatty, which is not among the imports the build keeps to (xp_imports.txt).
+  const int descriptor = _fileno(stdout);
+  const intptr_t handle = descriptor >= 0 ? _get_osfhandle(descriptor) : -1;
+  const bool terminal = handle == -1 || handle == -2 || GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_CHAR;
+#else
+  const int descriptor = fileno(stdout);
+  const bool terminal = descriptor >= 0 && isatty(descriptor) != 0;
+#endif
+  if (terminal) return;
+  // The stream's buffer must last until its last flush, at exit; the C library sizes a buffer it
+  // makes itself by the file, whatever size it is asked for. Where this fails the stream keeps
+  // its own buffer: only the number of writes differs.
+  static char buffer[kLargeOutputBuffer];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void WriteText(std::FILE* out, std::string_view text, const char* stream) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string_view>
 
@@ -10,6 +11,13 @@ namespace vtx::tools {
 // write, instead of the signal ending the program without a word (`tool | head -c1`). Call it
 // first in main. On Windows such a write fails with an error of its own and there is no signal.
 void FailWritesToClosedPipes();
+
+// Has standard output, before anything is written to it, hold up to kLargeOutputBuffer bytes
+// before it writes them, unless it is a terminal, where a person reads each line as it comes: a
+// program writing many short lines to a file or a pipe otherwise makes a system call every few
+// kilobytes.
+inline constexpr std::size_t kLargeOutputBuffer = 64 * 1024;
+void BufferStandardOutputLargely();
 
 // Writes `text` to `out`; throws ToolError naming `stream` ("standard output") when the write
 // fails. A write that fails later, in the flush, is caught by FinishOutput.

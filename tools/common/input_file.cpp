@@ -60,6 +60,7 @@ bool InputFile::Fill() {
   begin_ = 0;
   end_ = read;
   if (read == 0) at_end_ = true;
+  if (read > 0) ++reads_;
   return read > 0;
 }
 
@@ -85,6 +86,19 @@ bool InputFile::ReadLine(std::string& line, std::size_t limit) {
     keep(chunk);
     begin_ = end_;
   }
+}
+
+bool InputFile::ReadLine(std::string_view& line, std::string& spill, std::size_t limit) {
+  const std::string_view chunk(buffer_.data() + begin_, end_ - begin_);
+  if (const std::size_t feed = chunk.find('\n'); feed != std::string_view::npos && feed <= limit) {
+    line = chunk.substr(0, feed);
+    line_length_ = feed;
+    begin_ += feed + 1;
+    return true;
+  }
+  const bool any = ReadLine(spill, limit);
+  line = spill;
+  return any;
 }
 
 std::vector<std::uint8_t> InputFile::ReadAll(std::size_t limit) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/read_only_file.h"
@@ -26,8 +27,17 @@ class InputFile {
   // take all memory; line_length() then says how long it was. Throws ToolError when reading fails.
   bool ReadLine(std::string& line, std::size_t limit = SIZE_MAX);
 
+  // The same, as a view that holds until the next reading: into the bytes read when the line lies
+  // whole among them, as nearly every line of a large read does, and into `spill` when not, so
+  // that a line costs no copy of its own.
+  bool ReadLine(std::string_view& line, std::string& spill, std::size_t limit = SIZE_MAX);
+
   // The length in bytes of the line ReadLine answered last, also of what it did not keep.
   [[nodiscard]] std::uint64_t line_length() const { return line_length_; }
+
+  // How many reads of the file have brought bytes so far: lines that came in the same read
+  // arrived at the same time.
+  [[nodiscard]] std::uint64_t reads() const { return reads_; }
 
   // The rest of the input, bytes as they are (for binary files). Throws ToolError when reading
   // fails or when more than `limit` bytes follow (an endless device, a file of another kind).
@@ -49,6 +59,7 @@ class InputFile {
   std::size_t end_ = 0;
   bool at_end_ = false;
   std::uint64_t line_length_ = 0;
+  std::uint64_t reads_ = 0;
 };
 
 }  // namespace vtx::tools

@@ -1,5 +1,6 @@
 #include "hit_checks.h"
 
+#include <array>
 #include <optional>
 
 #include "platform/portable/hex_digits.h"
@@ -78,15 +79,30 @@ bool IsTrackingId(std::string_view id) {
   return true;
 }
 
+// Which bytes are hexadecimal digits, looked up rather than compared: the client id's 32 digits
+// are a fifth of a hit's checks otherwise.
+constexpr auto kIsHexDigit = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = HexDigit(static_cast<char>(c)) >= 0;
+  return table;
+}();
+
 // The text form of RFC 4122: 8-4-4-4-12 hexadecimal digits, either letter case.
 bool IsUuid(std::string_view id) {
   constexpr std::size_t kLength = 36;
-  if (id.size() != kLength) return false;
-  for (std::size_t i = 0; i < kLength; ++i) {
-    const bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash_place ? id[i] != '-' : HexDigit(id[i]) < 0) return false;
-  }
-  return true;
+  if (id.size() != kLength || id[8] != '-' || id[13] != '-' || id[18] != '-' || id[23] != '-') return false;
+  bool digits = true;
+  for (std::size_t i = 0; i < kLength; ++i)
+    if (i != 8 && i != 13 && i != 18 && i != 23) digits &= kIsHexDigit[static_cast<unsigned char>(id[i])];
+  return digits;
+}
+
+// Where `c` first stands in `text`, or npos: for the short keys of a hit, a look at each byte
+// costs less than a call to the library's search.
+std::size_t FirstOf(std::string_view text, char c) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == c) return i;
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -100,6 +116,8 @@ std::vector<std::string> CheckHit(std::string_view hit) {
   // The next escape and the next "+" of the whole hit, each looked for again only once a pair
   // has passed it: most pairs hold neither, and a search per pair cost more than its bytes.
   std::size_t next_percent = hit.find('%'), next_plus = hit.find('+');
+  // Filled only for a pair with an escape or a "+", and kept from pair to pair.
+  std::string key_scratch, value_scratch;
   std::size_t start = 0;
   while (start <= hit.size()) {
     std::size_t end = hit.find('&', start);
@@ -110,9 +128,8 @@ std::vector<std::string> CheckHit(std::string_view hit) {
     const bool plain = next_percent >= end && next_plus >= end;
     start = end + 1;
     if (pair.empty()) continue;
-    const std::size_t equals = pair.find('=');
+    const std::size_t equals = FirstOf(pair, '=');
     bool malformed = false;
-    std::string key_scratch, value_scratch;
     const std::string_view key =
         plain ? pair.substr(0, equals) : Decoded(pair.substr(0, equals), key_scratch, malformed);
     const std::string_view value = equals == std::string_view::npos ? std::string_view()

@@ -104,6 +104,7 @@ int Run(const vtx::tools::CommandLine& line, bool& module_loaded) {
     // JSON Lines end their lines with a bare line feed on every system.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    vtx::tools::BufferStandardOutputLargely();
     vtx::host::TranslateOptions options;
     if (const std::string tracking_id = line.Value(kTrackingIdOption); !tracking_id.empty())
       options.tracking_id = tracking_id;

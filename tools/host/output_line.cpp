@@ -1,5 +1,6 @@
 #include "output_line.h"
 
+#include <cstring>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -65,25 +66,48 @@ ordered_json ThrownJson(const ThrownError& thrown) {
 
 }  // namespace
 
-std::string OutputLine(const EventAnswers& answers) {
+void LineText::Assign(std::string_view text) {
+  Clear();
+  Append(text);
+}
+
+void LineText::Append(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+  Grow(bytes.size());
+}
+
+void LineText::Enlarge(std::size_t count) {
+  // Doubling, so that a line of many pieces grows its storage a few times, not once a piece.
+  const std::size_t needed = size_ + count;
+  storage_.resize(needed > 2 * storage_.size() ? needed : 2 * storage_.size());
+}
+
+void OutputLine(const EventAnswers& answers, LineText& line) {
   // The usual line is written straight; the library writes what needs its replacements.
-  if (std::optional<std::string> direct = WriteOutputLineDirectly(answers)) return std::move(*direct);
-  ordered_json line{{"line", answers.line_number}};
+  if (WriteOutputLineDirectly(answers, line)) return;
+  ordered_json json{{"line", answers.line_number}};
   if (answers.analytics_asked) {
     if (answers.hit_exception)
-      line["hit_exception"] = ThrownJson(*answers.hit_exception);
+      json["hit_exception"] = ThrownJson(*answers.hit_exception);
     else
-      line["hit"] = answers.hit.empty() ? ordered_json() : ordered_json(answers.hit);
+      json["hit"] = answers.hit.empty() ? ordered_json() : ordered_json(answers.hit);
   }
   if (answers.telemetry_asked) {
     if (answers.exception) {
-      line["exception"] = ThrownJson(*answers.exception);
+      json["exception"] = ThrownJson(*answers.exception);
     } else {
-      line["status"] = answers.result.status;
-      if (answers.result.event) line["event"] = EventJson(*answers.result.event);
+      json["status"] = answers.result.status;
+      if (answers.result.event) json["event"] = EventJson(*answers.result.event);
     }
   }
-  return Dump(line);
+  line.Assign(Dump(json));
+}
+
+std::string OutputLine(const EventAnswers& answers) {
+  LineText line;
+  OutputLine(answers, line);
+  return std::string(line.text());
 }
 
 }  // namespace vtx::host

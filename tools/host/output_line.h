@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gamification/translation_result.h>
 
@@ -31,8 +32,34 @@ struct EventAnswers {
   std::optional<ThrownError> exception;
 };
 
+// A line's text, written into storage kept from one line to the next: once the storage has grown
+// to the longest line, writing a line allocates nothing and clears nothing.
+class LineText {
+ public:
+  [[nodiscard]] std::string_view text() const { return {storage_.data(), size_}; }
+  void Clear() { size_ = 0; }
+  void Assign(std::string_view text);
+
+  // Room for `count` more bytes at the end; Grow passes the bytes written there.
+  char* Room(std::size_t count) {
+    if (storage_.size() - size_ < count) Enlarge(count);
+    return storage_.data() + size_;
+  }
+  void Grow(std::size_t count) { size_ += count; }
+  void Append(std::string_view bytes);
+
+ private:
+  void Enlarge(std::size_t count);
+
+  // Its whole size is room; the text is its first size_ bytes.
+  std::string storage_;
+  std::size_t size_ = 0;
+};
+
 // The output line, without its line break: "line", then "hit" (the hit, or null) or
 // "hit_exception", then "status" with "event" for a translated event, or "exception".
 std::string OutputLine(const EventAnswers& answers);
+// The same into `line`, replacing what it held.
+void OutputLine(const EventAnswers& answers, LineText& line);
 
 }  // namespace vtx::host

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "frame/text_conversion.h"
@@ -13,45 +14,54 @@
 namespace vtx::host {
 namespace {
 
+// Every piece asks for room for its worst case once and is written through a pointer: a line is
+// some thirty pieces, and an append per piece, each checking the size and the room again, was a
+// third of the line's cost.
 class LineWriter {
  public:
-  void Raw(std::string_view text) { line_.append(text); }
+  explicit LineWriter(LineText& line) : line_(line) {}
+
+  template <std::size_t N>
+  void Raw(const char (&text)[N]) {
+    std::memcpy(line_.Room(N - 1), text, N - 1);
+    line_.Grow(N - 1);
+  }
 
   template <class Integer>
   void Number(Integer number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    line_.append(digits, end);
+    // 20 digits and a sign hold every 64-bit integer.
+    char* const at = line_.Room(24);
+    line_.Grow(static_cast<std::size_t>(std::to_chars(at, at + 24, number).ptr - at));
   }
 
   // `text` quoted: the quote, the backslash and the controls escaped, the short forms where JSON
   // has them and \u00xx otherwise; everything else as it is. False when it is not UTF-8.
   [[nodiscard]] bool Text(std::string_view text) {
-    line_ += '"';
-    std::size_t run = 0;  // the start of the bytes not yet appended
+    // Each byte becomes at most six ("\u001f"), and the quotes.
+    char* const begin = line_.Room(text.size() * kMostEscapedBytes + 2);
+    char* out = begin;
+    *out++ = '"';
     std::size_t i = 0;
     while (i < text.size()) {
-      if (const std::size_t plain = PlainJsonPrefix(text.data() + i, text.size() - i); plain != 0) {
-        i += plain;
-        if (i == text.size()) break;
-      }
+      const std::size_t plain = PlainJsonPrefix(text.data() + i, text.size() - i);
+      std::memcpy(out, text.data() + i, plain);
+      out += plain;
+      i += plain;
+      if (i == text.size()) break;
       const auto byte = static_cast<unsigned char>(text[i]);
       if (byte >= 0x80) {
         const std::size_t length = Utf8SequenceLength(text.substr(i));
         if (length == 0) return false;
+        std::memcpy(out, text.data() + i, length);
+        out += length;
         i += length;
-        continue;
-      }
-      if (byte >= 0x20 && byte != '"' && byte != '\\') {
+      } else {
+        out = Escaped(byte, out);
         ++i;
-        continue;
       }
-      line_.append(text.data() + run, i - run);
-      AppendEscaped(byte);
-      run = ++i;
     }
-    line_.append(text.data() + run, text.size() - run);
-    line_ += '"';
+    *out++ = '"';
+    line_.Grow(static_cast<std::size_t>(out - begin));
     return true;
   }
 
@@ -60,15 +70,12 @@ class LineWriter {
   [[nodiscard]] bool WideText(std::u16string_view text) {
     for (const char16_t unit : text)
       if (unit >= 0x80) return Text(to_narrow(text));
-    line_ += '"';
-    for (const char16_t unit : text) {
-      const auto byte = static_cast<unsigned char>(unit);
-      if (byte >= 0x20 && byte != '"' && byte != '\\')
-        line_ += static_cast<char>(byte);
-      else
-        AppendEscaped(byte);
-    }
-    line_ += '"';
+    char* const begin = line_.Room(text.size() * kMostEscapedBytes + 2);
+    char* out = begin;
+    *out++ = '"';
+    for (const char16_t unit : text) out = Escaped(static_cast<unsigned char>(unit), out);
+    *out++ = '"';
+    line_.Grow(static_cast<std::size_t>(out - begin));
     return true;
   }
 
@@ -106,8 +113,6 @@ class LineWriter {
   [[nodiscard]] bool Event(const zorbel_client::IZorbelEvent& event) {
     const zorbel_client::EventOrigin origin = event.GetOrigin();
     const zorbel_client::EventFields& fields = event.GetFields();
-    for (const auto& entry : fields)
-      if (!IsWellFormedUtf16(entry.first)) return false;
     Raw("{\"path\":[");
     bool first = true;
     for (const std::int32_t step : event.GetPath()) {
@@ -125,10 +130,13 @@ class LineWriter {
     Number(origin.sequence_number);
     Raw("},\"fields\":{");
     first = true;
+    // One walk over the fields: a name that is not well-formed UTF-16 gives the whole line up
+    // where it stands, as a look at every name first did, without a second walk over a map that
+    // may be far larger than the cache.
     for (const auto& [name, field] : fields) {
       if (!first) Raw(",");
       first = false;
-      if (!WideText(name)) return false;
+      if (!IsWellFormedUtf16(name) || !WideText(name)) return false;
       Raw(":");
       if (!Field(field)) return false;
     }
@@ -136,64 +144,80 @@ class LineWriter {
     return true;
   }
 
-  std::string& line() { return line_; }
-
  private:
-  // An ASCII byte that JSON escapes: the quote, the backslash, a control.
-  void AppendEscaped(unsigned char byte) {
+  static constexpr std::size_t kMostEscapedBytes = 6;
+
+  // An ASCII byte (or the low byte of a unit below 0x80) at `out` as JSON writes it: as it is,
+  // or escaped if it is the quote, the backslash or a control. Answers the end of what it wrote.
+  static char* Escaped(unsigned char byte, char* out) {
     static constexpr auto& kHex = platform::portable::kLowerHexDigits;
+    if (byte >= 0x20 && byte != '"' && byte != '\\') {
+      *out = static_cast<char>(byte);
+      return out + 1;
+    }
+    const auto pair = [out](char second) {
+      out[0] = '\\';
+      out[1] = second;
+      return out + 2;
+    };
     switch (byte) {
-      case '"': line_ += "\\\""; break;
-      case '\\': line_ += "\\\\"; break;
-      case '\b': line_ += "\\b"; break;
-      case '\f': line_ += "\\f"; break;
-      case '\n': line_ += "\\n"; break;
-      case '\r': line_ += "\\r"; break;
-      case '\t': line_ += "\\t"; break;
+      case '"': return pair('"');
+      case '\\': return pair('\\');
+      case '\b': return pair('b');
+      case '\f': return pair('f');
+      case '\n': return pair('n');
+      case '\r': return pair('r');
+      case '\t': return pair('t');
       default:
-        line_ += "\\u00";
-        line_ += kHex[byte >> 4];
-        line_ += kHex[byte & 0xF];
-        break;
+        std::memcpy(out, "\\u00", 4);
+        out[4] = kHex[byte >> 4];
+        out[5] = kHex[byte & 0xF];
+        return out + 6;
     }
   }
 
-  std::string line_;
+  LineText& line_;
 };
 
 }  // namespace
 
-std::optional<std::string> WriteOutputLineDirectly(const EventAnswers& answers) {
-  LineWriter out;
-  out.line().reserve(256 + answers.hit.size());
+bool WriteOutputLineDirectly(const EventAnswers& answers, LineText& line) {
+  line.Clear();
+  LineWriter out(line);
   out.Raw("{\"line\":");
   out.Number(answers.line_number);
   if (answers.analytics_asked) {
     if (answers.hit_exception) {
       out.Raw(",\"hit_exception\":");
-      if (!out.Thrown(*answers.hit_exception)) return std::nullopt;
+      if (!out.Thrown(*answers.hit_exception)) return false;
     } else if (answers.hit.empty()) {
       out.Raw(",\"hit\":null");
     } else {
       out.Raw(",\"hit\":");
-      if (!out.Text(answers.hit)) return std::nullopt;
+      if (!out.Text(answers.hit)) return false;
     }
   }
   if (answers.telemetry_asked) {
     if (answers.exception) {
       out.Raw(",\"exception\":");
-      if (!out.Thrown(*answers.exception)) return std::nullopt;
+      if (!out.Thrown(*answers.exception)) return false;
     } else {
       out.Raw(",\"status\":");
       out.Number(answers.result.status);
       if (answers.result.event) {
         out.Raw(",\"event\":");
-        if (!out.Event(*answers.result.event)) return std::nullopt;
+        if (!out.Event(*answers.result.event)) return false;
       }
     }
   }
   out.Raw("}");
-  return std::move(out.line());
+  return true;
+}
+
+std::optional<std::string> WriteOutputLineDirectly(const EventAnswers& answers) {
+  LineText line;
+  if (!WriteOutputLineDirectly(answers, line)) return std::nullopt;
+  return std::string(line.text());
 }
 
 }  // namespace vtx::host

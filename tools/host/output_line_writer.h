@@ -13,5 +13,8 @@ namespace vtx::host {
 // well-formed UTF-16: the library's own writing replaces or merges those, and OutputLine leaves
 // such a line to it.
 std::optional<std::string> WriteOutputLineDirectly(const EventAnswers& answers);
+// The same into `line`, replacing what it held; false (and `line` left undefined) where the
+// other answers nothing.
+bool WriteOutputLineDirectly(const EventAnswers& answers, LineText& line);
 
 }  // namespace vtx::host

@@ -1,6 +1,8 @@
 #include "plain_event_line.h"
 
+#include <array>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -14,6 +16,13 @@ namespace vtx::host {
 namespace {
 
 using event_manager::EventParameter;
+
+// ASCII that a text holds as it is: no control, no quote, no backslash.
+constexpr auto kPlainTextByte = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return table;
+}();
 
 // A cursor over the line; every reading answers false (or nothing) when the line leaves the
 // plain form.
@@ -44,13 +53,21 @@ class PlainReader {
     return at_ < line_.size() ? line_[at_] : '\0';
   }
 
-  // A text without escapes or controls, in well-formed UTF-8.
-  std::optional<std::string_view> Text() {
+  // A text without escapes or controls, in well-formed UTF-8. `ascii`, when given, says whether
+  // every byte of it is ASCII.
+  std::optional<std::string_view> Text(bool* ascii = nullptr) {
     if (!Take('"')) return std::nullopt;
     const std::size_t start = at_;
+    bool only_ascii = true;
     while (at_ < line_.size()) {
+      // The plain ASCII bytes, nearly all of a text, each with one look in a table.
+      while (at_ < line_.size() && kPlainTextByte[static_cast<unsigned char>(line_[at_])]) ++at_;
+      if (at_ == line_.size()) break;
       const auto byte = static_cast<unsigned char>(line_[at_]);
-      if (byte == '"') return line_.substr(start, at_++ - start);
+      if (byte == '"') {
+        if (ascii != nullptr) *ascii = only_ascii;
+        return line_.substr(start, at_++ - start);
+      }
       if (byte < 0x20 || byte == '\\') return std::nullopt;
       if (byte < 0x80) {
         ++at_;
@@ -58,6 +75,7 @@ class PlainReader {
       }
       const std::size_t length = Utf8SequenceLength(line_.substr(at_));
       if (length == 0) return std::nullopt;
+      only_ascii = false;
       at_ += length;
     }
     return std::nullopt;
@@ -89,9 +107,8 @@ class PlainReader {
 
 // The text in UTF-16. An ASCII text, nearly every one an event line holds, widens unit by unit;
 // the conversion would read it twice (its size, then its units) and clear the result first.
-std::u16string Widened(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return to_wide(text);
+std::u16string Widened(std::string_view text, bool ascii) {
+  if (!ascii) return to_wide(text);
   return std::u16string(text.begin(), text.end());
 }
 
@@ -109,9 +126,10 @@ bool ReadParameterObject(PlainReader& in, EventParameter& parameter) {
       parameter.kind = *kind;
       has_kind = true;
     } else if (*member == "text" && !has_text) {
-      const std::optional<std::string_view> text = in.Text();
+      bool ascii = false;
+      const std::optional<std::string_view> text = in.Text(&ascii);
       if (!text) return false;
-      parameter.text = Widened(*text);
+      parameter.text = Widened(*text, ascii);
       has_text = true;
     } else if (*member == "number" && !has_number) {
       const std::optional<std::int64_t> number = in.Number<std::int64_t>();
@@ -128,14 +146,17 @@ bool ReadParameterObject(PlainReader& in, EventParameter& parameter) {
 // The parameters object, its opening brace already read.
 bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters) {
   if (in.Take('}')) return true;
+  auto last = parameters.end();
   do {
-    const std::optional<std::string_view> name = in.Text();
+    bool name_ascii = false;
+    const std::optional<std::string_view> name = in.Text(&name_ascii);
     if (!name || !in.Take(':')) return false;
     EventParameter parameter;
     if (in.Peek() == '"') {
-      const std::optional<std::string_view> text = in.Text();
+      bool ascii = false;
+      const std::optional<std::string_view> text = in.Text(&ascii);
       if (!text) return false;
-      parameter = {EventParameter::kText, Widened(*text), 0};
+      parameter = {EventParameter::kText, Widened(*text, ascii), 0};
     } else if (in.Take('{')) {
       if (!ReadParameterObject(in, parameter)) return false;
     } else {
@@ -143,8 +164,14 @@ bool ReadParameters(PlainReader& in, event_manager::EventParameters& parameters)
       if (!number) return false;
       parameter = {EventParameter::kNumber, {}, *number};
     }
-    // A name given twice is the library's to report.
-    if (!parameters.emplace(Widened(*name), std::move(parameter)).second) return false;
+    // Each name is tried first right after the one before it, where a line whose names come in
+    // order (or in runs of it) puts it: two comparisons with names just placed, rather than a
+    // search from the root that, in a map of many, misses the cache at every level. A name
+    // given twice is the library's to report.
+    const std::size_t count = parameters.size();
+    last = parameters.emplace_hint(count == 0 ? parameters.end() : std::next(last), Widened(*name, name_ascii),
+                                   std::move(parameter));
+    if (parameters.size() == count) return false;
   } while (in.Take(','));
   return in.Take('}');
 }
@@ -177,10 +204,11 @@ std::shared_ptr<HostEvent> ParsePlainEventLine(std::string_view line, std::uint6
     } else if (*member == "id") {
       if (!kind_member(has_id, data.kind.id)) return nullptr;
     } else if (*member == "source") {
-      const std::optional<std::string_view> source = has_source ? std::nullopt : in.Text();
+      bool ascii = false;
+      const std::optional<std::string_view> source = has_source ? std::nullopt : in.Text(&ascii);
       if (!source) return nullptr;
       has_source = true;
-      data.source_name = Widened(*source);
+      data.source_name = Widened(*source, ascii);
     } else if (*member == "parameters") {
       if (has_parameters || !in.Take('{') || !ReadParameters(in, data.parameters)) return nullptr;
       has_parameters = true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "checked_output.h"
 #include "event_line_reader.h"
@@ -20,10 +21,40 @@
 namespace vtx::host {
 namespace {
 
-void WriteLine(std::FILE* out, std::string line) {
-  line += '\n';
-  tools::WriteText(out, line);
+// `line` and its line feed, in one write.
+void WriteLine(std::FILE* out, LineText& line) {
+  line.Append("\n");
+  tools::WriteText(out, line.text());
 }
+
+// The line of `answers`, or with `hits_only` the hit alone (nothing when there is none), through
+// `output`, which is kept from one event to the next.
+void WriteAnswers(std::FILE* out, const EventAnswers& answers, bool hits_only, LineText& output) {
+  if (!hits_only)
+    OutputLine(answers, output);
+  else if (!answers.hit.empty())
+    output.Assign(answers.hit);
+  else
+    return;
+  WriteLine(out, output);
+}
+
+// An event's time is when the host received it: the lines of one read share that read's time,
+// read once from the clock rather than once a line (a twentieth of the host's own work).
+class ReadTime {
+ public:
+  std::int64_t Of(const tools::InputFile& events) {
+    if (events.reads() != read_) {
+      read_ = events.reads();
+      timestamp_ = CurrentTimestamp();
+    }
+    return timestamp_;
+  }
+
+ private:
+  std::uint64_t read_ = 0;
+  std::int64_t timestamp_ = 0;
+};
 
 // "message" (type, code N NAME: its message), as a person reads it.
 std::string Describe(const ThrownError& thrown) {
@@ -109,25 +140,30 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
   if (!analytics && options.hits_only) return tools::kExitFailure;
 
   bool skipped = false;
-  std::string line;
-  for (std::uint64_t line_number = 1; events.ReadLine(line, kLongestEventLine); ++line_number) {
+  std::string_view line;
+  std::string spill;
+  // Kept from one event to the next, as `spill` is.
+  LineText output;
+  ReadTime read_time;
+  for (std::uint64_t line_number = 1; events.ReadLine(line, spill, kLongestEventLine); ++line_number) {
     if (events.line_length() > kLongestEventLine) {
       ReportLine(errors, source, line_number, "longer than %zu bytes (%llu); skipped", kLongestEventLine,
                  static_cast<unsigned long long>(events.line_length()));
       skipped = true;
       continue;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (IsBlankLine(line)) continue;
     std::shared_ptr<HostEvent> parsed;
     try {
-      parsed = ParseEventLine(line, line_number, CurrentTimestamp());
+      parsed = ParseEventLine(line, line_number, read_time.Of(events));
     } catch (const MalformedLine& malformed) {
       ReportLine(errors, source, line_number, "%s; skipped", malformed.what());
       skipped = true;
       continue;
     }
-    const std::shared_ptr<event_manager::IEvent> event = parsed;
+    // Moved, not copied: a copy is a count taken and dropped again, atomically, for every event.
+    const std::shared_ptr<event_manager::IEvent> event = std::move(parsed);
     EventAnswers answers;
     answers.line_number = line_number;
     if (analytics) {
@@ -142,10 +178,7 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
       if (answers.exception) failed = true;
     }
     // Outside the translations' try: a failed write is the host's failure, not the module's.
-    if (!options.hits_only)
-      WriteLine(out, OutputLine(answers));
-    else if (!answers.hit.empty())
-      WriteLine(out, answers.hit);
+    WriteAnswers(out, answers, options.hits_only, output);
   }
   tools::FinishOutput(out);
   if (failed) return tools::kExitFailure;
