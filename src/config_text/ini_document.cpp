@@ -2,7 +2,9 @@
 
 #include "config_text/ini_document.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -48,6 +50,29 @@ std::size_t UnitsWithin(std::u16string_view line, IniEncoding encoding, std::siz
   return units;
 }
 
+// The first `unit` in `text` from `from` on, or npos: a word of units at a time, as the parse looks
+// for every line feed and every line's "=" this way.
+std::size_t FindUnit(std::u16string_view text, char16_t unit, std::size_t from = 0) noexcept {
+  using Word = std::size_t;
+  constexpr std::size_t kUnits = sizeof(Word) / sizeof(char16_t);
+  constexpr Word kLow = ~Word{0} / 0xFFFF;
+  constexpr Word kHigh = kLow << 15;
+  const Word pattern = kLow * unit;
+  std::size_t at = from;
+  for (; at + kUnits <= text.size(); at += kUnits) {
+    Word word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    word ^= pattern;
+    // A unit of the word is zero where it was `unit`: the lowest flag set is the first such unit
+    // (the flags above it may be false, from a borrow).
+    if (const Word zeros = (word - kLow) & ~word & kHigh; zeros != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 16;
+  }
+  for (; at < text.size(); ++at)
+    if (text[at] == unit) return at;
+  return std::u16string_view::npos;
+}
+
 // The index of whole section names is built for documents of at most this many sections (an
 // installation's state file holds a few dozen, a long history some thousands). Building it
 // touches every section once and writes its slots all over a block of 16 bytes per section, which
@@ -56,6 +81,8 @@ std::size_t UnitsWithin(std::u16string_view line, IniEncoding encoding, std::siz
 constexpr std::size_t kMostIndexedSections = 16384;
 // A table of at most this many sections is scanned for a section the index knows at another place.
 constexpr std::size_t kMostScannedForMoves = 16;
+// How many places past the parse's a section is looked for first when it is not at its place.
+constexpr std::size_t kMostPlacesMoved = 4;
 
 // The pieces of a dotted section name, top first. Dots nest down to kMaxSectionDepth: the piece
 // at that depth keeps the rest of the name, dots and all. Headers and both lookups split names
@@ -162,9 +189,14 @@ void IniDocument::BuildIndex(SectionIndex& index) const {
 }
 
 template <class Table>
-auto* IniDocument::Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name) {
-  // A small table is scanned for the very name the parse stored (a section made in front moves
-  // it by one place or a few); a large one finds the piece through its own index.
+auto* IniDocument::Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name, std::size_t position) {
+  // Sections made in front move it by one place or a few, which are looked at first for the very
+  // name the parse stored; then a small table is scanned for it, and a large one finds the piece
+  // through its own index.
+  for (std::size_t at = position + 1; at <= position + kMostPlacesMoved && at < table.size(); ++at) {
+    auto& [child_name, child] = *(table.begin() + static_cast<std::ptrdiff_t>(at));
+    if (child_name.data() == parsed_name && child_name.size() == piece.size()) return &child;
+  }
   if (table.size() <= kMostScannedForMoves) {
     for (auto& [child_name, child] : table)
       if (child_name.data() == parsed_name && child_name.size() == piece.size()) return &child;
@@ -202,7 +234,7 @@ Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
       if (child == nullptr) {
         // This level changed since the parse (a section made, moved or copied here): the name
         // is looked for elsewhere in its table, and the levels below go on through the index.
-        child = Moved(table, name.substr(piece_start, level->name_size), level->name);
+        child = Moved(table, name.substr(piece_start, level->name_size), level->name, level->position);
         if (child == nullptr) return nullptr;
       }
       piece_start += level->name_size + 1;
@@ -244,7 +276,7 @@ class IniDocument::Parser {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty() || line.front() == u';' || line.front() == u'#') return;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') return Header(line.substr(1, line.size() - 2));
-    const std::size_t equals = line.find(u'=');
+    const std::size_t equals = FindUnit(line, u'=');
     if (equals == std::u16string_view::npos || path_size_ == 0) return;
     bool disordered = false;
     path_[path_size_ - 1]->values.FindOrAppend(IniString::Borrowed(line.substr(0, equals)), disordered) =
@@ -310,7 +342,8 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   // A last line without a line feed is not read.
   const std::u16string_view text(store->text);
   std::size_t start = 0;
-  for (std::size_t line_feed; (line_feed = text.find(u'\n', start)) != std::u16string_view::npos; start = line_feed + 1)
+  for (std::size_t line_feed; (line_feed = FindUnit(text, u'\n', start)) != std::u16string_view::npos;
+       start = line_feed + 1)
     parser.Line(text.substr(start, line_feed - start));
   store->dropped_start = start;
   store->dropped_bytes = start < text.size() ? IniBytesAfterLastLineFeed(bytes) : 0;

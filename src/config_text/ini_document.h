@@ -119,10 +119,10 @@ class IniDocument {
   // know the name or no longer matches the tree (then the lookup walks the levels).
   template <class Document>
   static Document* Indexed(Document& document, std::u16string_view name);
-  // The section of `table` named `piece` that the index knew at another place (or as another
-  // name, when it was replaced), or null.
+  // The section of `table` named `piece` that the index knew at `position` (and now at another
+  // place, or as another name, when it was replaced), or null.
   template <class Table>
-  static auto* Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name);
+  static auto* Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name, std::size_t position);
 
   // The decoded text the borrowed names and values of this section view, and the index of the
   // parse's sections by their whole dotted names. Each index entry remembers the position and

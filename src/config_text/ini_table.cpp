@@ -334,7 +334,15 @@ Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
                        [](const value_type& entry, std::u16string_view wanted) { return Before(entry.first, wanted); });
   const auto inserted = entries_.emplace(place, IniString(std::u16string(name)), Value());
   const std::size_t entry = static_cast<std::size_t>(inserted - entries_.begin());
-  Reindex(SlotsFor(entries_.size(), SlotCount()));
+  if (slots_ && entries_.size() * kSlotsPerEntry <= SlotCount()) {
+    // The index keeps its slots: the entries from the new one's place on moved one place on, and
+    // the new one takes a slot of its own, without hashing every name again.
+    for (std::size_t slot = 0; slot < SlotCount(); ++slot)
+      if (slots_[slot].entry_plus_one > entry) ++slots_[slot].entry_plus_one;
+    IndexEntry(entry, hash);
+  } else {
+    Reindex(SlotsFor(entries_.size(), SlotCount()));
+  }
   return entries_[entry].second;
 }
 
