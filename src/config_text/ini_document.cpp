@@ -131,16 +131,16 @@ struct IniDocument::SectionIndex {
     std::uint32_t position;  // in the parent's table
   };
   struct Entry {
-    std::uint32_t key_size;  // of the whole dotted name, which ends where the last level's name does
+    // The whole dotted name, which ends where the last level's name does: kept here, so that a
+    // lookup compares it without reading the levels first.
+    const char16_t* key;
+    std::uint32_t key_size;
     std::uint32_t first_level;
     std::uint32_t depth;
   };
   using Slot = SectionMap::Slot;
 
-  [[nodiscard]] std::u16string_view KeyOf(const Entry& entry) const {
-    const Level& last = levels[entry.first_level + entry.depth - 1];
-    return {last.name + last.name_size - entry.key_size, entry.key_size};
-  }
+  [[nodiscard]] static std::u16string_view KeyOf(const Entry& entry) { return {entry.key, entry.key_size}; }
 
   std::vector<Entry> entries;
   // Each entry's levels, top first, one after another.
@@ -166,7 +166,8 @@ void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, Path&
     const auto name_size = static_cast<std::uint32_t>(name.size());
     const std::uint32_t key_size = path.empty() ? name_size : parent_key_size + 1 + name_size;
     path.push_back(SectionIndex::Level{name.data(), name_size, position++});
-    index.entries.push_back(SectionIndex::Entry{key_size, static_cast<std::uint32_t>(index.levels.size()),
+    index.entries.push_back(SectionIndex::Entry{name.data() + name_size - key_size, key_size,
+                                                static_cast<std::uint32_t>(index.levels.size()),
                                                 static_cast<std::uint32_t>(path.size())});
     index.levels.insert(index.levels.end(), path.begin(), path.end());
     IndexLevel(index, child.sections, path, key_size);

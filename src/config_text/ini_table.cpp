@@ -38,18 +38,25 @@ constexpr std::size_t kFirstCapacity = 3;
 
 IniString& IniString::operator=(const IniString& other) {
   if (this == &other) return *this;
-  if (other.empty()) {
+  return Assign(other.view());
+}
+
+IniString& IniString::Assign(std::u16string_view text) {
+  if (text.empty()) {
     own_.reset();
     view() = std::u16string_view();
     return *this;
   }
-  // A text of its own already takes the copy in its block.
-  if (own_) {
-    own_->assign(other.view());
-    view() = *own_;
-    return *this;
+  // A text of its own of the same length takes the copy in its block.
+  if (!own_ || size() != text.size()) {
+    std::unique_ptr<char16_t[]> units = std::make_unique_for_overwrite<char16_t[]>(text.size());
+    std::copy(text.begin(), text.end(), units.get());
+    own_ = std::move(units);
+  } else {
+    std::copy(text.begin(), text.end(), own_.get());
   }
-  return *this = std::u16string(other.view());
+  view() = std::u16string_view(own_.get(), text.size());
+  return *this;
 }
 
 IniString IniString::Shared(const IniString& other) {
@@ -57,11 +64,7 @@ IniString IniString::Shared(const IniString& other) {
   return Borrowed(other.view());
 }
 
-IniString& IniString::operator=(std::u16string text) {
-  own_ = std::make_unique<std::u16string>(std::move(text));
-  view() = *own_;
-  return *this;
-}
+IniString& IniString::operator=(const std::u16string& text) { return Assign(text); }
 
 std::u16string operator+(const std::u16string& left, const IniString& right) {
   std::u16string joined;
@@ -332,7 +335,7 @@ Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
   const auto place =
       std::lower_bound(entries_.begin(), entries_.end(), name,
                        [](const value_type& entry, std::u16string_view wanted) { return Before(entry.first, wanted); });
-  const auto inserted = entries_.emplace(place, IniString(std::u16string(name)), Value());
+  const auto inserted = entries_.emplace(place, IniString::Copied(name), Value());
   const std::size_t entry = static_cast<std::size_t>(inserted - entries_.begin());
   if (slots_ && entries_.size() * kSlotsPerEntry <= SlotCount()) {
     // The index keeps its slots: the entries from the new one's place on moved one place on, and

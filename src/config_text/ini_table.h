@@ -29,13 +29,20 @@ class IniTable;
 class IniString : public std::u16string_view {
  public:
   IniString() = default;
-  // Takes `text` to hold its own copy of.
-  IniString(std::u16string text) { *this = std::move(text); }  // NOLINT(google-explicit-constructor)
+  // Holds its own copy of `text`.
+  IniString(const std::u16string& text) { *this = text; }  // NOLINT(google-explicit-constructor)
   IniString(const IniString& other) : std::u16string_view() { *this = other; }
   IniString(IniString&& other) noexcept = default;
   IniString& operator=(const IniString& other);
   IniString& operator=(IniString&& other) noexcept = default;
-  IniString& operator=(std::u16string text);
+  IniString& operator=(const std::u16string& text);
+
+  // A name or value holding its own copy of `text`.
+  static IniString Copied(std::u16string_view text) {
+    IniString copied;
+    copied.Assign(text);
+    return copied;
+  }
 
   // A view of text that outlives this name (the document's decoded text).
   static IniString Borrowed(std::u16string_view text) {
@@ -55,8 +62,12 @@ class IniString : public std::u16string_view {
   // The copy inside a section's copy, which keeps the text alive: a view stays a view of it.
   static IniString Shared(const IniString& other);
 
-  // Heap-held, so that moving the name leaves the view pointing at the same characters.
-  std::unique_ptr<std::u16string> own_;
+  // Takes a copy of `text` (this name's own text may not be its source).
+  IniString& Assign(std::u16string_view text);
+
+  // Heap-held, so that moving the name leaves the view pointing at the same characters; one
+  // block of units, as the creating lookup makes a name for every section it makes.
+  std::unique_ptr<char16_t[]> own_;
 };
 
 std::u16string operator+(const std::u16string& left, const IniString& right);
