@@ -21,11 +21,13 @@ namespace {
 // than a probe, and most sections hold only a few keys and children, so that a large document
 // saves a block (its allocation, its cache lines, its release) per table.
 constexpr std::size_t kUnindexedEntries = 8;
-// A table of values of more than this many names, once in order, is searched by halves rather
-// than indexed: the index of such a table is a block of a few MiB whose slots the indexing writes
-// all over, a cost per name that a file of that size pays for a handful of lookups (the lists of
-// parts are read whole, not looked up).
-constexpr std::size_t kMostIndexedValues = 16384;
+// A table of more than this many names, once in order, is searched by halves rather than
+// indexed: the index of such a table is a block of a few MiB whose slots the indexing writes all
+// over, a cost per name that a file of that size pays for a handful of lookups (the lists of
+// parts are read whole, not looked up; a lookup in a table of hundreds of thousands of sections
+// takes some twenty comparisons). A table of sections the parse fills out of order keeps its
+// index until the parse is done: the parse looks every header's names up in it.
+constexpr std::size_t kMostIndexedNames = 16384;
 // A table out of order in at most this many places is put in order by merging its ordered runs.
 constexpr std::size_t kMostMergedRuns = 8;
 // A table's first block while a parse fills it. Three rather than two, though most sections
@@ -114,7 +116,7 @@ std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) 
     return entries_.size();
   }
   if (!slots_) {
-    // A large table of values in order (SearchedByHalves).
+    // A large table in order (SearchedByHalves).
     std::size_t low = 0;
     std::size_t high = entries_.size();
     while (low < high) {
@@ -146,7 +148,7 @@ void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
 
 template <class Value>
 bool IniTable<Value>::SearchedByHalves() const noexcept {
-  return std::is_same_v<Value, IniString> && ordered_ && entries_.size() > kMostIndexedValues;
+  return ordered_ && entries_.size() > kMostIndexedNames;
 }
 
 template <class Value>
@@ -189,6 +191,13 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& unfinished) {
       entries_.emplace_back(IniString::Borrowed(name), Value());
       return entries_.back().second;
     }
+  }
+  if (!slots_ && entries_.size() > kUnindexedEntries && Before(entries_.back().first, name)) {
+    // A large table filled in order, searched by halves: a name after its last one is new, and
+    // goes at the end.
+    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + (entries_.size() + 1) / 2);
+    entries_.emplace_back(IniString::Borrowed(name), Value());
+    return entries_.back().second;
   }
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;

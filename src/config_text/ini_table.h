@@ -75,8 +75,8 @@ std::u16string operator+(std::u16string&& left, const IniString& right);
 
 // The names of one level of a document, in the order of nocase::less, in one block, with an
 // open-addressed index of the names folded to small letters for the lookups once it holds more
-// than a few names; a table of tens of thousands of values goes without it and is searched by
-// halves. A copy of a table on its own holds its own names and values, as IniString's
+// than a few names; a table of tens of thousands of names in order goes without it and is searched
+// by halves. A copy of a table on its own holds its own names and values, as IniString's
 // copy does; a move takes over the entries as they are.
 template <class Value>
 class IniTable {
@@ -289,7 +289,7 @@ class IniTable {
   [[nodiscard]] std::size_t SlotCount() const noexcept { return slots_ ? std::size_t{1} << slot_bits_ : 0; }
   [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
   // Whether the table goes without an index though it holds more than a few names: a large
-  // table of values in order, which Find searches by halves.
+  // table in order, which Find searches by halves.
   [[nodiscard]] bool SearchedByHalves() const noexcept;
   void IndexEntry(std::size_t entry, std::uint32_t hash);
   void Reindex(std::size_t slot_count);
