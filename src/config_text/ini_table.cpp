@@ -36,6 +36,17 @@ constexpr std::size_t kMostMergedRuns = 8;
 // document's release more than the unused third entry costs its parse.
 constexpr std::size_t kFirstCapacity = 3;
 
+// A table of at least this many names doubles its block when full rather than growing it by
+// half: a block that large comes as pages of its own, which only the entries written touch, so
+// that the room left over costs nothing, while every growth moves the whole table into pages
+// touched for the first time.
+constexpr std::size_t kDoubledEntries = 4096;
+
+// The entries a full table of `size` grows to while a parse fills it.
+constexpr std::size_t GrownCapacity(std::size_t size) noexcept {
+  return size >= kDoubledEntries ? 2 * size : size + (size + 1) / 2;
+}
+
 }  // namespace
 
 IniString& IniString::operator=(const IniString& other) {
@@ -185,7 +196,7 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& unfinished) {
     if (entries_.size() >= kUnindexedEntries) {
       // Looked up, a large table's names would miss the cache in its index once per line.
       if (SameName(entries_.back().first, name)) return entries_.back().second;
-      if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + (entries_.size() + 1) / 2);
+      if (entries_.size() == entries_.capacity()) entries_.reserve(GrownCapacity(entries_.size()));
       if (ordered_ && Before(name, entries_.back().first)) ordered_ = false;
       if (!ordered_ || entries_.size() == kUnindexedEntries) unfinished = true;
       entries_.emplace_back(IniString::Borrowed(name), Value());
@@ -195,7 +206,7 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& unfinished) {
   if (!slots_ && entries_.size() > kUnindexedEntries && Before(entries_.back().first, name)) {
     // A large table filled in order, searched by halves: a name after its last one is new, and
     // goes at the end.
-    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + (entries_.size() + 1) / 2);
+    if (entries_.size() == entries_.capacity()) entries_.reserve(GrownCapacity(entries_.size()));
     entries_.emplace_back(IniString::Borrowed(name), Value());
     return entries_.back().second;
   }
@@ -205,7 +216,7 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& unfinished) {
   // their blocks fit them about exactly, where doubling would leave a quarter of a large
   // document's tree unused, and every unused entry is memory the parse and the release pass by.
   if (entries_.size() == entries_.capacity())
-    entries_.reserve(entries_.empty() ? kFirstCapacity : entries_.size() + (entries_.size() + 1) / 2);
+    entries_.reserve(entries_.empty() ? kFirstCapacity : GrownCapacity(entries_.size()));
   if (ordered_ && !entries_.empty() && !Before(entries_.back().first, name)) {
     if (entries_.size() < kUnindexedEntries) {
       // A small table takes the name in its place at once: the shift costs a few moves now,
