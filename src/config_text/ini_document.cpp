@@ -73,6 +73,11 @@ std::size_t FindUnit(std::u16string_view text, char16_t unit, std::size_t from =
   return std::u16string_view::npos;
 }
 
+// Whether two texts hold the same units (the comparison of std::u16string_view goes unit by unit).
+bool SameUnits(std::u16string_view left, std::u16string_view right) noexcept {
+  return left.size() == right.size() && std::memcmp(left.data(), right.data(), left.size() * sizeof(char16_t)) == 0;
+}
+
 // The index of whole section names is built for documents of at most this many sections (an
 // installation's state file holds a few dozen, a long history some thousands). Building it
 // touches every section once and writes its slots all over a block of 16 bytes per section, which
@@ -95,7 +100,7 @@ class NamePieces {
   bool Next(std::u16string_view& piece) noexcept {
     if (done_) return false;
     ++depth_;
-    const std::size_t dot = depth_ < IniDocument::kMaxSectionDepth ? rest_.find(u'.') : std::u16string_view::npos;
+    const std::size_t dot = depth_ < IniDocument::kMaxSectionDepth ? FindUnit(rest_, u'.') : std::u16string_view::npos;
     piece = rest_.substr(0, dot);
     done_ = dot == std::u16string_view::npos;
     if (!done_) rest_.remove_prefix(dot + 1);
@@ -301,7 +306,7 @@ class IniDocument::Parser {
     NamePieces pieces(name);
     for (std::u16string_view piece; pieces.Next(piece);) {
       const std::size_t depth = pieces.depth();
-      as_before = as_before && depth <= previous_size && piece == previous_pieces_[depth - 1];
+      as_before = as_before && depth <= previous_size && SameUnits(piece, previous_pieces_[depth - 1]);
       if (!as_before) {
         bool disordered = false;
         IniDocument& child = path_[depth - 1]->sections.FindOrAppend(IniString::Borrowed(piece), disordered);
