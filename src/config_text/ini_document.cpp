@@ -2,9 +2,12 @@
 
 #include "config_text/ini_document.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <memory>
 #include <utility>
 
@@ -86,6 +89,17 @@ bool SameUnits(std::u16string_view left, std::u16string_view right) noexcept {
 constexpr std::size_t kMostIndexedSections = 16384;
 // A table of at most this many sections is scanned for a section the index knows at another place.
 constexpr std::size_t kMostScannedForMoves = 16;
+// A table of more sections than this releases them in the order of their blocks' addresses,
+// which is about the order the parse made them in: the heap joins each freed block with its
+// neighbours, and in the table's own order (the names' order, after a sort) those lie all over it,
+// each a miss. Below it the table's blocks are few enough to stay in the cache.
+constexpr std::size_t kMostReleasedInTableOrder = 4096;
+// The buckets of that order: 2^16, some ten sections each in a table of hundreds of thousands.
+constexpr int kAddressBucketBits = 16;
+constexpr std::size_t kAddressBuckets = std::size_t{1} << kAddressBucketBits;
+// How many sections ahead of the one released its table entry is asked for.
+constexpr std::size_t kReleasedAhead = 8;
+
 // How many places past the parse's a section is looked for first when it is not at its place.
 constexpr std::size_t kMostPlacesMoved = 4;
 
@@ -264,12 +278,55 @@ IniDocument& IniDocument::operator=(const IniDocument& other) {
 }
 
 IniDocument::~IniDocument() {
+  if (sections.size() > kMostReleasedInTableOrder && ReleaseSectionsInAddressOrder()) return;
   // The children's blocks lie all over the heap: asked for ahead, their misses overlap while the
   // members are destroyed one after another.
   for (const auto& entry : sections) {
     entry.second.values.Prefetch();
     entry.second.sections.Prefetch();
   }
+}
+
+bool IniDocument::ReleaseSectionsInAddressOrder() noexcept {
+  auto& entries = sections.entries_;
+  const auto block_of = [](const IniDocument& section) {
+    const void* block = section.values.entries_.data();
+    if (block == nullptr) block = section.sections.entries_.data();
+    return reinterpret_cast<std::uintptr_t>(block);
+  };
+  std::uintptr_t low = std::numeric_limits<std::uintptr_t>::max();
+  std::uintptr_t high = 0;
+  std::size_t with_blocks = 0;
+  for (const auto& entry : entries) {
+    const std::uintptr_t block = block_of(entry.second);
+    if (block == 0) continue;
+    low = std::min(low, block);
+    high = std::max(high, block);
+    ++with_blocks;
+  }
+  if (with_blocks == 0) return false;
+  // The sections sorted by their blocks' addresses into buckets, one counting pass: an order
+  // near enough to the addresses' for the heap's neighbours to be in the cache.
+  const int span_bits = static_cast<int>(std::bit_width(high - low));
+  const int shift = span_bits > kAddressBucketBits ? span_bits - kAddressBucketBits : 0;
+  const auto bucket_of = [low, shift](std::uintptr_t block) {
+    return static_cast<std::size_t>((block - low) >> shift);
+  };
+  const std::unique_ptr<std::uint32_t[]> starts(new (std::nothrow) std::uint32_t[kAddressBuckets + 1]());
+  const std::unique_ptr<std::uint32_t[]> order(new (std::nothrow) std::uint32_t[with_blocks]);
+  if (!starts || !order) return false;
+  for (const auto& entry : entries)
+    if (const std::uintptr_t block = block_of(entry.second); block != 0) ++starts[bucket_of(block) + 1];
+  for (std::size_t bucket = 0; bucket < kAddressBuckets; ++bucket) starts[bucket + 1] += starts[bucket];
+  for (std::size_t at = 0; at < entries.size(); ++at)
+    if (const std::uintptr_t block = block_of(entries[at].second); block != 0)
+      order[starts[bucket_of(block)]++] = static_cast<std::uint32_t>(at);
+  for (std::size_t at = 0; at < with_blocks; ++at) {
+    if (at + kReleasedAhead < with_blocks) __builtin_prefetch(&entries[order[at + kReleasedAhead]]);
+    // Taken out and destroyed here; what is left in the table holds no block.
+    const IniDocument released(std::move(entries[order[at]].second));
+  }
+  return true;
 }
 
 // One parse: the document it fills and the path of the open section.

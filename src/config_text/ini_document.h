@@ -111,6 +111,9 @@ class IniDocument {
   class Parser;
 
   void Order();
+  // Destroys the sections of a large table in about the order of their blocks' addresses; false
+  // when it could not (no memory for the order), and they go in the table's order.
+  bool ReleaseSectionsInAddressOrder() noexcept;
   void BuildIndex(SectionIndex& index) const;
   // Adds the sections of `level` and below, `path` leading to it.
   template <class Path>
