@@ -87,6 +87,8 @@ bool SameUnits(std::u16string_view left, std::u16string_view right) noexcept {
 // a few thousand lookups of a document of hundreds of thousands of sections never pay back;
 // there the lookups take each level's own index.
 constexpr std::size_t kMostIndexedSections = 16384;
+// The levels the index reserves room for per section.
+constexpr std::size_t kUsualIndexedDepth = 3;
 // A table of at most this many sections is scanned for a section the index knows at another place.
 constexpr std::size_t kMostScannedForMoves = 16;
 // A table of more sections than this releases them in the order of their blocks' addresses,
@@ -194,7 +196,11 @@ void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, Path&
   }
 }
 
-void IniDocument::BuildIndex(SectionIndex& index) const {
+void IniDocument::BuildIndex(SectionIndex& index, std::size_t section_count) const {
+  // A level per section and per level above it: most sections of a state file lie two or three
+  // deep.
+  index.entries.reserve(section_count);
+  index.levels.reserve(section_count * kUsualIndexedDepth);
   std::vector<SectionIndex::Level> path;
   IndexLevel(index, sections, path, 0);
   if (index.entries.empty()) return;
@@ -412,7 +418,7 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   store->dropped_bytes = start < text.size() ? IniBytesAfterLastLineFeed(bytes) : 0;
   parsed.Order();
   if (parser.section_count() <= kMostIndexedSections) {
-    parsed.BuildIndex(store->index);
+    parsed.BuildIndex(store->index, parser.section_count());
     parsed.indexed_ = true;
   }
   *this = std::move(parsed);

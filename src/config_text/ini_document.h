@@ -114,7 +114,8 @@ class IniDocument {
   // Destroys the sections of a large table in about the order of their blocks' addresses; false
   // when it could not (no memory for the order), and they go in the table's order.
   bool ReleaseSectionsInAddressOrder() noexcept;
-  void BuildIndex(SectionIndex& index) const;
+  // The index of the parse's `section_count` sections.
+  void BuildIndex(SectionIndex& index, std::size_t section_count) const;
   // Adds the sections of `level` and below, `path` leading to it.
   template <class Path>
   static void IndexLevel(SectionIndex& index, const SectionMap& level, Path& path, std::uint32_t parent_key_size);
