@@ -2,7 +2,12 @@
 
 #include "config_text/ini_document.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
+#include <limits>
+#include <new>
 #include <memory>
 #include <utility>
 
@@ -48,14 +53,57 @@ std::size_t UnitsWithin(std::u16string_view line, IniEncoding encoding, std::siz
   return units;
 }
 
+// The first `unit` in `text` from `from` on, or npos: a word of units at a time, as the parse looks
+// for every line feed and every line's "=" this way.
+std::size_t FindUnit(std::u16string_view text, char16_t unit, std::size_t from = 0) noexcept {
+  using Word = std::size_t;
+  constexpr std::size_t kUnits = sizeof(Word) / sizeof(char16_t);
+  constexpr Word kLow = ~Word{0} / 0xFFFF;
+  constexpr Word kHigh = kLow << 15;
+  const Word pattern = kLow * unit;
+  std::size_t at = from;
+  for (; at + kUnits <= text.size(); at += kUnits) {
+    Word word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    word ^= pattern;
+    // A unit of the word is zero where it was `unit`: the lowest flag set is the first such unit
+    // (the flags above it may be false, from a borrow).
+    if (const Word zeros = (word - kLow) & ~word & kHigh; zeros != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 16;
+  }
+  for (; at < text.size(); ++at)
+    if (text[at] == unit) return at;
+  return std::u16string_view::npos;
+}
+
+// Whether two texts hold the same units (the comparison of std::u16string_view goes unit by unit).
+bool SameUnits(std::u16string_view left, std::u16string_view right) noexcept {
+  return left.size() == right.size() && std::memcmp(left.data(), right.data(), left.size() * sizeof(char16_t)) == 0;
+}
+
 // The index of whole section names is built for documents of at most this many sections (an
 // installation's state file holds a few dozen, a long history some thousands). Building it
 // touches every section once and writes its slots all over a block of 16 bytes per section, which
 // a few thousand lookups of a document of hundreds of thousands of sections never pay back;
 // there the lookups take each level's own index.
 constexpr std::size_t kMostIndexedSections = 16384;
+// The levels the index reserves room for per section.
+constexpr std::size_t kUsualIndexedDepth = 3;
 // A table of at most this many sections is scanned for a section the index knows at another place.
 constexpr std::size_t kMostScannedForMoves = 16;
+// A table of more sections than this releases them in the order of their blocks' addresses,
+// which is about the order the parse made them in: the heap joins each freed block with its
+// neighbours, and in the table's own order (the names' order, after a sort) those lie all over it,
+// each a miss. Below it the table's blocks are few enough to stay in the cache.
+constexpr std::size_t kMostReleasedInTableOrder = 4096;
+// The buckets of that order: 2^16, some ten sections each in a table of hundreds of thousands.
+constexpr int kAddressBucketBits = 16;
+constexpr std::size_t kAddressBuckets = std::size_t{1} << kAddressBucketBits;
+// How many sections ahead of the one released its table entry is asked for.
+constexpr std::size_t kReleasedAhead = 8;
+
+// How many places past the parse's a section is looked for first when it is not at its place.
+constexpr std::size_t kMostPlacesMoved = 4;
 
 // The pieces of a dotted section name, top first. Dots nest down to kMaxSectionDepth: the piece
 // at that depth keeps the rest of the name, dots and all. Headers and both lookups split names
@@ -68,7 +116,7 @@ class NamePieces {
   bool Next(std::u16string_view& piece) noexcept {
     if (done_) return false;
     ++depth_;
-    const std::size_t dot = depth_ < IniDocument::kMaxSectionDepth ? rest_.find(u'.') : std::u16string_view::npos;
+    const std::size_t dot = depth_ < IniDocument::kMaxSectionDepth ? FindUnit(rest_, u'.') : std::u16string_view::npos;
     piece = rest_.substr(0, dot);
     done_ = dot == std::u16string_view::npos;
     if (!done_) rest_.remove_prefix(dot + 1);
@@ -104,16 +152,16 @@ struct IniDocument::SectionIndex {
     std::uint32_t position;  // in the parent's table
   };
   struct Entry {
-    std::uint32_t key_size;  // of the whole dotted name, which ends where the last level's name does
+    // The whole dotted name, which ends where the last level's name does: kept here, so that a
+    // lookup compares it without reading the levels first.
+    const char16_t* key;
+    std::uint32_t key_size;
     std::uint32_t first_level;
     std::uint32_t depth;
   };
   using Slot = SectionMap::Slot;
 
-  [[nodiscard]] std::u16string_view KeyOf(const Entry& entry) const {
-    const Level& last = levels[entry.first_level + entry.depth - 1];
-    return {last.name + last.name_size - entry.key_size, entry.key_size};
-  }
+  [[nodiscard]] static std::u16string_view KeyOf(const Entry& entry) { return {entry.key, entry.key_size}; }
 
   std::vector<Entry> entries;
   // Each entry's levels, top first, one after another.
@@ -139,7 +187,8 @@ void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, Path&
     const auto name_size = static_cast<std::uint32_t>(name.size());
     const std::uint32_t key_size = path.empty() ? name_size : parent_key_size + 1 + name_size;
     path.push_back(SectionIndex::Level{name.data(), name_size, position++});
-    index.entries.push_back(SectionIndex::Entry{key_size, static_cast<std::uint32_t>(index.levels.size()),
+    index.entries.push_back(SectionIndex::Entry{name.data() + name_size - key_size, key_size,
+                                                static_cast<std::uint32_t>(index.levels.size()),
                                                 static_cast<std::uint32_t>(path.size())});
     index.levels.insert(index.levels.end(), path.begin(), path.end());
     IndexLevel(index, child.sections, path, key_size);
@@ -147,7 +196,11 @@ void IniDocument::IndexLevel(SectionIndex& index, const SectionMap& level, Path&
   }
 }
 
-void IniDocument::BuildIndex(SectionIndex& index) const {
+void IniDocument::BuildIndex(SectionIndex& index, std::size_t section_count) const {
+  // A level per section and per level above it: most sections of a state file lie two or three
+  // deep.
+  index.entries.reserve(section_count);
+  index.levels.reserve(section_count * kUsualIndexedDepth);
   std::vector<SectionIndex::Level> path;
   IndexLevel(index, sections, path, 0);
   if (index.entries.empty()) return;
@@ -162,9 +215,14 @@ void IniDocument::BuildIndex(SectionIndex& index) const {
 }
 
 template <class Table>
-auto* IniDocument::Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name) {
-  // A small table is scanned for the very name the parse stored (a section made in front moves
-  // it by one place or a few); a large one finds the piece through its own index.
+auto* IniDocument::Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name, std::size_t position) {
+  // Sections made in front move it by one place or a few, which are looked at first for the very
+  // name the parse stored; then a small table is scanned for it, and a large one finds the piece
+  // through its own index.
+  for (std::size_t at = position + 1; at <= position + kMostPlacesMoved && at < table.size(); ++at) {
+    auto& [child_name, child] = *(table.begin() + static_cast<std::ptrdiff_t>(at));
+    if (child_name.data() == parsed_name && child_name.size() == piece.size()) return &child;
+  }
   if (table.size() <= kMostScannedForMoves) {
     for (auto& [child_name, child] : table)
       if (child_name.data() == parsed_name && child_name.size() == piece.size()) return &child;
@@ -202,7 +260,7 @@ Document* IniDocument::Indexed(Document& document, std::u16string_view name) {
       if (child == nullptr) {
         // This level changed since the parse (a section made, moved or copied here): the name
         // is looked for elsewhere in its table, and the levels below go on through the index.
-        child = Moved(table, name.substr(piece_start, level->name_size), level->name);
+        child = Moved(table, name.substr(piece_start, level->name_size), level->name, level->position);
         if (child == nullptr) return nullptr;
       }
       piece_start += level->name_size + 1;
@@ -226,12 +284,55 @@ IniDocument& IniDocument::operator=(const IniDocument& other) {
 }
 
 IniDocument::~IniDocument() {
+  if (sections.size() > kMostReleasedInTableOrder && ReleaseSectionsInAddressOrder()) return;
   // The children's blocks lie all over the heap: asked for ahead, their misses overlap while the
   // members are destroyed one after another.
   for (const auto& entry : sections) {
     entry.second.values.Prefetch();
     entry.second.sections.Prefetch();
   }
+}
+
+bool IniDocument::ReleaseSectionsInAddressOrder() noexcept {
+  auto& entries = sections.entries_;
+  const auto block_of = [](const IniDocument& section) {
+    const void* block = section.values.entries_.data();
+    if (block == nullptr) block = section.sections.entries_.data();
+    return reinterpret_cast<std::uintptr_t>(block);
+  };
+  std::uintptr_t low = std::numeric_limits<std::uintptr_t>::max();
+  std::uintptr_t high = 0;
+  std::size_t with_blocks = 0;
+  for (const auto& entry : entries) {
+    const std::uintptr_t block = block_of(entry.second);
+    if (block == 0) continue;
+    low = std::min(low, block);
+    high = std::max(high, block);
+    ++with_blocks;
+  }
+  if (with_blocks == 0) return false;
+  // The sections sorted by their blocks' addresses into buckets, one counting pass: an order
+  // near enough to the addresses' for the heap's neighbours to be in the cache.
+  const int span_bits = static_cast<int>(std::bit_width(high - low));
+  const int shift = span_bits > kAddressBucketBits ? span_bits - kAddressBucketBits : 0;
+  const auto bucket_of = [low, shift](std::uintptr_t block) {
+    return static_cast<std::size_t>((block - low) >> shift);
+  };
+  const std::unique_ptr<std::uint32_t[]> starts(new (std::nothrow) std::uint32_t[kAddressBuckets + 1]());
+  const std::unique_ptr<std::uint32_t[]> order(new (std::nothrow) std::uint32_t[with_blocks]);
+  if (!starts || !order) return false;
+  for (const auto& entry : entries)
+    if (const std::uintptr_t block = block_of(entry.second); block != 0) ++starts[bucket_of(block) + 1];
+  for (std::size_t bucket = 0; bucket < kAddressBuckets; ++bucket) starts[bucket + 1] += starts[bucket];
+  for (std::size_t at = 0; at < entries.size(); ++at)
+    if (const std::uintptr_t block = block_of(entries[at].second); block != 0)
+      order[starts[bucket_of(block)]++] = static_cast<std::uint32_t>(at);
+  for (std::size_t at = 0; at < with_blocks; ++at) {
+    if (at + kReleasedAhead < with_blocks) __builtin_prefetch(&entries[order[at + kReleasedAhead]]);
+    // Taken out and destroyed here; what is left in the table holds no block.
+    const IniDocument released(std::move(entries[order[at]].second));
+  }
+  return true;
 }
 
 // One parse: the document it fills and the path of the open section.
@@ -244,7 +345,7 @@ class IniDocument::Parser {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty() || line.front() == u';' || line.front() == u'#') return;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') return Header(line.substr(1, line.size() - 2));
-    const std::size_t equals = line.find(u'=');
+    const std::size_t equals = FindUnit(line, u'=');
     if (equals == std::u16string_view::npos || path_size_ == 0) return;
     bool disordered = false;
     path_[path_size_ - 1]->values.FindOrAppend(IniString::Borrowed(line.substr(0, equals)), disordered) =
@@ -268,7 +369,7 @@ class IniDocument::Parser {
     NamePieces pieces(name);
     for (std::u16string_view piece; pieces.Next(piece);) {
       const std::size_t depth = pieces.depth();
-      as_before = as_before && depth <= previous_size && piece == previous_pieces_[depth - 1];
+      as_before = as_before && depth <= previous_size && SameUnits(piece, previous_pieces_[depth - 1]);
       if (!as_before) {
         bool disordered = false;
         IniDocument& child = path_[depth - 1]->sections.FindOrAppend(IniString::Borrowed(piece), disordered);
@@ -310,13 +411,14 @@ void IniDocument::Parse(std::span<const std::uint8_t> bytes) {
   // A last line without a line feed is not read.
   const std::u16string_view text(store->text);
   std::size_t start = 0;
-  for (std::size_t line_feed; (line_feed = text.find(u'\n', start)) != std::u16string_view::npos; start = line_feed + 1)
+  for (std::size_t line_feed; (line_feed = FindUnit(text, u'\n', start)) != std::u16string_view::npos;
+       start = line_feed + 1)
     parser.Line(text.substr(start, line_feed - start));
   store->dropped_start = start;
   store->dropped_bytes = start < text.size() ? IniBytesAfterLastLineFeed(bytes) : 0;
   parsed.Order();
   if (parser.section_count() <= kMostIndexedSections) {
-    parsed.BuildIndex(store->index);
+    parsed.BuildIndex(store->index, parser.section_count());
     parsed.indexed_ = true;
   }
   *this = std::move(parsed);

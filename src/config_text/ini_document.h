@@ -111,7 +111,11 @@ class IniDocument {
   class Parser;
 
   void Order();
-  void BuildIndex(SectionIndex& index) const;
+  // Destroys the sections of a large table in about the order of their blocks' addresses; false
+  // when it could not (no memory for the order), and they go in the table's order.
+  bool ReleaseSectionsInAddressOrder() noexcept;
+  // The index of the parse's `section_count` sections.
+  void BuildIndex(SectionIndex& index, std::size_t section_count) const;
   // Adds the sections of `level` and below, `path` leading to it.
   template <class Path>
   static void IndexLevel(SectionIndex& index, const SectionMap& level, Path& path, std::uint32_t parent_key_size);
@@ -119,10 +123,10 @@ class IniDocument {
   // know the name or no longer matches the tree (then the lookup walks the levels).
   template <class Document>
   static Document* Indexed(Document& document, std::u16string_view name);
-  // The section of `table` named `piece` that the index knew at another place (or as another
-  // name, when it was replaced), or null.
+  // The section of `table` named `piece` that the index knew at `position` (and now at another
+  // place, or as another name, when it was replaced), or null.
   template <class Table>
-  static auto* Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name);
+  static auto* Moved(Table& table, std::u16string_view piece, const char16_t* parsed_name, std::size_t position);
 
   // The decoded text the borrowed names and values of this section view, and the index of the
   // parse's sections by their whole dotted names. Each index entry remembers the position and

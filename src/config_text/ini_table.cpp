@@ -21,11 +21,13 @@ namespace {
 // than a probe, and most sections hold only a few keys and children, so that a large document
 // saves a block (its allocation, its cache lines, its release) per table.
 constexpr std::size_t kUnindexedEntries = 8;
-// A table of values of more than this many names, once in order, is searched by halves rather
-// than indexed: the index of such a table is a block of a few MiB whose slots the indexing writes
-// all over, a cost per name that a file of that size pays for a handful of lookups (the lists of
-// parts are read whole, not looked up).
-constexpr std::size_t kMostIndexedValues = 16384;
+// A table of more than this many names, once in order, is searched by halves rather than
+// indexed: the index of such a table is a block of a few MiB whose slots the indexing writes all
+// over, a cost per name that a file of that size pays for a handful of lookups (the lists of
+// parts are read whole, not looked up; a lookup in a table of hundreds of thousands of sections
+// takes some twenty comparisons). A table of sections the parse fills out of order keeps its
+// index until the parse is done: the parse looks every header's names up in it.
+constexpr std::size_t kMostIndexedNames = 16384;
 // A table out of order in at most this many places is put in order by merging its ordered runs.
 constexpr std::size_t kMostMergedRuns = 8;
 // A table's first block while a parse fills it. Three rather than two, though most sections
@@ -34,22 +36,40 @@ constexpr std::size_t kMostMergedRuns = 8;
 // document's release more than the unused third entry costs its parse.
 constexpr std::size_t kFirstCapacity = 3;
 
+// A table of at least this many names doubles its block when full rather than growing it by
+// half: a block that large comes as pages of its own, which only the entries written touch, so
+// that the room left over costs nothing, while every growth moves the whole table into pages
+// touched for the first time.
+constexpr std::size_t kDoubledEntries = 4096;
+
+// The entries a full table of `size` grows to while a parse fills it.
+constexpr std::size_t GrownCapacity(std::size_t size) noexcept {
+  return size >= kDoubledEntries ? 2 * size : size + (size + 1) / 2;
+}
+
 }  // namespace
 
 IniString& IniString::operator=(const IniString& other) {
   if (this == &other) return *this;
-  if (other.empty()) {
+  return Assign(other.view());
+}
+
+IniString& IniString::Assign(std::u16string_view text) {
+  if (text.empty()) {
     own_.reset();
     view() = std::u16string_view();
     return *this;
   }
-  // A text of its own already takes the copy in its block.
-  if (own_) {
-    own_->assign(other.view());
-    view() = *own_;
-    return *this;
+  // A text of its own of the same length takes the copy in its block.
+  if (!own_ || size() != text.size()) {
+    std::unique_ptr<char16_t[]> units = std::make_unique_for_overwrite<char16_t[]>(text.size());
+    std::copy(text.begin(), text.end(), units.get());
+    own_ = std::move(units);
+  } else {
+    std::copy(text.begin(), text.end(), own_.get());
   }
-  return *this = std::u16string(other.view());
+  view() = std::u16string_view(own_.get(), text.size());
+  return *this;
 }
 
 IniString IniString::Shared(const IniString& other) {
@@ -57,11 +77,7 @@ IniString IniString::Shared(const IniString& other) {
   return Borrowed(other.view());
 }
 
-IniString& IniString::operator=(std::u16string text) {
-  own_ = std::make_unique<std::u16string>(std::move(text));
-  view() = *own_;
-  return *this;
-}
+IniString& IniString::operator=(const std::u16string& text) { return Assign(text); }
 
 std::u16string operator+(const std::u16string& left, const IniString& right) {
   std::u16string joined;
@@ -111,7 +127,7 @@ std::size_t IniTable<Value>::Find(std::u16string_view name, std::uint32_t hash) 
     return entries_.size();
   }
   if (!slots_) {
-    // A large table of values in order (SearchedByHalves).
+    // A large table in order (SearchedByHalves).
     std::size_t low = 0;
     std::size_t high = entries_.size();
     while (low < high) {
@@ -143,7 +159,7 @@ void IniTable<Value>::IndexEntry(std::size_t entry, std::uint32_t hash) {
 
 template <class Value>
 bool IniTable<Value>::SearchedByHalves() const noexcept {
-  return std::is_same_v<Value, IniString> && ordered_ && entries_.size() > kMostIndexedValues;
+  return ordered_ && entries_.size() > kMostIndexedNames;
 }
 
 template <class Value>
@@ -180,12 +196,19 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& unfinished) {
     if (entries_.size() >= kUnindexedEntries) {
       // Looked up, a large table's names would miss the cache in its index once per line.
       if (SameName(entries_.back().first, name)) return entries_.back().second;
-      if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + (entries_.size() + 1) / 2);
+      if (entries_.size() == entries_.capacity()) entries_.reserve(GrownCapacity(entries_.size()));
       if (ordered_ && Before(name, entries_.back().first)) ordered_ = false;
       if (!ordered_ || entries_.size() == kUnindexedEntries) unfinished = true;
       entries_.emplace_back(IniString::Borrowed(name), Value());
       return entries_.back().second;
     }
+  }
+  if (!slots_ && entries_.size() > kUnindexedEntries && Before(entries_.back().first, name)) {
+    // A large table filled in order, searched by halves: a name after its last one is new, and
+    // goes at the end.
+    if (entries_.size() == entries_.capacity()) entries_.reserve(GrownCapacity(entries_.size()));
+    entries_.emplace_back(IniString::Borrowed(name), Value());
+    return entries_.back().second;
   }
   const std::uint32_t hash = HashFor(name);
   if (const std::size_t found = Find(name, hash); found != entries_.size()) return entries_[found].second;
@@ -193,7 +216,7 @@ Value& IniTable<Value>::FindOrAppend(const IniString& name, bool& unfinished) {
   // their blocks fit them about exactly, where doubling would leave a quarter of a large
   // document's tree unused, and every unused entry is memory the parse and the release pass by.
   if (entries_.size() == entries_.capacity())
-    entries_.reserve(entries_.empty() ? kFirstCapacity : entries_.size() + (entries_.size() + 1) / 2);
+    entries_.reserve(entries_.empty() ? kFirstCapacity : GrownCapacity(entries_.size()));
   if (ordered_ && !entries_.empty() && !Before(entries_.back().first, name)) {
     if (entries_.size() < kUnindexedEntries) {
       // A small table takes the name in its place at once: the shift costs a few moves now,
@@ -332,9 +355,17 @@ Value& IniTable<Value>::FindOrInsert(std::u16string_view name) {
   const auto place =
       std::lower_bound(entries_.begin(), entries_.end(), name,
                        [](const value_type& entry, std::u16string_view wanted) { return Before(entry.first, wanted); });
-  const auto inserted = entries_.emplace(place, IniString(std::u16string(name)), Value());
+  const auto inserted = entries_.emplace(place, IniString::Copied(name), Value());
   const std::size_t entry = static_cast<std::size_t>(inserted - entries_.begin());
-  Reindex(SlotsFor(entries_.size(), SlotCount()));
+  if (slots_ && entries_.size() * kSlotsPerEntry <= SlotCount()) {
+    // The index keeps its slots: the entries from the new one's place on moved one place on, and
+    // the new one takes a slot of its own, without hashing every name again.
+    for (std::size_t slot = 0; slot < SlotCount(); ++slot)
+      if (slots_[slot].entry_plus_one > entry) ++slots_[slot].entry_plus_one;
+    IndexEntry(entry, hash);
+  } else {
+    Reindex(SlotsFor(entries_.size(), SlotCount()));
+  }
   return entries_[entry].second;
 }
 

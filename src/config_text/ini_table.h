@@ -29,13 +29,20 @@ class IniTable;
 class IniString : public std::u16string_view {
  public:
   IniString() = default;
-  // Takes `text` to hold its own copy of.
-  IniString(std::u16string text) { *this = std::move(text); }  // NOLINT(google-explicit-constructor)
+  // Holds its own copy of `text`.
+  IniString(const std::u16string& text) { *this = text; }  // NOLINT(google-explicit-constructor)
   IniString(const IniString& other) : std::u16string_view() { *this = other; }
   IniString(IniString&& other) noexcept = default;
   IniString& operator=(const IniString& other);
   IniString& operator=(IniString&& other) noexcept = default;
-  IniString& operator=(std::u16string text);
+  IniString& operator=(const std::u16string& text);
+
+  // A name or value holding its own copy of `text`.
+  static IniString Copied(std::u16string_view text) {
+    IniString copied;
+    copied.Assign(text);
+    return copied;
+  }
 
   // A view of text that outlives this name (the document's decoded text).
   static IniString Borrowed(std::u16string_view text) {
@@ -55,8 +62,12 @@ class IniString : public std::u16string_view {
   // The copy inside a section's copy, which keeps the text alive: a view stays a view of it.
   static IniString Shared(const IniString& other);
 
-  // Heap-held, so that moving the name leaves the view pointing at the same characters.
-  std::unique_ptr<std::u16string> own_;
+  // Takes a copy of `text` (this name's own text may not be its source).
+  IniString& Assign(std::u16string_view text);
+
+  // Heap-held, so that moving the name leaves the view pointing at the same characters; one
+  // block of units, as the creating lookup makes a name for every section it makes.
+  std::unique_ptr<char16_t[]> own_;
 };
 
 std::u16string operator+(const std::u16string& left, const IniString& right);
@@ -64,8 +75,8 @@ std::u16string operator+(std::u16string&& left, const IniString& right);
 
 // The names of one level of a document, in the order of nocase::less, in one block, with an
 // open-addressed index of the names folded to small letters for the lookups once it holds more
-// than a few names; a table of tens of thousands of values goes without it and is searched by
-// halves. A copy of a table on its own holds its own names and values, as IniString's
+// than a few names; a table of tens of thousands of names in order goes without it and is searched
+// by halves. A copy of a table on its own holds its own names and values, as IniString's
 // copy does; a move takes over the entries as they are.
 template <class Value>
 class IniTable {
@@ -129,16 +140,25 @@ class IniTable {
   // A hash of the name with bit 5 of every unit set, a word of units at a time: names equal but
   // for the capitals A-Z hash alike (a capital and its small letter differ in that bit alone), and
   // the few other units it joins ("@" and "`", say) only cost a comparison more. Each word is
-  // multiplied on its own and only a rotation and an exclusive or join them, so that the words
-  // do not wait on each other's multiply: the state file's names are thirty units long.
+  // multiplied on its own and only a rotation and an exclusive or join them, in two lanes that
+  // take every other word, so that neither the words' multiplies nor the joins wait on each
+  // other: the names a lookup hashes are dotted section names of some fifty to a hundred units.
   static std::uint32_t HashOf(std::u16string_view name) noexcept {
-    Word hash = kHashSeed ^ static_cast<Word>(name.size());
+    Word even = kHashSeed ^ static_cast<Word>(name.size());
+    Word odd = kHashSecondSeed;
     const char16_t* units = name.data();
     std::size_t left = name.size();
-    for (; left >= kUnitsPerWord; left -= kUnitsPerWord, units += kUnitsPerWord)
-      hash = Mix(hash, WordAt(units) | kSmallBits);
-    if (left > 0) hash = Mix(hash, PartWordAt(units, left) | kSmallBits);
-    return Finish(hash);
+    for (; left >= 2 * kUnitsPerWord; left -= 2 * kUnitsPerWord, units += 2 * kUnitsPerWord) {
+      even = Mix(even, WordAt(units) | kSmallBits);
+      odd = Mix(odd, WordAt(units + kUnitsPerWord) | kSmallBits);
+    }
+    if (left >= kUnitsPerWord) {
+      even = Mix(even, WordAt(units) | kSmallBits);
+      left -= kUnitsPerWord;
+      units += kUnitsPerWord;
+    }
+    if (left > 0) odd = Mix(odd, PartWordAt(units, left) | kSmallBits);
+    return Finish(static_cast<Word>(even ^ static_cast<Word>(std::rotl(odd, kHashRotation) * kHashFactor)));
   }
 
   // The order of nocase::less, a word of units at a time: negative when `left` comes first, 0 for the
@@ -162,19 +182,23 @@ class IniTable {
   // Whether `left` comes before `right` in that order.
   static bool Before(std::u16string_view left, std::u16string_view right) noexcept { return Compare(left, right) < 0; }
 
-  // Whether the names are equal but for the capitals A-Z.
+  // Whether the names are equal but for the capitals A-Z. The last word first: names of one table
+  // often share a long start (a family's products, numbered keys) and differ near their end.
   static bool SameName(std::u16string_view left, std::u16string_view right) noexcept {
-    if (left.size() != right.size()) return false;
-    std::size_t i = 0;
-    for (; i + kUnitsPerWord <= left.size(); i += kUnitsPerWord) {
-      const Word a = WordAt(left.data() + i);
-      const Word b = WordAt(right.data() + i);
-      if (a != b && FoldWord(a) != FoldWord(b)) return false;
+    const std::size_t size = left.size();
+    if (size != right.size()) return false;
+    if (size < kUnitsPerWord) {
+      if (size == 0) return true;
+      const Word a = PartWordAt(left.data(), size);
+      const Word b = PartWordAt(right.data(), size);
+      return a == b || FoldWord(a) == FoldWord(b);
     }
-    if (i == left.size()) return true;
-    const Word a = PartWordAt(left.data() + i, left.size() - i);
-    const Word b = PartWordAt(right.data() + i, left.size() - i);
-    return a == b || FoldWord(a) == FoldWord(b);
+    if (!SameWord(WordAt(left.data() + size - kUnitsPerWord), WordAt(right.data() + size - kUnitsPerWord)))
+      return false;
+    // The whole words before the last; the last word, read above, covers the units past them.
+    for (std::size_t i = 0; i + kUnitsPerWord < size; i += kUnitsPerWord)
+      if (!SameWord(WordAt(left.data() + i), WordAt(right.data() + i))) return false;
+    return true;
   }
 
  private:
@@ -214,6 +238,9 @@ class IniTable {
   static constexpr Word kHashSeed =
       sizeof(Word) == 8 ? static_cast<Word>(0x9E3779B97F4A7C15u) : static_cast<Word>(0x9E3779B9u);
   static constexpr Word kHashFactor = kHashSeed;
+  // The second lane's start, another odd constant (from the square root of two).
+  static constexpr Word kHashSecondSeed =
+      sizeof(Word) == 8 ? static_cast<Word>(0x6A09E667F3BCC909u) : static_cast<Word>(0x6A09E667u);
   static constexpr int kHashRotation = sizeof(Word) == 8 ? 23 : 13;
 
   // A word of units with the capitals A-Z made small, each unit on its own: a unit is a capital
@@ -227,6 +254,7 @@ class IniTable {
     const Word capitals = from_a & ~past_z & ~units & kTop;
     return units | (capitals >> 10);
   }
+  static bool SameWord(Word a, Word b) noexcept { return a == b || FoldWord(a) == FoldWord(b); }
   // Of two different words of folded units, whether the first unit that differs is smaller in `a`.
   static bool FirstUnitBelow(Word a, Word b) noexcept {
     const int shift = (std::countr_zero(a ^ b) / 16) * 16;
@@ -261,7 +289,7 @@ class IniTable {
   [[nodiscard]] std::size_t SlotCount() const noexcept { return slots_ ? std::size_t{1} << slot_bits_ : 0; }
   [[nodiscard]] std::size_t Find(std::u16string_view name, std::uint32_t hash) const noexcept;
   // Whether the table goes without an index though it holds more than a few names: a large
-  // table of values in order, which Find searches by halves.
+  // table in order, which Find searches by halves.
   [[nodiscard]] bool SearchedByHalves() const noexcept;
   void IndexEntry(std::size_t entry, std::uint32_t hash);
   void Reindex(std::size_t slot_count);

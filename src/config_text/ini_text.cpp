@@ -1,6 +1,7 @@
 #include "config_text/ini_text.h"
 
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -104,6 +105,18 @@ std::ptrdiff_t ConvertRun(std::span<const std::uint8_t> bytes, char16_t*& out, s
   return out - start;
 }
 
+// Where the run of ASCII bytes from `at` on ends: looked for a word of bytes at a time, so that the
+// widening loop after it knows its length (and the compiler can widen many bytes at once).
+std::size_t AsciiRunEnd(std::span<const std::uint8_t> bytes, std::size_t at) noexcept {
+  constexpr std::size_t kHighBits = ~std::size_t{0} / 0xFF * 0x80;
+  for (std::size_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < bytes.size() && bytes[at] < 0x80) ++at;
+  return at;
+}
+
 // UTF-8 as to_wide converts it, in runs: an ASCII byte never belongs to another character and
 // ends any unfinished one, so ASCII runs widen unit by unit (most files hold nothing else) and
 // only the runs between them are converted. Each ill-formed sequence is one U+FFFD and the bytes
@@ -114,7 +127,9 @@ std::u16string Utf8(std::span<const std::uint8_t> bytes, std::size_t max_piece) 
   char16_t* out = text.data();
   std::size_t i = 0;
   while (i < bytes.size()) {
-    while (i < bytes.size() && bytes[i] < 0x80) *out++ = static_cast<char16_t>(bytes[i++]);
+    const std::size_t ascii_end = AsciiRunEnd(bytes, i);
+    for (std::size_t at = i; at < ascii_end; ++at) *out++ = static_cast<char16_t>(bytes[at]);
+    i = ascii_end;
     const std::size_t run_start = i;
     while (i < bytes.size() && bytes[i] >= 0x80) ++i;
     if (i == run_start) continue;

@@ -523,6 +523,63 @@ TEST(IniDocument, VeryLargeTablesOfValuesFindTheirNames) {
   EXPECT_EQ(grown.GetString(u"key10001", u"-"), u"10001");
 }
 
+// A table of tens of thousands of sections, filled in order or scattered, with headers opened
+// again in other case: one section per name, each found in any case through every level, and
+// sections made later go in their place.
+TEST(IniDocument, VeryLargeTablesOfSectionsFindTheirNames) {
+  constexpr int kSections = 20000;
+  const auto padded = [](const char* prefix, int number) {
+    std::string digits = std::to_string(number);
+    return std::string(prefix).append(5 - digits.size(), '0').append(digits);
+  };
+  struct OrderCase {
+    int step;  // 1: in order; 7919, which shares no factor with 20000: every number once, scattered
+    const char* comment;
+  };
+  for (const OrderCase& order : {OrderCase{1, "in order"}, OrderCase{7919, "scattered"}}) {
+    std::string text;
+    for (int i = 0; i < kSections; ++i) {
+      const int section = (i * order.step) % kSections;
+      text += "[top." + padded("S", section) + "]\nk=" + std::to_string(section) + "\n";
+      // Every hundredth opened again, a thousand sections later, in capitals: the first spelling,
+      // the last value.
+      if (i >= 1000 && (i - 1000) % 100 == 0)
+        text += "[TOP." + padded("S", ((i - 1000) * order.step) % kSections) + "]\nk=again\n";
+    }
+    IniDocument document;
+    document.Parse(Bytes(text));
+    const IniDocument& read = document;
+    const std::vector<std::u16string> names = read.Section(u"top").SectionNames();
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kSections)) << order.comment;
+    EXPECT_EQ(names.front(), u"S00000") << order.comment;
+    EXPECT_EQ(names[12345], u"S12345") << order.comment;
+    EXPECT_EQ(names.back(), u"S19999") << order.comment;
+    // In order the sections opened again are 0, 100, ..., 18900; scattered, 7919 j % 20000 for
+    // those j: 0, 7900 and 11900 among them, 1000 not.
+    const bool in_order = order.step == 1;
+    const std::pair<std::u16string, std::u16string> lookups[] = {
+        {u"top.S00000", u"again"}, {u"TOP.s01000", in_order ? u"again" : u"1000"},
+        {u"Top.S01050", u"1050"},  {u"top.s07900", u"again"},
+        {u"top.S11900", u"again"}, {u"top.S07919", u"7919"},
+        {u"top.S19999", u"19999"}, {u"top.S20000", u"-"},
+        {u"top.S0000", u"-"},      {u"top.S000000", u"-"},
+        {u"top.A", u"-"},          {u"top.zzz", u"-"},
+    };
+    for (const auto& [section, value] : lookups)
+      EXPECT_EQ(read.Section(section).GetString(u"k", u"-"), value) << order.comment << " " << to_narrow(section);
+
+    document.Section(u"top.S12345a").values.FindOrInsert(u"k") = std::u16string(u"new");
+    document.Section(u"top.A");
+    const std::vector<std::u16string> grown = read.Section(u"top").SectionNames();
+    ASSERT_EQ(grown.size(), static_cast<std::size_t>(kSections + 2)) << order.comment;
+    EXPECT_EQ(grown.front(), u"A") << order.comment;
+    EXPECT_EQ(grown[12347], u"S12345a") << order.comment;
+    EXPECT_EQ(read.Section(u"TOP.s12345A").GetString(u"k", u"-"), u"new") << order.comment;
+    EXPECT_EQ(read.Section(u"top.S12346").GetString(u"k", u"-"), u"12346") << order.comment;
+    EXPECT_EQ(read.Section(u"top.S00000").GetString(u"k", u"-"), u"again") << order.comment;
+  }
+}
+
 // Names and values view the parsed text, which a copy, or a section taken out, keeps alive.
 TEST(IniDocument, CopiesAndSectionsTakenOutOutliveTheirDocument) {
   IniDocument copy;
