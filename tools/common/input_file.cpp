@@ -54,6 +54,7 @@ InputFile::InputFile(const std::string& path)
 
 bool InputFile::Fill() {
   if (at_end_) return false;
+  if (reads_ > 0 && before_further_read_) before_further_read_();
   std::size_t read = 0;
   if (!file_.Read(buffer_.data(), buffer_.size(), read))
     throw ToolError("cannot read " + name_ + ": " + file_.reason(), FailureKind::kInput, path_);

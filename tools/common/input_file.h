@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/read_only_file.h"
@@ -39,6 +41,11 @@ class InputFile {
   // arrived at the same time.
   [[nodiscard]] std::uint64_t reads() const { return reads_; }
 
+  // Has `hook` run before each read of the file but the first, which is where reading may wait
+  // for more input: a program that answers lines as they come flushes its answers there, so
+  // that whoever reads them has the answer to every line given before the program waits.
+  void BeforeEachFurtherRead(std::function<void()> hook) { before_further_read_ = std::move(hook); }
+
   // The rest of the input, bytes as they are (for binary files). Throws ToolError when reading
   // fails or when more than `limit` bytes follow (an endless device, a file of another kind).
   std::vector<std::uint8_t> ReadAll(std::size_t limit = SIZE_MAX);
@@ -60,6 +67,7 @@ class InputFile {
   bool at_end_ = false;
   std::uint64_t line_length_ = 0;
   std::uint64_t reads_ = 0;
+  std::function<void()> before_further_read_;
 };
 
 }  // namespace vtx::tools

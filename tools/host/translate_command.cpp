@@ -145,6 +145,9 @@ int RunTranslate(const ModuleSession& session, tools::InputFile& events, const s
   // Kept from one event to the next, as `spill` is.
   LineText output;
   ReadTime read_time;
+  // The answers so far reach a pipe's reader before the host waits for more events, rather than
+  // when a large buffer is full: a program that writes an event and waits for its answer gets it.
+  events.BeforeEachFurtherRead([out] { tools::FinishOutput(out); });
   for (std::uint64_t line_number = 1; events.ReadLine(line, spill, kLongestEventLine); ++line_number) {
     if (events.line_length() > kLongestEventLine) {
       ReportLine(errors, source, line_number, "longer than %zu bytes (%llu); skipped", kLongestEventLine,
