@@ -124,17 +124,35 @@ std::string EventSourceName(const std::string& path) {
   return path.empty() || path == "-" ? std::string("-") : tools::Escaped(path);
 }
 
+namespace {
+
+// The module object and the translators it handed out, released in the reverse order.
+struct Translators {
+  std::shared_ptr<gamification::IModule> module;
+  std::shared_ptr<event_manager::zorbel::IEventTranslator> telemetry;
+  std::shared_ptr<event_manager::google_analytics::IEventTranslator> analytics;
+};
+
+// Made before any event is read: the module loads and hands out translators without the
+// telemetry library, which it loads only for the first event it can translate.
+Translators MakeTranslators(const ModuleSession& session, const TranslateOptions& options, std::FILE* errors) {
+  Translators made;
+  made.module = session.CreateModule();
+  if (!options.hits_only) {
+    made.telemetry = made.module->CreateZorbelTranslator();
+    if (!made.telemetry) throw std::runtime_error("CreateZorbelTranslator answered no translator");
+  }
+  made.analytics = MakeAnalyticsTranslator(*made.module, options.hits_only, errors);
+  return made;
+}
+
+}  // namespace
+
 int RunTranslate(const ModuleSession& session, tools::InputFile& events, const std::string& source,
                  const TranslateOptions& options, std::FILE* out, std::FILE* errors) {
-  const std::shared_ptr<gamification::IModule> module = session.CreateModule();
-  // Made before any event is read: the module loads and hands out translators without the
-  // telemetry library, which it loads only for the first event it can translate.
-  std::shared_ptr<event_manager::zorbel::IEventTranslator> telemetry;
-  if (!options.hits_only) {
-    telemetry = module->CreateZorbelTranslator();
-    if (!telemetry) throw std::runtime_error("CreateZorbelTranslator answered no translator");
-  }
-  const auto analytics = MakeAnalyticsTranslator(*module, options.hits_only, errors);
+  const Translators translators = MakeTranslators(session, options, errors);
+  const auto& telemetry = translators.telemetry;
+  const auto& analytics = translators.analytics;
   bool failed = !analytics;
   // Nothing of what the user asked for can be had.
   if (!analytics && options.hits_only) return tools::kExitFailure;
