@@ -88,7 +88,7 @@ void RoundTrips(const char* file, std::span<const std::uint8_t> bytes) {
 }
 
 // The disks' reader also answers warnings, which play no part in the value.
-format::Disks ReadDisks(emulated::MachineFileReader& files) {
+format::Disks ReadDisksWithoutWarnings(emulated::MachineFileReader& files) {
   std::vector<emulated::MachineWarning> warnings;
   return format::ReadDisks(files, warnings);
 }
@@ -102,7 +102,7 @@ struct Kind {
 // Text that is no UTF-16 reads the same as UTF-8 with U+FFFD: every kind's writer writes what
 // its reader read from UTF-8, and lone surrogates from a UTF-16 file are what the text kinds'
 // writers cannot hold (only the registry's writes UTF-16).
-constexpr auto kDisks = RoundTrips<format::Disks, ReadDisks, format::WriteDisks>;
+constexpr auto kDisks = RoundTrips<format::Disks, ReadDisksWithoutWarnings, format::WriteDisks>;
 constexpr auto kDevices = RoundTrips<format::Devices, format::ReadDevices, format::WriteDevices>;
 constexpr auto kFirmware = RoundTrips<format::Firmware, format::ReadFirmware, format::WriteFirmware>;
 constexpr auto kIdentityDriver =

@@ -90,6 +90,11 @@ constexpr std::uintmax_t kMostFileBytes = 1u << 20;
 // A file of the setup folder as the stand-in reads it. The folder may be a machine's, which anyone
 // may have filled, so a file there is read only when it is a regular file reached through no link
 // and of a sensible size; anything else is refused with the reason, never followed.
+// Why a file that exists was not read.
+constexpr char kIsLink[] = "is a link, which the installer does not follow";
+constexpr char kNotRegular[] = "is no regular file";
+std::string TooLarge() { return "is larger than " + std::to_string(kMostFileBytes) + " bytes"; }
+
 struct SetupFile {
   std::optional<std::string> bytes;  // nothing when the file does not exist or is refused
   std::string refusal;               // why a file that exists was not read
@@ -109,11 +114,11 @@ SetupFile ReadWholeFile(const fs::path& file) {
   if (!GetFileInformationByHandle(handle, &information)) {
     read.refusal = "cannot be examined";
   } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    read.refusal = "is a link, which the installer does not follow";
+    read.refusal = kIsLink;
   } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    read.refusal = "is no regular file";
+    read.refusal = kNotRegular;
   } else if (information.nFileSizeHigh != 0 || information.nFileSizeLow > kMostFileBytes) {
-    read.refusal = "is larger than " + std::to_string(kMostFileBytes) + " bytes";
+    read.refusal = TooLarge();
   } else {
     std::string bytes(information.nFileSizeLow, '\0');
     DWORD done = 0;
@@ -132,7 +137,7 @@ SetupFile ReadWholeFile(const fs::path& file) {
   const int descriptor = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     if (errno == ENOENT) return {};
-    if (errno == ELOOP) return {std::nullopt, "is a link, which the installer does not follow"};
+    if (errno == ELOOP) return {std::nullopt, kIsLink};
     return {std::nullopt, std::string("cannot be opened: ") + std::strerror(errno)};
   }
   SetupFile read;
@@ -140,9 +145,9 @@ SetupFile ReadWholeFile(const fs::path& file) {
   if (::fstat(descriptor, &status) != 0) {
     read.refusal = std::string("cannot be examined: ") + std::strerror(errno);
   } else if (!S_ISREG(status.st_mode)) {
-    read.refusal = "is no regular file";
+    read.refusal = kNotRegular;
   } else if (static_cast<std::uintmax_t>(status.st_size) > kMostFileBytes) {
-    read.refusal = "is larger than " + std::to_string(kMostFileBytes) + " bytes";
+    read.refusal = TooLarge();
   } else {
     std::string bytes;
     char buffer[4096];
@@ -156,7 +161,7 @@ SetupFile ReadWholeFile(const fs::path& file) {
       }
       bytes.append(buffer, static_cast<std::size_t>(count));
       if (bytes.size() > kMostFileBytes) {
-        read.refusal = "is larger than " + std::to_string(kMostFileBytes) + " bytes";
+        read.refusal = TooLarge();
         break;
       }
     }
